@@ -1,0 +1,92 @@
+#pragma once
+// Glyph sets: which characters draw a table's rules, separators and corners.
+//
+//   auto ascii = NewSymbols(1);   // "ascii": "-", "|", "+"
+//   auto light = NewSymbols(2);   // "light": "─", "│", "┌┬┐ ├┼┤ └┴┘"
+//   ascii->Name() == "ascii"
+//
+// Styles run from 1 to 44 (2 and 14 are both "light"); any other number gives
+// "nothing", in which every glyph is empty. A glyph may be several characters
+// and several cells wide; renderers measure each one.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace valquin::table {
+
+// The name of a style; String() gives the text itself.
+class StyleName {
+ public:
+  StyleName() = default;
+  StyleName(std::string name) : name_(std::move(name)) {}  // NOLINT: a name is a text
+  const std::string& String() const noexcept { return name_; }
+  friend bool operator==(const StyleName&, const StyleName&) = default;
+
+ private:
+  std::string name_;
+};
+
+class Symbols {
+ public:
+  virtual ~Symbols() = default;
+  virtual std::string_view BottomLeft() const = 0;
+  virtual std::string_view BottomMid() const = 0;
+  virtual std::string_view BottomRight() const = 0;
+  virtual std::string_view Center() const = 0;
+  virtual std::string_view Column() const = 0;
+  virtual std::string_view HeaderLeft() const = 0;
+  virtual std::string_view HeaderMid() const = 0;
+  virtual std::string_view HeaderRight() const = 0;
+  virtual std::string_view MidLeft() const = 0;
+  virtual std::string_view MidRight() const = 0;
+  virtual std::string_view Name() const = 0;
+  virtual std::string_view Row() const = 0;
+  virtual std::string_view TopLeft() const = 0;
+  virtual std::string_view TopMid() const = 0;
+  virtual std::string_view TopRight() const = 0;
+};
+
+using SymbolsPtr = std::shared_ptr<const Symbols>;
+
+// The glyph-set record; immutable once made, freely shared.
+class Glyphs final : public Symbols {
+ public:
+  // corners: row by row, top (left, middle, right), middle, bottom.
+  Glyphs(StyleName name, std::string row, std::string column, std::string center,
+         std::array<std::array<std::string, 3>, 3> corners, std::string headerLeft,
+         std::string headerMid, std::string headerRight)
+      : name_(std::move(name)), row_(std::move(row)), column_(std::move(column)),
+        center_(std::move(center)), corners_(std::move(corners)),
+        headerLeft_(std::move(headerLeft)), headerMid_(std::move(headerMid)),
+        headerRight_(std::move(headerRight)) {}
+
+  std::string_view BottomLeft() const override { return corners_[2][0]; }
+  std::string_view BottomMid() const override { return corners_[2][1]; }
+  std::string_view BottomRight() const override { return corners_[2][2]; }
+  std::string_view Center() const override { return center_; }
+  std::string_view Column() const override { return column_; }
+  std::string_view HeaderLeft() const override { return headerLeft_; }
+  std::string_view HeaderMid() const override { return headerMid_; }
+  std::string_view HeaderRight() const override { return headerRight_; }
+  std::string_view MidLeft() const override { return corners_[1][0]; }
+  std::string_view MidRight() const override { return corners_[1][2]; }
+  std::string_view Name() const override { return name_.String(); }
+  std::string_view Row() const override { return row_; }
+  std::string_view TopLeft() const override { return corners_[0][0]; }
+  std::string_view TopMid() const override { return corners_[0][1]; }
+  std::string_view TopRight() const override { return corners_[0][2]; }
+
+ private:
+  StyleName name_;
+  std::string row_, column_, center_;
+  std::array<std::array<std::string, 3>, 3> corners_;
+  std::string headerLeft_, headerMid_, headerRight_;
+};
+
+// The glyph set of style number 1 to 44, or "nothing" for any other number.
+// A new set on every call.
+SymbolsPtr NewSymbols(int style);
+
+}  // namespace valquin::table
