@@ -3,8 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
-.PHONY: all deps configure build run test demo bench fuzz check-sanitize install clean
+.PHONY: all deps configure build run test demo bench fuzz fuzz-smoke check-sanitize install clean
 
 all: build
 
@@ -12,16 +13,51 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE) -B $(BUILD) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Fetches the live quotations from the bank's service.
 run: build
 	@$(BUILD)/valquin
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# A real sheet without the bank: a local HTTPS server with a sample answer.
+demo: build
+	@scripts/demo $(BUILD)
+
+bench: deps
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/bench $(BUILD)
+
+# AddressSanitizer + UndefinedBehaviorSanitizer over the whole suite, and
+# ThreadSanitizer over the width library's tests.
+check-sanitize: deps
+	@$(CONFIGURE) -B build-asan -DVALQUIN_SANITIZE=ON -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@$(CONFIGURE) -B build-tsan -DVALQUIN_TSAN=ON -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target width_width_test cache_lru_test
+	@cd build-tsan && ctest --output-on-failure -R '^(Width|Lru|LRU|Tab|EastAsian|Concurrency)' -j $(JOBS)
+
+FUZZ_CONFIGURE = cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16 -DVALQUIN_BUILD_FUZZ=ON \
+	-DVALQUIN_BUILD_TESTS=OFF -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF
+
+fuzz: deps
+	@$(FUZZ_CONFIGURE) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@scripts/fuzz build-fuzz $(FUZZ_SECONDS)
+
+fuzz-smoke:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
+
+install: build
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
 	rm -rf $(BUILD) build-*
