@@ -46,10 +46,14 @@ enum class CharClass { Lower, Upper, Digit, Other };
 
 CharClass classOf(UChar32 c) {
   switch (u_charType(c)) {
-    case U_LOWERCASE_LETTER: return CharClass::Lower;
-    case U_UPPERCASE_LETTER: return CharClass::Upper;
-    case U_DECIMAL_DIGIT_NUMBER: return CharClass::Digit;
-    default: return CharClass::Other;
+    case U_LOWERCASE_LETTER:
+      return CharClass::Lower;
+    case U_UPPERCASE_LETTER:
+      return CharClass::Upper;
+    case U_DECIMAL_DIGIT_NUMBER:
+      return CharClass::Digit;
+    default:
+      return CharClass::Other;
   }
 }
 

@@ -30,7 +30,7 @@ TEST(HeaderFormat, SplitsJoinsAndUpperCases) {
       {"  ", ""},
       {"", ""},
       {"Éclair", "ÉCLAIR"},
-      {"a\xff" "b", "A\xff" "B"},
+      {"a\377b", "A\377B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -62,7 +62,7 @@ TEST(Title, UnderscoresDotsTrimAndSimpleUpperCase) {
       {"straße", "STRAßE"},
       {"σ", "Σ"},
       {"ǆ", "Ǆ"},
-      {"a\xff" "b", "A\xff" "B"},
+      {"a\377b", "A\377B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -61,7 +61,8 @@ int widestWord(const std::vector<std::string>& words) {
 
 // Wraps words that are known to exist, raising the limit to the widest one so
 // that no word has to be split; prefix goes before every line.
-WrapResult wrapWordLines(const std::vector<std::string>& words, int limit, std::string_view prefix) {
+WrapResult wrapWordLines(const std::vector<std::string>& words, int limit,
+                         std::string_view prefix) {
   limit = std::max(limit, widestWord(words));
   WrapResult result{{}, limit};
   for (const auto& lineWords : WrapWords(words, kSpaceWidth, limit, kOverflowPenalty)) {
@@ -98,11 +99,13 @@ std::vector<std::size_t> clusterEnds(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   UText utext = UTEXT_INITIALIZER;
   icu::BreakIterator* iterator = graphemeIterator();
-  if (iterator != nullptr && text.size() <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+  if (iterator != nullptr &&
+      text.size() <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
     utext_openUTF8(&utext, text.data(), static_cast<int64_t>(text.size()), &status);
     if (U_SUCCESS(status)) iterator->setText(&utext, status);
     if (U_SUCCESS(status)) {
-      for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next()) {
+      for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE;
+           end = iterator->next()) {
         ends.push_back(static_cast<std::size_t>(end));
       }
     }
@@ -143,8 +146,8 @@ std::vector<std::string> SplitWords(std::string_view text) {
   return words;
 }
 
-std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& words, int spaceWidth,
-                                                int limit, std::int64_t penalty) {
+std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& words,
+                                                int spaceWidth, int limit, std::int64_t penalty) {
   const std::size_t n = words.size();
   if (n == 0) return {};
 
@@ -153,7 +156,8 @@ std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& 
   std::vector<std::int64_t> before(n + 1, 0);
   for (std::size_t i = 0; i < n; ++i) before[i + 1] = before[i] + width::Width(words[i]);
   const auto lineWidth = [&](std::size_t j, std::size_t k) {
-    return before[k] - before[j] + static_cast<std::int64_t>(spaceWidth) * static_cast<std::int64_t>(k - 1 - j);
+    return before[k] - before[j] +
+           static_cast<std::int64_t>(spaceWidth) * static_cast<std::int64_t>(k - 1 - j);
   };
   const auto lineCost = [&](std::int64_t filled) {
     std::int64_t cost = squareSaturated(static_cast<std::int64_t>(limit) - filled);
@@ -251,8 +255,9 @@ DisplayCut stringToDisplayWidth(std::string_view text, int width) {
     const std::string_view cluster = text.substr(start, end - start);
     // A lone control byte counts as one column only as a whole text; inside a
     // longer one it takes no room.
-    const bool controlByte = cluster.size() == 1 && cluster[0] != '\t' &&
-                             (static_cast<unsigned char>(cluster[0]) < 0x20 || cluster[0] == '\x7f');
+    const bool controlByte =
+        cluster.size() == 1 && cluster[0] != '\t' &&
+        (static_cast<unsigned char>(cluster[0]) < 0x20 || cluster[0] == '\x7f');
     const int clusterWidth = controlByte ? 0 : width::Width(cluster);
     const int prefixWidth = end == 1 ? width::Width(text.substr(0, 1)) : sum + clusterWidth;
     if (prefixWidth > width) break;

@@ -101,7 +101,11 @@ TEST(WrapWords, ChoosesMinimumRaggedness) {
       {"no words, no lines", {}, 1, 10, 100000, {}},
       {"all on one line", {"a", "b"}, 1, 3, 100000, {{"a", "b"}}},
       {"space width counts", {"aa", "bb"}, 3, 6, 100000, {{"aa"}, {"bb"}}},
-      {"equal cost keeps the earlier break", {"aa", "bb", "cc", "ddd"}, 1, 5, 100000,
+      {"equal cost keeps the earlier break",
+       {"aa", "bb", "cc", "ddd"},
+       1,
+       5,
+       100000,
        {{"aa"}, {"bb", "cc"}, {"ddd"}}},
       // Without a raised limit an over-wide last word still gets a line.
       {"over-wide last word", {"a", "bbbbbb"}, 1, 3, 100000, {{"a"}, {"bbbbbb"}}},
