@@ -116,7 +116,7 @@ std::vector<std::size_t> clusterEnds(std::string_view text) {
     iterator->setText(&empty, resetStatus);
     utext_close(&empty);
     utext_close(&utext);
-    if (U_SUCCESS(status) && (ends.empty() || ends.back() == text.size())) return ends;
+    if (U_SUCCESS(status) && !ends.empty() && ends.back() == text.size()) return ends;
     ends.clear();
   }
   for (std::size_t i = 0; i < text.size();) {
