@@ -4,14 +4,16 @@
 //   LRU<std::string, int> cache(2);
 //   cache.Add("a", 1); cache.Add("b", 2);
 //   cache.Get("a");          // {1, true}; "a" is now the most recent
-//   cache.Add("c", 3);       // evicts "b", gives true
+//   cache.Add("c", 3);       // evicts "b" (the least recent), gives true
 //
-// A capacity of 0 or less stores nothing. Hits and misses are counted atomically.
+// A capacity of 0 or less stores nothing and counts nothing. Every operation
+// takes the cache's mutex; the hit and miss counters are atomic so that they
+// can be read without it. Entries form a doubly linked list from head (most
+// recently used) to tail (least recently used); the map owns them.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -21,6 +23,8 @@ namespace valquin::cache {
 template <class K, class V, class Hash = std::hash<K>, class KeyEqual = std::equal_to<K>>
 class LRU {
  public:
+  // Called with the evicted key and value, under the cache's mutex: it must
+  // not call back into the same cache.
   using EvictCallback = std::function<void(const K&, const V&)>;
 
   explicit LRU(int size, EvictCallback onEvict = {}) : size_(size), onEvict_(std::move(onEvict)) {
@@ -29,8 +33,74 @@ class LRU {
   LRU(const LRU&) = delete;
   LRU& operator=(const LRU&) = delete;
 
-  // The value and true on a hit (the entry becomes the most recent); V{} and false otherwise.
-  std::pair<V, bool> Get(const K& key) {
+  // The value and true on a hit (the entry becomes the most recent); V{} and
+  // false on a miss.
+  std::pair<V, bool> Get(const K& key) { return find(key); }
+
+  // The same for a key of another type that Hash and KeyEqual accept
+  // (both transparent), so that a lookup need not build a K.
+  template <class Q>
+    requires requires {
+      typename Hash::is_transparent;
+      typename KeyEqual::is_transparent;
+    }
+  std::pair<V, bool> Get(const Q& key) {
+    return find(key);
+  }
+
+  // Inserts or updates. A new key evicts the least recent entry first when
+  // the cache is full, and then gives true.
+  bool Add(K key, V value) {
+    if (size_ <= 0) return false;
+    std::lock_guard lock(mu_);
+    if (auto it = items_.find(key); it != items_.end()) {
+      it->second.value = std::move(value);
+      moveToHead(&it->second);
+      return false;
+    }
+    bool evicted = false;
+    if (items_.size() >= static_cast<std::size_t>(size_)) {
+      Entry* old = tail_;
+      if (onEvict_) onEvict_(*old->key, old->value);
+      unlink(old);
+      items_.erase(items_.find(*old->key));  // not erase(key): the key lives in the node
+      evicted = true;
+    }
+    auto [it, inserted] = items_.try_emplace(std::move(key));
+    Entry* entry = &it->second;
+    entry->key = &it->first;
+    entry->value = std::move(value);
+    pushHead(entry);
+    return evicted;
+  }
+
+  // The number of entries; 0 for a cache of capacity 0 or less.
+  int Len() const {
+    std::lock_guard lock(mu_);
+    return static_cast<int>(items_.size());
+  }
+
+  // Drops every entry without calling the eviction callback; the counters stay.
+  void Purge() {
+    std::lock_guard lock(mu_);
+    items_.clear();
+    head_ = tail_ = nullptr;
+  }
+
+  int Capacity() const noexcept { return size_; }
+  std::uint64_t Hits() const noexcept { return hits_.load(std::memory_order_relaxed); }
+  std::uint64_t Misses() const noexcept { return misses_.load(std::memory_order_relaxed); }
+
+ private:
+  struct Entry {
+    const K* key = nullptr;  // the map's own key: map nodes never move
+    V value{};
+    Entry* prev = nullptr;   // towards head
+    Entry* next = nullptr;   // towards tail
+  };
+
+  template <class Q>
+  std::pair<V, bool> find(const Q& key) {
     if (size_ <= 0) return {V{}, false};
     std::lock_guard lock(mu_);
     auto it = items_.find(key);
@@ -39,47 +109,32 @@ class LRU {
       return {V{}, false};
     }
     hits_.fetch_add(1, std::memory_order_relaxed);
-    order_.splice(order_.begin(), order_, it->second);
-    return {it->second->second, true};
+    moveToHead(&it->second);
+    return {it->second.value, true};
   }
 
-  // Inserts or updates; gives true when the least recent entry was evicted to make room.
-  bool Add(const K& key, V value) {
-    if (size_ <= 0) return false;
-    std::lock_guard lock(mu_);
-    auto it = items_.find(key);
-    if (it != items_.end()) {
-      it->second->second = std::move(value);
-      order_.splice(order_.begin(), order_, it->second);
-      return false;
-    }
-    bool evicted = false;
-    if (static_cast<int>(items_.size()) >= size_) {
-      auto& tail = order_.back();
-      if (onEvict_) onEvict_(tail.first, tail.second);
-      items_.erase(tail.first);
-      order_.pop_back();
-      evicted = true;
-    }
-    order_.emplace_front(key, std::move(value));
-    items_.emplace(order_.front().first, order_.begin());
-    return evicted;
+  void unlink(Entry* e) noexcept {
+    (e->prev ? e->prev->next : head_) = e->next;
+    (e->next ? e->next->prev : tail_) = e->prev;
+    e->prev = e->next = nullptr;
+  }
+  void pushHead(Entry* e) noexcept {
+    e->prev = nullptr;
+    e->next = head_;
+    (head_ ? head_->prev : tail_) = e;
+    head_ = e;
+  }
+  void moveToHead(Entry* e) noexcept {
+    if (e == head_) return;
+    unlink(e);
+    pushHead(e);
   }
 
-  int Len() const {
-    std::lock_guard lock(mu_);
-    return static_cast<int>(items_.size());
-  }
-  int Capacity() const noexcept { return size_; }
-  std::uint64_t Hits() const noexcept { return hits_.load(std::memory_order_relaxed); }
-  std::uint64_t Misses() const noexcept { return misses_.load(std::memory_order_relaxed); }
-
- private:
-  using Order = std::list<std::pair<K, V>>;
   int size_;
+  std::unordered_map<K, Entry, Hash, KeyEqual> items_;
+  Entry* head_ = nullptr;
+  Entry* tail_ = nullptr;
   EvictCallback onEvict_;
-  Order order_;  // head: most recent; tail: least recent
-  std::unordered_map<K, typename Order::iterator, Hash, KeyEqual> items_;
   mutable std::mutex mu_;
   std::atomic<std::uint64_t> hits_{0};
   std::atomic<std::uint64_t> misses_{0};

@@ -4,21 +4,43 @@
 //   Width("币种") == 4;  Width("\x1b[31mred\x1b[0m") == 3;  Width("e\u0301") == 1
 //   Truncate("abcdef", 4, "...") == "a..."
 //
-// Measures are cached and safe to call from several threads. The East Asian
-// mode (ambiguous characters two cells wide) is decided once from the
-// environment before first use; see width/east_asian.hpp.
+// Each code point counts alone (no grapheme clustering): 0 for controls,
+// combining and format marks, 2 for wide and fullwidth East Asian characters
+// and emoji, 1 or 2 for Ambiguous ones by the East Asian flag, 1 otherwise.
+// A byte that is not valid UTF-8 counts 1. Escape sequences count nothing.
+//
+// Measures are cached (8192 texts) and safe to call from several threads.
+// The flags are decided once from the environment before first use; see
+// width/east_asian.hpp. This header brings in the whole public interface.
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "width/east_asian.hpp"
+#include "width/environment.hpp"
+#include "width/escape.hpp"
+#include "width/flags.hpp"
+#include "width/tab.hpp"
 
 namespace valquin::width {
+
+// Sets up the process-wide state (flags, escape pattern, width cache) now
+// rather than on the first measure. Optional; a program may call it first
+// thing in main so that the environment is read before anything else runs.
+void Init();
 
 // Display width in terminal cells, 0 or more.
 int Width(std::string_view text);
 
 // The longest leading part of text that, with the suffix, fits in maxWidth
-// cells; escape sequences are kept whole and closed with the reset sequence.
+// cells; escape sequences are kept whole and closed with the reset sequence
+// ESC "[0m". A text that fits is kept whole and gains the suffix only when
+// both fit; a negative maxWidth gives "".
+//
+//   Truncate("币种", 3) == "币";  Truncate("abc", 10, "...") == "abc...";
+//   Truncate("abc", 4, "...") == "abc";  Truncate("\x1b[31mabcdef", 3) == "\x1b[31mabc\x1b[0m"
 std::string Truncate(std::string_view text, int maxWidth);
 std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix);
 // Several suffixes are joined into one.
@@ -31,7 +53,7 @@ std::string Truncate(std::string_view text, int maxWidth, const Suffixes&... suf
 }
 
 // Width of a tab in cells (1 to 32, 8 when nothing says otherwise), detected
-// once per process on first use.
+// once per process on first use: TabInstance().Size().
 int TabWidth();
 
 }  // namespace valquin::width

@@ -1,0 +1,33 @@
+#pragma once
+// Environment: where the display-width code reads its variables.
+//
+//   Environment::Process().Get("LANG");                       // getenv, "" when unset
+//   Environment::FromMap({{"LANG", "zh_CN.UTF-8"}}).Get("LANG");  // for tests
+//
+// An unset variable and one set to the empty text read the same: "".
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace valquin::width {
+
+class Environment {
+ public:
+  using Lookup = std::function<std::string(std::string_view name)>;
+
+  explicit Environment(Lookup lookup) : lookup_(std::move(lookup)) {}
+
+  // The real process environment.
+  static Environment Process();
+  // A fixed set of variables; every other name reads as "".
+  static Environment FromMap(std::map<std::string, std::string, std::less<>> vars);
+
+  std::string Get(std::string_view name) const { return lookup_ ? lookup_(name) : std::string(); }
+
+ private:
+  Lookup lookup_;
+};
+
+}  // namespace valquin::width

@@ -1,0 +1,19 @@
+#pragma once
+// The two process-wide width flags, set once at start-up from the
+// environment (width/east_asian.hpp) and only read afterwards.
+
+namespace valquin::width {
+
+struct Flags {
+  // Ambiguous characters (East Asian Width class A) take two cells.
+  bool eastAsian = false;
+  // The Box Drawing block U+2500-U+257F takes one cell, whatever eastAsian says.
+  bool narrowBoxDrawing = false;
+
+  friend bool operator==(const Flags&, const Flags&) = default;
+};
+
+// A copy of both flags, taken under their lock.
+Flags CurrentFlags();
+
+}  // namespace valquin::width
