@@ -1,2 +1,0 @@
-// Placeholder so the folder's library has a unit until its sources land.
-namespace valquin::sheet {}

@@ -1,0 +1,50 @@
+#include "sheet/sheet.hpp"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "rates/sanitize.hpp"
+#include "renderer/blueprint.hpp"
+#include "table/table.hpp"
+
+namespace valquin::sheet {
+namespace {
+
+// A cell never keeps a control character: inside a cell even a carriage
+// return before a line feed would move the cursor back over the line.
+std::string cellText(std::string_view received) {
+  return rates::NeutralizeControls(received, /*keepCrBeforeLf=*/false);
+}
+
+}  // namespace
+
+void PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& out) {
+  table::Table t = table::NewWriter(out);
+  t.Header(std::vector<std::string>(sheetHeaders.begin(), sheetHeaders.end()));
+
+  table::Rendition rendition;
+  rendition.Symbols = table::NewSymbols(1);
+  table::Config config;
+  config.Row.Alignment.Global = table::AlignLeft;
+  t.Options(table::WithRenderer(renderer::NewBlueprint(rendition)), table::WithConfig(config));
+
+  for (const auto& r : records) {
+    std::string published = cellText(r.PublishDate);
+    published += ' ';
+    published += cellText(r.PublishTime);
+    (void)t.Append(std::vector<std::string>{
+        cellText(r.CurrencyCHName), cellText(r.CurrencyENName), cellText(r.ForeignBuy),
+        cellText(r.CashBuy), cellText(r.ForeignSell), cellText(r.CashSell), std::move(published)});
+  }
+  (void)t.Render();
+
+  for (std::string_view line : sheetFootnotes) {
+    out << line << '\n';
+  }
+  out.flush();
+}
+
+void PrintTable(const std::vector<rates::GetLatestData>& records) { PrintTable(records, std::cout); }
+
+}  // namespace valquin::sheet
