@@ -10,11 +10,29 @@
 // Defaults (defaultBlueprint): all four borders on, glyph set "light",
 // separators between columns on, between rows off, top/bottom/header/footer
 // rules on, compact mode off, streaming true.
+//
+// Of the settings the Blueprint reads only Borders.Left, Borders.Right,
+// Separators.BetweenColumns and Symbols; which rules exist is the render
+// driver's decision. Every line is built in memory and written with one Write;
+// a failed write is ignored. A text too wide for its cell is cut, first to the
+// room between its paddings, then the finished cell to the cell width, so the
+// columns stay aligned whatever the script.
+//
+// Two placements the contract leaves open, chosen here:
+//  - A cell whose Align is empty (not set) is placed by its section's default:
+//    header centred, footer right, body left. "none" and any unknown text are
+//    placed like "left" (the text as it comes, padded after).
+//  - A column of width 0 between two drawn columns vanishes from content lines
+//    and rules alike: its neighbours are separated by one column glyph, so both
+//    kinds of line keep the same width.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "renderer/tint.hpp"
 #include "table/types/renderer.hpp"
 
 namespace valquin::renderer {
@@ -34,11 +52,15 @@ class Blueprint final : public table::Renderer {
 
  private:
   void renderLine(const table::Formatting& fm);
+  void write();
 
   table::Rendition config_;
   table::LoggerPtr logger_;
   table::WriterPtr w_;
-  std::string line_;  // reused between calls: one allocation for the whole render
+  std::string line_;       // reused between calls: one allocation for the whole render
+  std::vector<int> drawn_;  // a rule's drawn columns, reused likewise
+  Tint color_;             // ordinary rule glyphs (no colours in Valquin)
+  Tint mergedColor_;       // the column glyph where a merged cell runs through a rule
 };
 
 // The settings every Blueprint starts from.

@@ -1,0 +1,436 @@
+#include "renderer/blueprint.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "renderer/blueprint_internal.hpp"
+#include "renderer/junction.hpp"
+#include "width/width.hpp"
+
+namespace valquin::renderer {
+namespace {
+
+using table::CellContext;
+using table::Formatting;
+using table::Position;
+using table::State;
+
+constexpr std::string_view kBlank = " ";
+
+// Width is additive over concatenation except where a part is a lone control
+// byte (alone it counts 1, inside a text 0) or holds an escape sequence that
+// might join with its neighbour; only then is an assembled cell measured again.
+bool measureWhole(std::string_view part) {
+  return std::any_of(part.begin(), part.end(), [](char ch) {
+    const auto b = static_cast<unsigned char>(ch);
+    return b < 0x20 || b == 0x7F;
+  });
+}
+
+void repeat(std::string& out, std::string_view unit, int times) {
+  for (int k = 0; k < times; ++k) out += unit;
+}
+
+// Case-insensitive (ASCII) search for "total".
+bool mentionsTotal(std::string_view text) {
+  constexpr std::string_view kWord = "total";
+  if (text.size() < kWord.size()) return false;
+  for (std::size_t i = 0; i + kWord.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < kWord.size()) {
+      char ch = text[i + k];
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+      if (ch != kWord[k]) break;
+      ++k;
+    }
+    if (k == kWord.size()) return true;
+  }
+  return false;
+}
+
+// The number of columns of a line: the largest key of its widths plus one.
+int columnCount(const table::WidthMap& widths) {
+  if (widths.Empty()) return 0;
+  return std::max(0, std::prev(widths.end())->first + 1);
+}
+
+std::string_view sectionDefault(Position p) {
+  switch (p) {
+    case Position::Header: return table::AlignCenter;
+    case Position::Footer: return table::AlignRight;
+    case Position::Row: break;
+  }
+  return table::AlignLeft;
+}
+
+// Each glyph role of a rule measured at most once per line.
+class GlyphWidths {
+ public:
+  explicit GlyphWidths(const Junction& j) : j_(j) { widths_.fill(-1); }
+  int operator()(Glyph role) {
+    int& w = widths_[static_cast<int>(role)];
+    if (w < 0) w = width::Width(j_.Text(role));
+    return w;
+  }
+
+ private:
+  const Junction& j_;
+  std::array<int, kGlyphCount> widths_;
+};
+
+// One segment of a rule: the glyph repeated to the target width, cut where a
+// wide glyph would overshoot, topped up with spaces where it falls short.
+void appendSegment(std::string& out, const Junction& j, Glyph role, int g, int target) {
+  if (role == Glyph::None) {
+    out.append(static_cast<std::size_t>(target), ' ');
+    return;
+  }
+  const int unit = g == 0 ? 1 : g;
+  int count = target / unit;
+  if (count == 0 && target > 0) count = 1;
+  const std::size_t start = out.size();
+  for (int k = 0; k < count; ++k) j.Append(out, role);
+  int produced = count * g;
+  if (produced > target) {
+    std::string cut = width::Truncate(std::string_view(out).substr(start), target);
+    out.resize(start);
+    out += cut;
+    produced = width::Width(cut);
+  } else if (produced < target) {
+    const int more = (target - produced) / unit;
+    for (int k = 0; k < more; ++k) j.Append(out, role);
+    produced += more * g;
+  }
+  if (produced < target) out.append(static_cast<std::size_t>(target - produced), ' ');
+}
+
+}  // namespace
+
+void appendCell(std::string& out, std::string_view text, int width, std::string_view align,
+                const table::Padding& padding) {
+  if (width < 1) return;
+  const std::string_view padL = padding.Left;
+  const std::string_view padR = padding.Right;
+  int t = width::Width(text);
+  const int l = width::Width(padL);
+  const int r = width::Width(padR);
+
+  std::string cut;
+  const int room = std::max(0, width - l - r);
+  if (t > room) {
+    cut = width::Truncate(text, room);
+    text = cut;
+    t = width::Width(text);
+  }
+  const int gap = std::max(0, width - t);
+  const std::string_view fillL = padL.empty() ? kBlank : padL;
+  const std::string_view fillR = padR.empty() ? kBlank : padR;
+  const int fillLW = padL.empty() ? 1 : l;
+  const int fillRW = padR.empty() ? 1 : r;
+
+  const std::size_t start = out.size();
+  int produced = 0;
+  if (align == table::AlignRight) {
+    const int k = std::max(0, gap - r);
+    repeat(out, fillL, k);
+    out += text;
+    out += padR;
+    produced = k * fillLW + t + r;
+  } else if (align == table::AlignCenter) {
+    const int m = (gap - l - r) / 2;
+    const int before = std::max(0, m);
+    const int after = std::max(0, gap - l - m - r);
+    repeat(out, fillL, before);
+    out += padL;
+    out += text;
+    out += padR;
+    repeat(out, fillR, after);
+    produced = before * fillLW + l + t + r + after * fillRW;
+  } else {
+    const int after = std::max(0, gap - l);
+    out += padL;
+    out += text;
+    repeat(out, fillR, after);
+    produced = l + t + after * fillRW;
+  }
+
+  if (measureWhole(text) || measureWhole(padL) || measureWhole(padR)) {
+    produced = width::Width(std::string_view(out).substr(start));
+  }
+  if (produced > width) {
+    std::string whole = width::Truncate(std::string_view(out).substr(start), width);
+    out.resize(start);
+    out += whole;
+    produced = width::Width(whole);
+  }
+  // A cut never splits a wide character, so it may come out one short.
+  if (produced < width) out.append(static_cast<std::size_t>(width - produced), ' ');
+}
+
+std::string formatCell(std::string_view text, int width, std::string_view align,
+                       const table::Padding& padding) {
+  std::string out;
+  appendCell(out, text, width, align, padding);
+  return out;
+}
+
+// ---- settings ----------------------------------------------------------------
+
+table::Rendition defaultBlueprint() {
+  table::Rendition r;
+  r.Borders = {.Left = State::On, .Right = State::On, .Top = State::On, .Bottom = State::On,
+               .Overwrite = false};
+  r.Symbols = table::NewSymbols(2);
+  r.Settings.Separators = {.ShowHeader = State::On, .ShowFooter = State::On,
+                           .BetweenRows = State::Off, .BetweenColumns = State::On};
+  r.Settings.Lines = {.ShowTop = State::On, .ShowBottom = State::On, .ShowHeaderLine = State::On,
+                      .ShowFooterLine = State::On};
+  r.Settings.CompactMode = State::Off;
+  r.Streaming = true;
+  return r;
+}
+
+namespace {
+
+void takeIfSet(State& into, State from) {
+  if (from != State::Unset) into = from;
+}
+
+// The defaults laid over by the caller's settings: a State only when set, the
+// glyph set only when given; Overwrite and Streaming never.
+table::Rendition mergeSettings(table::Rendition base, const table::Rendition& in) {
+  takeIfSet(base.Borders.Left, in.Borders.Left);
+  takeIfSet(base.Borders.Right, in.Borders.Right);
+  takeIfSet(base.Borders.Top, in.Borders.Top);
+  takeIfSet(base.Borders.Bottom, in.Borders.Bottom);
+  if (in.Symbols) base.Symbols = in.Symbols;
+  auto& s = base.Settings;
+  const auto& t = in.Settings;
+  takeIfSet(s.Separators.ShowHeader, t.Separators.ShowHeader);
+  takeIfSet(s.Separators.ShowFooter, t.Separators.ShowFooter);
+  takeIfSet(s.Separators.BetweenRows, t.Separators.BetweenRows);
+  takeIfSet(s.Separators.BetweenColumns, t.Separators.BetweenColumns);
+  takeIfSet(s.Lines.ShowTop, t.Lines.ShowTop);
+  takeIfSet(s.Lines.ShowBottom, t.Lines.ShowBottom);
+  takeIfSet(s.Lines.ShowHeaderLine, t.Lines.ShowHeaderLine);
+  takeIfSet(s.Lines.ShowFooterLine, t.Lines.ShowFooterLine);
+  takeIfSet(s.CompactMode, t.CompactMode);
+  return base;
+}
+
+}  // namespace
+
+std::shared_ptr<Blueprint> NewBlueprint() { return std::make_shared<Blueprint>(defaultBlueprint()); }
+
+std::shared_ptr<Blueprint> NewBlueprint(const table::Rendition& settings) {
+  return std::make_shared<Blueprint>(mergeSettings(defaultBlueprint(), settings));
+}
+
+// ---- the renderer ---------------------------------------------------------------
+
+Blueprint::Blueprint(table::Rendition config)
+    : config_(std::move(config)), logger_(table::Logger::New("blueprint")) {
+  // Drawing needs a glyph set; one made without any draws with the default.
+  if (!config_.Symbols) config_.Symbols = table::NewSymbols(2);
+}
+
+table::Status Blueprint::Start(table::WriterPtr writer) {
+  w_ = std::move(writer);
+  if (logger_->Enabled()) logger_->Debug("start");
+  return {};
+}
+
+table::Status Blueprint::Close() {
+  if (logger_->Enabled()) logger_->Debug("close");
+  return {};
+}
+
+table::Rendition Blueprint::Config() const { return config_; }
+
+void Blueprint::Logger(table::LoggerPtr logger) {
+  if (logger) logger_ = logger->Named("blueprint");
+}
+
+void Blueprint::Header(const std::vector<std::vector<std::string>>&, const Formatting& fm) {
+  renderLine(fm);
+}
+void Blueprint::Row(const std::vector<std::string>&, const Formatting& fm) { renderLine(fm); }
+void Blueprint::Footer(const std::vector<std::vector<std::string>>&, const Formatting& fm) {
+  renderLine(fm);
+}
+
+void Blueprint::write() {
+  if (w_) (void)w_->Write(line_);
+}
+
+void Blueprint::renderLine(const Formatting& fm) {
+  line_.clear();
+  const table::RowContext& row = fm.Row;
+  const std::string_view column = config_.Symbols->Column();
+  const bool between = config_.Settings.Separators.BetweenColumns.Enabled();
+  const int n = columnCount(row.Widths);
+  int sw = -1;  // measured only when a span needs it
+
+  if (config_.Borders.Left.Enabled()) line_ += column;
+  bool drawnAny = false;
+  for (int i = 0; i < n;) {
+    const int w = row.Widths.Get(i);
+    const CellContext* c = row.Current.Find(i);
+    const table::MergeStateOption* h = c != nullptr ? &c->Merge.Horizontal : nullptr;
+    const bool starts = h != nullptr && h->Present && h->Start;
+    const bool continues = h != nullptr && h->Present && !h->Start;
+    if (w <= 0 && !starts) {  // hidden: no cell, no separator
+      ++i;
+      continue;
+    }
+    if (between && drawnAny && !continues) line_ += column;
+
+    int span = 1;
+    int cellWidth = w;
+    if (starts) {
+      span = std::max(1, h->Span);
+      if (row.Position == Position::Row) {
+        if (sw < 0) sw = between ? width::Width(column) : 0;
+        cellWidth = 0;
+        for (int k = i; k < i + span && k < n; ++k) {
+          const int nw = std::max(0, fm.NormalizedWidths.Get(k));
+          cellWidth += nw;
+          if (k > i && nw > 0) cellWidth += sw;
+        }
+      }
+    }
+    cellWidth = std::max(0, cellWidth);
+
+    if (c == nullptr) {
+      line_.append(static_cast<std::size_t>(cellWidth), ' ');
+    } else if (continues) {
+      ++i;  // drawn by the cell that starts its block
+      continue;
+    } else {
+      std::string_view align = c->Align;
+      if (align == table::AlignNone && starts &&
+          (row.Position == Position::Footer ||
+           (i > 0 && mentionsTotal(row.Current.Get(i - 1).Data)))) {
+        align = table::AlignRight;
+      } else if (align.empty()) {
+        align = sectionDefault(row.Position);
+        if (logger_->Enabled())
+          logger_->Debug("column " + std::to_string(i) + ": no alignment, using " +
+                         std::string(align));
+      }
+      const table::MergeState& m = c->Merge;
+      const bool mergedAway = (m.Vertical.Present && !m.Vertical.Start) ||
+                              (m.Hierarchical.Present && !m.Hierarchical.Start);
+      appendCell(line_, mergedAway ? std::string_view() : std::string_view(c->Data), cellWidth,
+                 align, c->Padding);
+    }
+    drawnAny = true;
+    i += span;
+  }
+  if (config_.Borders.Right.Enabled()) line_ += column;
+  line_ += '\n';
+  write();
+}
+
+void Blueprint::Line(const Formatting& fm) {
+  line_.clear();
+  const table::WidthMap& widths = fm.Row.Widths;
+  const bool left = config_.Borders.Left.Enabled();
+  const bool right = config_.Borders.Right.Enabled();
+  const bool between = config_.Settings.Separators.BetweenColumns.Enabled();
+  Junction j(*config_.Symbols, fm, color_, mergedColor_, logger_);
+  GlyphWidths gw(j);
+
+  drawn_.clear();
+  for (const auto& [col, w] : widths)
+    if (w > 0) drawn_.push_back(col);
+
+  // Nothing to draw between the borders: just the two ends, or no line at all.
+  if (drawn_.empty()) {
+    if (left) j.Append(line_, j.LeftRole());
+    if (right) j.Append(line_, j.RightRole());
+    if (line_.empty()) return;
+    line_ += '\n';
+    write();
+    return;
+  }
+
+  // The content lines' borders are the column glyph; the rule's ends may be
+  // wider or narrower, and the outer segments absorb the difference.
+  const int colW = gw(Glyph::Column);
+  int leftW = 0;
+  if (left) {
+    const Glyph role = j.LeftRole();
+    j.Append(line_, role);
+    leftW = gw(role);
+  }
+  const std::size_t last = drawn_.size() - 1;
+  Glyph rightRole = Glyph::None;
+  for (std::size_t k = 0; k <= last; ++k) {
+    const int c = drawn_[k];
+    j.SetColumn(c);
+    int target = widths.Get(c);
+    if (k == 0 && left) target += colW - leftW;
+    if (k == last && right) {
+      rightRole = j.RightRole(c);
+      target += colW - gw(rightRole);
+    }
+    const Glyph seg = j.SegmentRole();
+    appendSegment(line_, j, seg, seg == Glyph::None ? 0 : gw(seg), std::max(0, target));
+
+    if (between && k != last) {
+      // A junction wider or narrower than the column glyph would shift every
+      // column after it: fall back to narrower glyphs.
+      const Glyph role = j.JunctionRole(c, drawn_[k + 1]);
+      if (gw(role) == colW) {
+        j.Append(line_, role);
+      } else if (gw(Glyph::Center) == colW) {
+        j.AppendPlain(line_, Glyph::Center);
+      } else {
+        j.AppendPlain(line_, Glyph::Column);
+      }
+    }
+  }
+  if (right) j.Append(line_, rightRole);
+  line_ += '\n';
+  write();
+}
+
+// ---- text padding ---------------------------------------------------------------
+
+std::string PadRight(std::string_view text, std::string_view pad, int width) {
+  const int gap = width - width::Width(text);
+  std::string out(text);
+  if (gap >= 1) repeat(out, pad, gap);
+  return out;
+}
+
+std::string PadLeft(std::string_view text, std::string_view pad, int width) {
+  const int gap = width - width::Width(text);
+  if (gap < 1) return std::string(text);
+  std::string out;
+  repeat(out, pad, gap);
+  out += text;
+  return out;
+}
+
+std::string PadCenter(std::string_view text, std::string_view pad, int width) {
+  const int gap = width - width::Width(text);
+  if (gap < 1) return std::string(text);
+  const int before = (gap + 1) / 2;
+  std::string out;
+  repeat(out, pad, before);
+  out += text;
+  repeat(out, pad, gap - before);
+  return out;
+}
+
+std::string Pad(std::string_view text, std::string_view pad, int width, std::string_view align) {
+  if (width::Width(text) > width) return width::Truncate(text, width);
+  if (align == table::AlignRight) return PadLeft(text, pad, width);
+  if (align == table::AlignCenter) return PadCenter(text, pad, width);
+  return PadRight(text, pad, width);
+}
+
+}  // namespace valquin::renderer

@@ -1,0 +1,174 @@
+#include "renderer/junction.hpp"
+
+#include <utility>
+
+namespace valquin::renderer {
+namespace {
+
+using table::CellMap;
+using table::Level;
+using table::Location;
+using table::Position;
+
+const table::MergeState* mergeAt(const CellMap& cells, int col) {
+  const table::CellContext* c = cells.Find(col);
+  return c != nullptr ? &c->Merge : nullptr;
+}
+
+// Inside a horizontal block that goes on past this column.
+bool continuesRight(const CellMap& cells, int col) {
+  const table::MergeState* m = mergeAt(cells, col);
+  return m != nullptr && m->Horizontal.Present && !m->Horizontal.End;
+}
+
+bool insideHorizontal(const CellMap& cells, int col) {
+  const table::MergeState* m = mergeAt(cells, col);
+  return m != nullptr && m->Horizontal.Present;
+}
+
+bool endsHorizontal(const CellMap& cells, int col) {
+  const table::MergeState* m = mergeAt(cells, col);
+  return m != nullptr && m->Horizontal.Present && m->Horizontal.End;
+}
+
+RuleKind kindOf(const table::Formatting& fm) {
+  const Location loc = fm.Row.Location;
+  if ((fm.Level == Level::Header && loc == Location::First) ||
+      (fm.Level == Level::Body && loc == Location::First && fm.Row.Previous.Empty()))
+    return RuleKind::Top;
+  if ((fm.Level == Level::Footer && loc == Location::End) ||
+      (fm.Level == Level::Body && loc == Location::End && !fm.HasFooter))
+    return RuleKind::Bottom;
+  if (fm.Level == Level::Footer &&
+      (fm.Row.Position == Position::Row || fm.Row.Position == Position::Header))
+    return RuleKind::Footer;
+  return RuleKind::Middle;
+}
+
+}  // namespace
+
+Junction::Junction(const table::Symbols& symbols, const table::Formatting& fm, Tint color,
+                   Tint mergedColor, table::LoggerPtr logger)
+    : symbols_(&symbols),
+      fm_(&fm),
+      color_(std::move(color)),
+      mergedColor_(std::move(mergedColor)),
+      logger_(std::move(logger)),
+      kind_(kindOf(fm)) {}
+
+bool Junction::RunsThrough(int col) const {
+  const table::MergeState* above = mergeAt(fm_->Row.Current, col);
+  const table::MergeState* below = mergeAt(fm_->Row.Next, col);
+  if (above == nullptr || below == nullptr) return false;
+  auto runs = [](const table::MergeStateOption& a, const table::MergeStateOption& b) {
+    return a.Present && !a.End && b.Present && !b.Start;
+  };
+  return runs(above->Vertical, below->Vertical) || runs(above->Hierarchical, below->Hierarchical);
+}
+
+Glyph Junction::SegmentRole() const { return RunsThrough(col_) ? Glyph::None : Glyph::Row; }
+
+Glyph Junction::LeftRole() const {
+  if (kind_ == RuleKind::Top) return Glyph::TopLeft;
+  if (kind_ == RuleKind::Bottom) return Glyph::BottomLeft;
+  if (RunsThrough(0)) return Glyph::Column;
+  return Glyph::MidLeft;
+}
+
+Glyph Junction::RightRole(int lastCol) const {
+  if (lastCol < 0) return RightRole();
+  if (kind_ == RuleKind::Top) return Glyph::TopRight;
+  if (kind_ == RuleKind::Bottom) return Glyph::BottomRight;
+  if (RunsThrough(lastCol)) return Glyph::Column;
+  return Glyph::MidRight;
+}
+
+Glyph Junction::RightRole() const {
+  if (fm_->Level == Level::Header) return Glyph::TopRight;
+  if (fm_->Level == Level::Footer) return Glyph::BottomRight;
+  if (fm_->Row.Location == Location::First) return Glyph::TopRight;
+  if (fm_->Row.Location == Location::End) return Glyph::BottomRight;
+  return Glyph::MidRight;
+}
+
+Glyph Junction::JunctionRole(int left, int right) const {
+  const CellMap& above = fm_->Row.Current;
+  const CellMap& below = fm_->Row.Next;
+  const bool belowOn = continuesRight(below, left);
+  if (kind_ == RuleKind::Top) return belowOn ? Glyph::Row : Glyph::TopMid;
+
+  const bool runsLeft = RunsThrough(left);
+  const bool runsRight = RunsThrough(right);
+  if (runsLeft && runsRight) return Glyph::Column;
+  if (runsLeft) return Glyph::MidLeft;
+  if (runsRight) return Glyph::MidRight;
+
+  const bool aboveOn = continuesRight(above, left);
+  switch (kind_) {
+    case RuleKind::Bottom:
+      return aboveOn ? Glyph::Row : Glyph::BottomMid;
+    case RuleKind::Footer:
+      if (aboveOn && insideHorizontal(above, right)) return Glyph::BottomMid;
+      if (endsHorizontal(above, left) && !insideHorizontal(above, right)) return Glyph::Center;
+      if (belowOn) return Glyph::BottomMid;
+      if (aboveOn) return Glyph::TopMid;
+      return Glyph::Center;
+    default:
+      if (aboveOn && belowOn) return Glyph::Row;
+      if (aboveOn) return Glyph::TopMid;
+      if (belowOn) return Glyph::BottomMid;
+      return Glyph::Center;
+  }
+}
+
+std::string_view Junction::Text(Glyph role) const noexcept {
+  const table::Symbols& s = *symbols_;
+  switch (role) {
+    case Glyph::None: return {};
+    case Glyph::Row: return s.Row();
+    case Glyph::Column: return s.Column();
+    case Glyph::Center: return s.Center();
+    case Glyph::TopLeft: return s.TopLeft();
+    case Glyph::TopMid: return s.TopMid();
+    case Glyph::TopRight: return s.TopRight();
+    case Glyph::MidLeft: return s.MidLeft();
+    case Glyph::MidRight: return s.MidRight();
+    case Glyph::BottomLeft: return s.BottomLeft();
+    case Glyph::BottomMid: return s.BottomMid();
+    case Glyph::BottomRight: return s.BottomRight();
+  }
+  return {};
+}
+
+void Junction::Append(std::string& out, Glyph role) const {
+  const Tint& tint = role == Glyph::Column ? mergedColor_ : color_;
+  if (tint.Empty() || Text(role).empty()) {
+    out += Text(role);
+  } else {
+    out += tint.Apply(Text(role));
+  }
+}
+
+void Junction::AppendPlain(std::string& out, Glyph role) const {
+  if (color_.Empty() || Text(role).empty()) {
+    out += Text(role);
+  } else {
+    out += color_.Apply(Text(role));
+  }
+}
+
+std::string Junction::render(Glyph role) const {
+  std::string out;
+  Append(out, role);
+  return out;
+}
+
+std::string Junction::GetSegment() const { return render(SegmentRole()); }
+std::string Junction::RenderLeft() const { return render(LeftRole()); }
+std::string Junction::RenderRight(int lastCol) const { return render(RightRole(lastCol)); }
+std::string Junction::RenderRight() const { return render(RightRole()); }
+std::string Junction::RenderJunction(int left, int right) const {
+  return render(JunctionRole(left, right));
+}
+
+}  // namespace valquin::renderer
