@@ -73,6 +73,20 @@ VALQUIN_DESCRIBE(Person,
 struct Blank {};
 VALQUIN_DESCRIBE(Blank)
 
+struct OddTags {
+  int A = 1;
+  int B = 2;
+  int C = 3;
+  int D = 4;
+  int E = 5;
+};
+VALQUIN_DESCRIBE(OddTags,
+                 VALQUIN_FIELD(A, R"(  xjson:"no" json:"a_1")"),      // keys match whole
+                 VALQUIN_FIELD(B, R"(json:"b\"q")"),                  // escaped quote
+                 VALQUIN_FIELD(C, R"(:"x" json:"c_c")"),              // a malformed pair ends the scan
+                 VALQUIN_FIELD(D, R"(json:"d)"),                      // no closing quote
+                 VALQUIN_FIELD(E, R"(json:"-," db:"e")"))             // "-," names a column "-"
+
 // A buffer that fails the way a broken disk or socket would.
 class FailingBuffer : public std::streambuf {
  protected:
@@ -310,6 +324,12 @@ TEST(ConvertRowCells, RecordFieldsByTagsAndOmitEmpty) {
     EXPECT_EQ(row(ctx, filled), c.wantCells);
     EXPECT_EQ(rowSourceColumnNames(ctx, filled), c.wantNames);
   }
+}
+
+TEST(ConvertRowCells, TagsThatAreNotWellFormed) {
+  const RecordCells got = extractFieldsAndValuesFromStruct(ConvertContext{}, convert_test::OddTags{});
+  EXPECT_EQ(got.names, (Cells{"A 1", "B\"Q", "C", "D", "-"}));
+  EXPECT_EQ(got.cells, (Cells{"1", "2", "3", "4", "5"}));
 }
 
 TEST(ConvertRowCells, ColumnNamesOnlyForASingleRecord) {
