@@ -1,0 +1,176 @@
+// Every code point, measured alone, against the Unicode Character Database
+// files of Debian's unicode-data package, in the three flag settings.
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "width/width.hpp"
+#include "width/width_internal.hpp"
+
+namespace valquin::width {
+namespace {
+
+constexpr const char* kUcdDir = "/usr/share/unicode";
+constexpr char32_t kCodePoints = 0x110000;
+
+struct Database {
+  std::string version;             // of EastAsianWidth.txt, "15.0.0"
+  std::vector<std::string> eaw;    // East_Asian_Width per code point
+  std::vector<std::string> gc;     // General_Category per code point
+};
+
+std::string trim(std::string s) {
+  const auto a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// "0000..001F" or "0020" into first and last.
+void parseRange(const std::string& field, char32_t& first, char32_t& last) {
+  const auto dots = field.find("..");
+  first = static_cast<char32_t>(std::stoul(field.substr(0, dots), nullptr, 16));
+  last = dots == std::string::npos ? first : static_cast<char32_t>(std::stoul(field.substr(dots + 2), nullptr, 16));
+}
+
+bool load(Database& db, std::string& why) {
+  db.eaw.assign(kCodePoints, "N");
+  db.gc.assign(kCodePoints, "Cn");
+  std::ifstream eaw(std::string(kUcdDir) + "/EastAsianWidth.txt");
+  std::ifstream data(std::string(kUcdDir) + "/UnicodeData.txt");
+  if (!eaw || !data) {
+    why = "unicode-data is not installed (scripts/install-deps installs it)";
+    return false;
+  }
+  std::string line;
+  std::getline(eaw, line);  // "# EastAsianWidth-15.0.0.txt"
+  if (auto at = line.find("EastAsianWidth-"); at != std::string::npos)
+    db.version = line.substr(at + 15, line.find(".txt") - at - 15);
+  // Unassigned code points that the file's header gives class W.
+  for (auto [lo, hi] : {std::pair<char32_t, char32_t>{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF},
+                        {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}})
+    for (char32_t cp = lo; cp <= hi; ++cp) db.eaw[cp] = "W";
+  while (std::getline(eaw, line)) {
+    line = line.substr(0, line.find('#'));
+    const auto semi = line.find(';');
+    if (semi == std::string::npos) continue;
+    char32_t first, last;
+    parseRange(trim(line.substr(0, semi)), first, last);
+    const std::string value = trim(line.substr(semi + 1));
+    for (char32_t cp = first; cp <= last; ++cp) db.eaw[cp] = value;
+  }
+  // UnicodeData.txt: "code;name;category;..."; big ranges as <..., First> and <..., Last>.
+  char32_t rangeStart = 0;
+  while (std::getline(data, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string field; std::getline(ss, field, ';');) f.push_back(field);
+    if (f.size() < 3) continue;
+    const auto cp = static_cast<char32_t>(std::stoul(f[0], nullptr, 16));
+    if (f[1].ends_with(", First>")) {
+      rangeStart = cp;
+      continue;
+    }
+    const char32_t first = f[1].ends_with(", Last>") ? rangeStart : cp;
+    for (char32_t c = first; c <= cp; ++c) db.gc[c] = f[2];
+  }
+  return true;
+}
+
+// The width rules, restated from the data files.
+int expected(const Database& db, char32_t cp, Flags flags) {
+  if (flags.narrowBoxDrawing && cp >= 0x2500 && cp <= 0x257F) return 1;
+  if (cp == '\t') return TabWidth();
+  if (cp < 0x80) return cp >= 0x20 && cp < 0x7F ? 1 : 0;
+  const std::string& gc = db.gc[cp];
+  if (cp <= 0x9F || gc == "Mn" || gc == "Me" || gc == "Cf" || cp == 0x2028 || cp == 0x2029) return 0;
+  // The data gives regional indicators class N; they are drawn as emoji.
+  if (cp >= 0x1F1E6 && cp <= 0x1F1FF) return 2;
+  const std::string& eaw = db.eaw[cp];
+  if (eaw == "W" || eaw == "F") return 2;
+  if (eaw == "A") return flags.eastAsian ? 2 : 1;
+  return 1;
+}
+
+std::string utf8(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+class Conformance : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    db_ = new Database;
+    if (!load(*db_, why_)) return;
+    UVersionInfo v;
+    u_getUnicodeVersion(v);
+    const std::string icu = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]);
+    // The widths come from ICU; data of another Unicode version would differ
+    // on every character added or reclassified in between.
+    if (db_->version != icu) why_ = "the data files are Unicode " + db_->version + ", ICU has " + icu;
+  }
+  static void TearDownTestSuite() { delete db_; }
+  void SetUp() override {
+    if (!why_.empty()) GTEST_SKIP() << why_;
+  }
+
+  void checkAll(Flags flags) {
+    ScopedFlagsForTesting scoped(flags);
+    int mismatches = 0;
+    for (char32_t cp = 0; cp < kCodePoints; ++cp) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;  // no UTF-8 form (see EncodedSurrogatesAreBadBytes)
+      const int want = expected(*db_, cp, flags);
+      // A one-byte text takes the shortcut (every ASCII byte but TAB counts 1),
+      // so ASCII is measured after a letter as well.
+      const int got = cp < 0x80 ? Width("a" + utf8(cp)) - 1 : Width(utf8(cp));
+      if (got != want && ++mismatches <= 20)
+        ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(cp) << std::dec << " gc=" << db_->gc[cp]
+                      << " eaw=" << db_->eaw[cp] << ": Width " << got << ", want " << want;
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+
+  static Database* db_;
+  static std::string why_;
+};
+Database* Conformance::db_ = nullptr;
+std::string Conformance::why_;
+
+TEST_F(Conformance, EastAsianOff) { checkAll({}); }
+TEST_F(Conformance, EastAsianOn) { checkAll({.eastAsian = true}); }
+TEST_F(Conformance, EastAsianOnNarrowBoxDrawing) { checkAll({.eastAsian = true, .narrowBoxDrawing = true}); }
+
+TEST_F(Conformance, OneByteTexts) {
+  for (char32_t cp = 0; cp < 0x80; ++cp) {
+    SCOPED_TRACE(static_cast<int>(cp));
+    EXPECT_EQ(Width(utf8(cp)), cp == '\t' ? TabWidth() : 1);
+  }
+}
+
+TEST_F(Conformance, EncodedSurrogatesAreBadBytes) {
+  for (char32_t cp : {0xD800u, 0xDBFFu, 0xDC00u, 0xDFFFu}) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(cp));
+    EXPECT_EQ(Width(utf8(cp)), 3);
+  }
+}
+
+}  // namespace
+}  // namespace valquin::width
