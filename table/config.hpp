@@ -1,0 +1,137 @@
+#pragma once
+// Table settings: plain records with their defaults visible, laid over the
+// defaults field by field.
+//
+//   Config cfg;                                // everything zero: "not set"
+//   cfg.Row.Alignment.Global = "left";
+//   table.Options(WithConfig(cfg));            // = mergeConfig(defaultConfig(), cfg)
+//
+// Some fields are always taken from the caller's record (a zero there resets
+// them to "not set"), others only when non-zero; mergeConfig and
+// mergeCellConfig hold the rule for each field in one place.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "table/types/mapper.hpp"
+#include "table/types/state.hpp"
+#include "table/types/writer.hpp"
+
+namespace valquin::table {
+
+// Wrap modes of CellFormatting::AutoWrap.
+inline constexpr int WrapNone = 0;
+inline constexpr int WrapNormal = 1;    // word wrap
+inline constexpr int WrapTruncate = 2;  // cut, ending in "…"
+inline constexpr int WrapBreak = 3;     // hard break, ending in "↩"
+
+// Merge mode bits of CellMerging::Mode and CellFormatting::MergeMode.
+inline constexpr int MergeNone = 0;
+inline constexpr int MergeVertical = 1;
+inline constexpr int MergeHorizontal = 2;
+inline constexpr int MergeHierarchical = 4;
+
+struct CellFormatting {
+  int AutoWrap = 0;   // WrapNone, WrapNormal, WrapTruncate or WrapBreak; other values act as WrapNone
+  State AutoFormat;   // on: header-style text formatting of the cell (HeaderFormat)
+  int MergeMode = 0;  // legacy copy of CellMerging::Mode, used when that is 0
+  Align Alignment;    // legacy section alignment; when not empty it beats CellAlignment::Global
+};
+
+struct CellPadding {
+  Padding Global;                // fill of every column
+  std::vector<Padding> PerColumn;  // by column index; an entry that IsSet() beats Global
+};
+
+struct CellCallbacks {
+  std::function<void()> Global;                 // called before each header line
+  std::vector<std::function<void()>> PerColumn;  // by column index, after Global
+};
+
+struct CellFilter {
+  // Replaces a row's cells as a whole, right after conversion.
+  std::function<std::vector<std::string>(std::vector<std::string>)> Global;
+  // Replaces one cell, by column index, after Global.
+  std::vector<std::function<std::string(std::string)>> PerColumn;
+};
+
+struct CellAlignment {
+  Align Global;                 // the section's alignment
+  std::vector<Align> PerColumn;  // by column index; an empty entry leaves Global in force
+};
+
+struct CellMerging {
+  int Mode = 0;  // bits MergeVertical | MergeHorizontal | MergeHierarchical
+  // When present, vertical and hierarchical merging only touch the columns
+  // that are its keys (whatever their flag); absent: every column.
+  std::optional<Mapper<int, bool>> ByColumnIndex;
+  Mapper<int, bool> ByRowIndex;  // held, not read
+};
+
+// The settings of one section: header, body or footer.
+struct CellConfig {
+  CellFormatting Formatting;
+  CellPadding Padding;
+  CellCallbacks Callbacks;
+  CellFilter Filter;
+  CellAlignment Alignment;
+  CellWidth ColMaxWidths;      // content width limits of this section
+  CellMerging Merging;
+  std::vector<Align> ColumnAligns;  // legacy: when not empty, used instead of Alignment.PerColumn
+};
+
+struct StreamConfig {
+  bool Enable = false;         // rows drawn as appended (not available: Render refuses it)
+  bool StrictColumns = false;  // streaming: refuse rows of another width
+  CellWidth Widths;            // streaming: fixed column widths
+};
+
+struct Control {
+  State Hide;  // on: the section's intake ignores its values
+};
+
+struct Compact {
+  State Merge;  // on: columns under a horizontally merged header take their body width
+};
+
+struct Struct {
+  State AutoHeader;               // on: the first record appended to an empty table gives the header
+  std::vector<std::string> Tags;  // field-tag keys looked up, in order, for a column name
+};
+
+struct Behavior {
+  State AutoHide;   // on: columns with no body text get width 0; off (-1): emptiness not computed
+  State TrimSpace;  // trim white space around cells; with TrimTab, picks the trimming word wrap
+  State TrimLine;   // on: skip a row's later visual lines that are blank in every cell
+  State TrimTab;    // trim tabs around cells
+  Control Header;
+  Control Footer;  // held, not read
+  ::valquin::table::Compact Compact;
+  Struct Structs;
+};
+
+struct Config {
+  int MaxWidth = 0;  // table width from which per-column content limits are derived; 0: none
+  CellConfig Header;
+  CellConfig Row;
+  CellConfig Footer;
+  bool Debug = false;  // trace into the table's buffer (Table::Trace)
+  StreamConfig Stream;
+  ::valquin::table::Behavior Behavior;
+  CellWidth Widths;  // whole-table width limit (Global) and fixed column widths (PerColumn)
+  std::shared_ptr<::valquin::table::Counter> Counter;  // held, never merged
+};
+
+// The engine's defaults: header centred, truncating and formatted; body left
+// and word-wrapped; footer right and word-wrapped; paddings " " and " ";
+// trimming on; no limits.
+Config defaultConfig();
+
+// src laid over dst, field by field (see config.cpp for the rule of each field).
+Config mergeConfig(Config dst, Config src);
+CellConfig mergeCellConfig(CellConfig dst, CellConfig src);
+
+}  // namespace valquin::table

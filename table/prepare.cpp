@@ -1,0 +1,220 @@
+// Cell content preparation: one section line (a text per column) into visual
+// lines — trimmed, tabs expanded, header-formatted, split at "\n", and each
+// line word-wrapped, truncated with "…" or hard-broken with "↩" to the
+// column's content width limit.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/format.hpp"
+#include "table/table_core.hpp"
+#include "table/table_internal.hpp"
+#include "table/text_internal.hpp"
+#include "table/wrap/wrap.hpp"
+#include "width/width.hpp"
+
+namespace valquin::table {
+namespace {
+
+constexpr std::string_view kEllipsis = "…";
+constexpr std::string_view kBreakMark = "↩";
+
+const Padding& columnPadding(const CellConfig& cfg, std::size_t j) {
+  const auto& perColumn = cfg.Padding.PerColumn;
+  return j < perColumn.size() && perColumn[j].IsSet() ? perColumn[j] : cfg.Padding.Global;
+}
+
+// Each piece but the last ends in the break mark and is at most w cells wide
+// unless its first character alone is wider.
+void hardBreak(std::string_view r, int w, std::vector<std::string>& out) {
+  const int mark = width::Width(kBreakMark);
+  while (width::Width(r) > w) {
+    const int budget = std::max(w - mark, 0);
+    const int chars = text::charCount(r);
+    int k = BreakPoint(r, budget);
+    if (k < 1 || k > chars) {
+      // Counted anew: the first character is always taken, even when it alone
+      // exceeds the budget.
+      k = chars;
+      int sum = 0;
+      std::size_t i = 0;
+      for (int c = 0; c < chars; ++c) {
+        const std::size_t len = text::charLen(r, i);
+        sum += width::Width(r.substr(i, len));
+        i += len;
+        if (c == 0 && sum >= budget) {
+          k = 1;
+          break;
+        }
+        if (c > 0 && sum > budget) {
+          k = c;
+          break;
+        }
+      }
+      if (k == 0 && !r.empty()) k = 1;
+    }
+    if (k < 1 || k > chars) break;
+    const std::size_t cut = text::charOffset(r, k);
+    std::string piece(r.substr(0, cut));
+    piece += kBreakMark;
+    out.push_back(std::move(piece));
+    r.remove_prefix(cut);
+  }
+  if (width::Width(r) > 0) out.emplace_back(r);
+}
+
+}  // namespace
+
+const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
+  if (plannedFor_ == n) return columns_;
+  plannedFor_ = n;
+  const Config& c = table_.GetConfig();
+  // A table width limit without fixed widths gives every column an equal share.
+  const bool derived = c.MaxWidth > 0 && c.Widths.Global <= 0 && c.Widths.PerColumn.Empty() && n > 0;
+  CellConfig local;
+  if (derived) {
+    local = cfg_;
+    local.ColMaxWidths.Global = c.MaxWidth / n;
+  }
+  const CellConfig& use = derived ? local : cfg_;
+  columns_.assign(static_cast<std::size_t>(n), Column{});
+  for (int j = 0; j < n; ++j) {
+    const Padding& pad = columnPadding(use, static_cast<std::size_t>(j));
+    columns_[static_cast<std::size_t>(j)].limit =
+        table_.calculateContentMaxWidth(j, width::Width(pad.Left), width::Width(pad.Right), false, use);
+  }
+  return columns_;
+}
+
+// True when preparing the cells would give back exactly the cells as one
+// visual line: no trimming, tab, line break or formatting, and nothing over
+// a limit. Most rows of most tables; they are then not copied at all.
+bool ContentPreparer::unchanged(const CellLine& cells, const std::vector<Column>& cols) const {
+  if (cfg_.Formatting.AutoFormat.Enabled()) return false;
+  for (std::size_t j = 0; j < cells.size(); ++j) {
+    const std::string& cell = cells[j];
+    if (cell.find_first_of("\t\n") != std::string::npos) return false;
+    if (TableInternals::trim(table_, cell).size() != cell.size()) return false;
+    const int limit = cols[j].limit;
+    if (limit <= 0) continue;
+    switch (cfg_.Formatting.AutoWrap) {
+      case WrapNormal:
+        return false;  // word wrap may respace even a line that fits
+      case WrapTruncate:
+        if (width::Width(cell) > limit) return false;
+        break;
+      case WrapBreak: {
+        const int w = width::Width(cell);
+        if (w > limit || w == 0) return false;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+bool ContentPreparer::prepare(const CellLine& cells, CellLines& out) {
+  const int n = static_cast<int>(cells.size());
+  if (n == 0) {
+    out.clear();
+    return true;
+  }
+  const auto& cols = columnsFor(n);
+  if (unchanged(cells, cols)) return false;
+
+  out.clear();
+  const bool trimmingWrap = table_.GetConfig().Behavior.TrimSpace.Enabled() && table_.GetConfig().Behavior.TrimTab.Enabled();
+  std::vector<std::string> pieces;
+  for (int j = 0; j < n; ++j) {
+    std::string cell(TableInternals::trim(table_, cells[static_cast<std::size_t>(j)]));
+    if (cell.find('\t') != std::string::npos) {
+      const std::string spaces(static_cast<std::size_t>(width::TabWidth()), ' ');
+      std::string expanded;
+      for (char ch : cell) {
+        if (ch == '\t') {
+          expanded += spaces;
+        } else {
+          expanded += ch;
+        }
+      }
+      cell = std::move(expanded);
+    }
+    if (cfg_.Formatting.AutoFormat.Enabled()) cell = HeaderFormat(cell);
+
+    const int w = cols[static_cast<std::size_t>(j)].limit;
+    pieces.clear();
+    std::string_view rest = cell;
+    while (true) {
+      const std::size_t nl = rest.find('\n');
+      const std::string_view line = rest.substr(0, nl);
+      if (w <= 0) {
+        pieces.emplace_back(line);
+      } else {
+        switch (cfg_.Formatting.AutoWrap) {
+          case WrapNormal: {
+            auto wrapped = trimmingWrap ? WrapString(line, w) : WrapStringWithSpaces(line, w);
+            for (auto& l : wrapped.lines) pieces.push_back(std::move(l));
+            break;
+          }
+          case WrapTruncate: {
+            if (width::Width(line) <= w) {
+              pieces.emplace_back(line);
+              break;
+            }
+            const int e = width::Width(kEllipsis);
+            pieces.push_back(w < e ? width::Truncate(line, w) : width::Truncate(line, w - e, kEllipsis));
+            break;
+          }
+          case WrapBreak:
+            hardBreak(line, w, pieces);
+            break;
+          default:
+            pieces.emplace_back(line);
+            break;
+        }
+      }
+      if (nl == std::string_view::npos) break;
+      rest.remove_prefix(nl + 1);
+    }
+
+    while (out.size() < pieces.size()) out.emplace_back(static_cast<std::size_t>(n));
+    for (std::size_t m = 0; m < pieces.size(); ++m) out[m][static_cast<std::size_t>(j)] = std::move(pieces[m]);
+  }
+  return true;
+}
+
+CellLines Table::prepareContent(const CellLine& cells, const CellConfig& cfg) const {
+  ContentPreparer preparer(*this, cfg);
+  CellLines out;
+  if (!preparer.prepare(cells, out)) out.assign(1, cells);
+  return out;
+}
+
+int Table::calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth, bool isStreaming,
+                                    const CellConfig& cfg) const {
+  int total = 0;
+  if (isStreaming) {
+    total = std::max(streamWidths_.Get(colIdx), 0);
+    if (total == 0) return 0;
+  } else if (config_.Widths.Global >= 1 || !config_.Widths.PerColumn.Empty()) {
+    const int fixed = config_.Widths.PerColumn.Get(colIdx);
+    total = fixed > 0 ? fixed : std::max(config_.Widths.Global, 0);
+  }
+  if (total == 0) {
+    if (const int own = cfg.ColMaxWidths.PerColumn.Get(colIdx); own > 0) {
+      total = own;
+    } else if (cfg.ColMaxWidths.Global > 0) {
+      total = cfg.ColMaxWidths.Global;
+    } else if (config_.MaxWidth > 0 && cfg.Formatting.AutoWrap != WrapNone) {
+      total = config_.MaxWidth;
+    }
+  }
+  // A total that the padding fills completely leaves the content unconstrained.
+  return std::max(total - padLeftWidth - padRightWidth, 0);
+}
+
+}  // namespace valquin::table

@@ -1,0 +1,672 @@
+// The render driver: from a filled table to the ordered renderer calls.
+//
+//   snapshot → prepare cells → widths → merges → renderer calls
+//
+// See render_internal.hpp for the records it works on. The driver decides
+// which rules exist and describes every line (its cells and its neighbours'
+// cells) in a Formatting; the renderer draws. Content lines share one
+// Formatting whose cell maps are rotated from line to line, so that the cells
+// of each body line are built once however many times they are seen (as Next,
+// Current and Previous).
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "table/render_internal.hpp"
+#include "table/table_core.hpp"
+#include "width/width.hpp"
+
+namespace valquin::table {
+namespace {
+
+const std::string kNoText;
+const MergeMap kNoMerges;
+
+const std::string& textAt(const CellLine& line, int j) {
+  return static_cast<std::size_t>(j) < line.size() ? line[static_cast<std::size_t>(j)] : kNoText;
+}
+
+const CellConfig& sectionConfig(const Config& cfg, Position p) {
+  return p == Position::Header ? cfg.Header : p == Position::Row ? cfg.Row : cfg.Footer;
+}
+
+Level levelOf(Position p) {
+  return p == Position::Header ? Level::Header : p == Position::Row ? Level::Body : Level::Footer;
+}
+
+bool rowValid(const renderContext& ctx, int row) {
+  return row >= 0 && static_cast<std::size_t>(row) < ctx.rowLines.size();
+}
+
+int sectionLineCount(const renderContext& ctx, Position p, int row) {
+  switch (p) {
+    case Position::Header:
+      return static_cast<int>(ctx.headerLines.size());
+    case Position::Footer:
+      return static_cast<int>(ctx.footerLines.size());
+    case Position::Row:
+      break;
+  }
+  return rowValid(ctx, row) ? ctx.rowLines[static_cast<std::size_t>(row)].lineCount() : 0;
+}
+
+// A content line of the prepared table.
+struct LineRef {
+  Position position;
+  int row;
+  int line;
+  const CellLine* texts;
+  LineKey key() const { return LineKey{true, position, row, line}; }
+};
+
+LineRef headerLine(const renderContext& ctx, int i) {
+  return {Position::Header, 0, i, &ctx.headerLines[static_cast<std::size_t>(i)]};
+}
+LineRef footerLine(const renderContext& ctx, int i) {
+  return {Position::Footer, 0, i, &ctx.footerLines[static_cast<std::size_t>(i)]};
+}
+LineRef bodyLine(const renderContext& ctx, int r, int j) {
+  return {Position::Row, r, j, &ctx.rowLines[static_cast<std::size_t>(r)].line(j)};
+}
+
+// The content line above (direction -1) or below (+1) the cursor, if any.
+std::optional<LineRef> neighbourLine(const renderContext& ctx, const lineContext& cur, int direction) {
+  const int headers = static_cast<int>(ctx.headerLines.size());
+  const int footers = static_cast<int>(ctx.footerLines.size());
+  const int rows = static_cast<int>(ctx.rowLines.size());
+  const int j = cur.lineIdx + direction;
+  switch (cur.position) {
+    case Position::Row: {
+      const int r = cur.rowIdx;
+      const int count = sectionLineCount(ctx, Position::Row, r);
+      if (j >= 0 && j < count) return bodyLine(ctx, r, j);
+      if (direction < 0) {
+        if (j >= 0) return std::nullopt;
+        if (r - 1 >= 0 && r - 1 < rows) {
+          const int above = ctx.rowLines[static_cast<std::size_t>(r - 1)].lineCount();
+          if (above > 0) return bodyLine(ctx, r - 1, above - 1);
+          return std::nullopt;
+        }
+        if (headers > 0) return headerLine(ctx, headers - 1);
+        return std::nullopt;
+      }
+      if (r + 1 < rows && ctx.rowLines[static_cast<std::size_t>(r + 1)].lineCount() > 0) return bodyLine(ctx, r + 1, 0);
+      if (footers > 0) return footerLine(ctx, 0);
+      return std::nullopt;
+    }
+    case Position::Header:
+      if (j >= 0 && j < headers) return headerLine(ctx, j);
+      if (direction < 0) return std::nullopt;
+      if (j < 0) return std::nullopt;
+      if (rows > 0 && ctx.rowLines.front().lineCount() > 0) return bodyLine(ctx, 0, 0);
+      if (footers > 0) return footerLine(ctx, 0);
+      return std::nullopt;
+    case Position::Footer:
+      if (j >= 0 && j < footers) return footerLine(ctx, j);
+      if (direction > 0 || j >= 0) return std::nullopt;
+      if (rows > 0) {
+        const int last = ctx.rowLines.back().lineCount();
+        if (last > 0) return bodyLine(ctx, rows - 1, last - 1);
+        return std::nullopt;
+      }
+      if (headers > 0) return headerLine(ctx, headers - 1);
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Makes map hold exactly the keys 0 … numCols-1, keeping its storage when it does.
+void shapeCells(CellMap& map, int numCols) {
+  if (map.Len() == numCols) return;
+  map.Clear();
+  map.Reserve(static_cast<std::size_t>(std::max(numCols, 0)));
+  for (int j = 0; j < numCols; ++j) map.Set(j, CellContext{});
+}
+
+// Data, Width and Merge: what every cell map carries.
+void fillBaseCells(CellMap& map, const CellLine& texts, const MergeMap& merges, const WidthMap& widths, int numCols) {
+  shapeCells(map, numCols);
+  for (int j = 0; j < numCols; ++j) {
+    CellContext& c = *map.Find(j);
+    c.Data.assign(textAt(texts, j));
+    c.Width = widths.Get(j);
+    c.Merge = merges.Get(j);
+  }
+}
+
+// Align and Padding: only the cells of the line being drawn carry them.
+void setStyle(CellMap& map, const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings, int numCols) {
+  for (int j = 0; j < numCols; ++j) {
+    CellContext& c = *map.Find(j);
+    const Align* a = aligns.Find(j);
+    c.Align.assign(a ? *a : kNoText);
+    const Padding* p = paddings.Find(j);
+    c.Padding = p ? *p : Padding{};
+  }
+}
+
+void clearStyle(CellMap& map) {
+  for (const auto& [j, unused] : map) {
+    CellContext& c = *map.Find(j);
+    c.Align.clear();
+    c.Padding = Padding{};
+  }
+}
+
+void fillNeighbour(CellMap& map, const renderContext& ctx, const mergeContext& mc, const LineRef& ref) {
+  fillBaseCells(map, *ref.texts, mergesFor(mc, ref.position, ref.row), ctx.widths[ref.position], ctx.numCols);
+}
+
+bool isPaddingLine(const renderContext& ctx, const lineContext& cur) {
+  const Config& cfg = ctx.table->GetConfig();
+  const Padding& pad = sectionConfig(cfg, cur.position).Padding.Global;
+  const int count = sectionLineCount(ctx, cur.position, cur.rowIdx);
+  if (cur.position == Position::Row && !rowValid(ctx, cur.rowIdx)) return false;
+  if (cur.lineIdx == -1 && !pad.Top.empty()) return true;
+  if (cur.lineIdx != count) return false;
+  return cur.position == Position::Footer ? footerHasBottomPadding(cfg) : !pad.Bottom.empty();
+}
+
+// The cursor's line is one of the prepared content lines (not a padding line
+// or a stand-in), so its cells can be reused by identity.
+LineKey cursorKey(const renderContext& ctx, const lineContext& cur) {
+  if (!cur.line || cur.lineIdx < 0 || cur.lineIdx >= sectionLineCount(ctx, cur.position, cur.rowIdx)) return {};
+  return LineKey{true, cur.position, cur.position == Position::Row ? cur.rowIdx : 0, cur.lineIdx};
+}
+
+// Current, Previous and Next of ctx.lineFm for the cursor, reusing the maps
+// that the line drawn before already built for the same lines.
+void updateLineCells(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
+                     const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+  RowContext& row = ctx.lineFm.Row;
+  const auto up = neighbourLine(ctx, cursor, -1);
+  const auto down = neighbourLine(ctx, cursor, +1);
+  const LineKey keys[3] = {cursorKey(ctx, cursor), up ? up->key() : LineKey{}, down ? down->key() : LineKey{}};
+
+  struct Slot {
+    CellMap map;
+    LineKey key;
+    bool taken = false;
+  };
+  Slot slots[3] = {{std::move(row.Current), ctx.lineKeys[0]},
+                   {std::move(row.Previous), ctx.lineKeys[1]},
+                   {std::move(row.Next), ctx.lineKeys[2]}};
+  Slot* found[3] = {nullptr, nullptr, nullptr};
+  for (int k = 0; k < 3; ++k) {
+    if (!keys[k].valid) continue;
+    for (auto& s : slots) {
+      if (!s.taken && s.key == keys[k]) {
+        s.taken = true;
+        found[k] = &s;
+        break;
+      }
+    }
+  }
+  auto spare = [&]() -> CellMap {
+    for (auto& s : slots) {
+      if (!s.taken) {
+        s.taken = true;
+        return std::move(s.map);
+      }
+    }
+    return {};
+  };
+  CellMap maps[3];
+  for (int k = 0; k < 3; ++k) maps[k] = found[k] ? std::move(found[k]->map) : spare();
+
+  const int n = ctx.numCols;
+  if (!found[0]) {
+    fillBaseCells(maps[0], cursor.texts(), mergesFor(mc, cursor.position, cursor.rowIdx), ctx.widths[cursor.position], n);
+  }
+  setStyle(maps[0], aligns, paddings, n);
+  const std::optional<LineRef>* refs[3] = {nullptr, &up, &down};
+  for (int k = 1; k < 3; ++k) {
+    if (!*refs[k]) {
+      maps[k].Clear();
+    } else if (found[k]) {
+      clearStyle(maps[k]);
+    } else {
+      fillNeighbour(maps[k], ctx, mc, **refs[k]);
+      clearStyle(maps[k]);
+    }
+  }
+  row.Current = std::move(maps[0]);
+  row.Previous = std::move(maps[1]);
+  row.Next = std::move(maps[2]);
+  for (int k = 0; k < 3; ++k) ctx.lineKeys[static_cast<std::size_t>(k)] = keys[k];
+}
+
+bool on(State s) { return s.Enabled(); }
+
+Formatting ruleFormatting(Position p, Location l, Level level, const WidthMap& widths) {
+  Formatting f;
+  f.Row.Position = p;
+  f.Row.Location = l;
+  f.Row.Widths = widths;
+  f.Level = level;
+  return f;
+}
+
+struct SectionStyle {
+  Mapper<int, Align> aligns;
+  Mapper<int, Padding> paddings;
+};
+
+SectionStyle styleOf(const Table& t, const CellConfig& c) {
+  return {t.buildAligns(c), t.buildPadding(c.Padding.Global, c.Padding.PerColumn)};
+}
+
+// Cursor on the last content line above the footer, located "end" or wherever
+// the caller says; the body's last visual line, else the last header line.
+std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx, Location location) {
+  const Table& t = *ctx.table;
+  const Config& cfg = t.GetConfig();
+  lineContext cur;
+  cur.location = location;
+  if (!ctx.rowLines.empty()) {
+    cur.position = Position::Row;
+    cur.rowIdx = static_cast<int>(ctx.rowLines.size()) - 1;
+    const PreparedRow& last = ctx.rowLines.back();
+    if (last.lineCount() > 0) {
+      cur.lineIdx = last.lineCount() - 1;
+      cur.line = &last.line(cur.lineIdx);
+    } else {
+      cur.lineIdx = -1;
+      cur.own.assign(static_cast<std::size_t>(ctx.numCols), std::string());
+    }
+    return {std::move(cur), styleOf(t, cfg.Row)};
+  }
+  cur.position = Position::Header;
+  cur.lineIdx = static_cast<int>(ctx.headerLines.size()) - 1;
+  cur.line = &ctx.headerLines.back();
+  return {std::move(cur), styleOf(t, cfg.Header)};
+}
+
+}  // namespace
+
+const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx) {
+  switch (position) {
+    case Position::Header:
+      return mc.headerMerges;
+    case Position::Footer:
+      return mc.footerMerges;
+    case Position::Row:
+      break;
+  }
+  return rowIdx >= 0 && static_cast<std::size_t>(rowIdx) < mc.rowMerges.size() ? mc.rowMerges[static_cast<std::size_t>(rowIdx)]
+                                                                               : kNoMerges;
+}
+
+bool footerHasBottomPadding(const Config& c) {
+  if (!c.Footer.Padding.Global.Bottom.empty()) return true;
+  const auto& perColumn = c.Footer.Padding.PerColumn;
+  return std::any_of(perColumn.begin(), perColumn.end(), [](const Padding& p) { return !p.Bottom.empty(); });
+}
+
+bool hasFooterSection(const renderContext& ctx) {
+  const Config& c = ctx.table->GetConfig();
+  return !ctx.footerLines.empty() || !c.Footer.Padding.Global.Top.empty() || footerHasBottomPadding(c);
+}
+
+CellMap buildCoreCellContexts(const CellLine& line, const MergeMap& merges, const WidthMap& widths,
+                              const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings, int numCols) {
+  CellMap map;
+  fillBaseCells(map, line, merges, widths, numCols);
+  setStyle(map, aligns, paddings, numCols);
+  return map;
+}
+
+CellMap buildAdjacentCells(const renderContext& ctx, const mergeContext& mc, const lineContext& cursor, int direction) {
+  CellMap map;
+  if (const auto ref = neighbourLine(ctx, cursor, direction)) fillNeighbour(map, ctx, mc, *ref);
+  return map;
+}
+
+CellMaps buildCellContexts(const renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
+                           const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+  return CellMaps{buildCoreCellContexts(cursor.texts(), mergesFor(mc, cursor.position, cursor.rowIdx),
+                                        ctx.widths[cursor.position], aligns, paddings, ctx.numCols),
+                  buildAdjacentCells(ctx, mc, cursor, -1), buildAdjacentCells(ctx, mc, cursor, +1)};
+}
+
+CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& widths, int numCols,
+                                  const MergeMap& merges) {
+  CellLine out(static_cast<std::size_t>(std::max(numCols, 0)));
+  const int unit = std::max(width::Width(padText), 1);
+  for (int i = 0; i < numCols; ++i) {
+    const MergeStateOption h = merges.Get(i).Horizontal;
+    if (h.Present && !h.Start) continue;
+    const int w = widths.Get(i);
+    if (w <= 0) continue;
+    const int times = std::max(w / unit, 1);
+    std::string& s = out[static_cast<std::size_t>(i)];
+    s.reserve(padText.size() * static_cast<std::size_t>(times));
+    for (int k = 0; k < times; ++k) s += padText;
+  }
+  return out;
+}
+
+void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
+                const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+  updateLineCells(ctx, mc, cursor, aligns, paddings);
+  Formatting& fm = ctx.lineFm;
+  const int section = static_cast<int>(cursor.position);
+  if (ctx.lineFmSection != section) {
+    fm.Row.Widths = ctx.widths[cursor.position];
+    fm.Row.ColMaxWidths = sectionConfig(ctx.table->GetConfig(), cursor.position).ColMaxWidths;
+    fm.NormalizedWidths = ctx.widths[Position::Row];
+    ctx.lineFmSection = section;
+  }
+  fm.Row.Position = cursor.position;
+  fm.Row.Location = cursor.location;
+  fm.Level = levelOf(cursor.position);
+  fm.HasFooter = cursor.position == Position::Row && !ctx.footerLines.empty();
+  fm.IsSubRow = cursor.lineIdx > 0 || isPaddingLine(ctx, cursor);
+
+  const CellLine* line = &cursor.texts();
+  if (line->size() < static_cast<std::size_t>(ctx.numCols)) {
+    ctx.scratch.assign(line->begin(), line->end());
+    ctx.scratch.resize(static_cast<std::size_t>(ctx.numCols));
+    line = &ctx.scratch;
+  }
+  switch (cursor.position) {
+    case Position::Row:
+      ctx.renderer->Row(*line, fm);
+      break;
+    case Position::Header:
+      ctx.renderer->Header({*line}, fm);
+      break;
+    case Position::Footer:
+      ctx.renderer->Footer({*line}, fm);
+      break;
+  }
+}
+
+void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& cursor, const std::string& padText,
+                   const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+  cursor.line = nullptr;
+  cursor.own = buildPaddingLineContents(padText, ctx.widths[cursor.position], ctx.numCols,
+                                        mergesFor(mc, cursor.position, cursor.rowIdx));
+  renderLine(ctx, mc, cursor, aligns, paddings);
+}
+
+void renderHeader(renderContext& ctx, mergeContext& mc) {
+  if (ctx.headerLines.empty()) return;
+  const Table& t = *ctx.table;
+  const CellConfig& hc = t.GetConfig().Header;
+  const SectionStyle style = styleOf(t, hc);
+  const std::string& topPad = hc.Padding.Global.Top;
+  const std::string& bottomPad = hc.Padding.Global.Bottom;
+  const int count = static_cast<int>(ctx.headerLines.size());
+
+  if (on(ctx.cfg.Borders.Top) && on(ctx.cfg.Settings.Lines.ShowTop)) {
+    Formatting f = ruleFormatting(Position::Header, Location::First, Level::Header, ctx.widths[Position::Header]);
+    const CellLine& first = ctx.headerLines.front();
+    for (std::size_t j = 0; j < first.size(); ++j) {
+      CellContext c;
+      c.Data = first[j];
+      c.Merge = mc.headerMerges.Get(static_cast<int>(j));
+      f.Row.Next.Set(static_cast<int>(j), std::move(c));
+    }
+    ctx.renderer->Line(f);
+  }
+
+  lineContext cursor;
+  cursor.position = Position::Header;
+  if (!topPad.empty()) {
+    cursor.lineIdx = -1;
+    cursor.location = Location::First;
+    renderPadding(ctx, mc, cursor, topPad, style.aligns, style.paddings);
+  }
+  for (int i = 0; i < count; ++i) {
+    cursor.lineIdx = i;
+    cursor.line = &ctx.headerLines[static_cast<std::size_t>(i)];
+    cursor.location = i == 0 && topPad.empty()                  ? Location::First
+                      : i == count - 1 && bottomPad.empty() ? Location::End
+                                                            : Location::Middle;
+    if (hc.Callbacks.Global) hc.Callbacks.Global();
+    const auto& perColumn = hc.Callbacks.PerColumn;
+    for (std::size_t k = 0; k < perColumn.size() && k < static_cast<std::size_t>(ctx.numCols); ++k) {
+      if (perColumn[k]) perColumn[k]();
+    }
+    renderLine(ctx, mc, cursor, style.aligns, style.paddings);
+  }
+  if (!bottomPad.empty()) {
+    cursor.lineIdx = count;
+    cursor.location = Location::End;
+    renderPadding(ctx, mc, cursor, bottomPad, style.aligns, style.paddings);
+  }
+
+  if (on(ctx.cfg.Settings.Lines.ShowHeaderLine) && (!ctx.rowLines.empty() || !ctx.footerLines.empty())) {
+    CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
+    Formatting f = ruleFormatting(Position::Header, Location::Middle, Level::Body, ctx.widths[Position::Row]);
+    f.Row.Current = std::move(maps.current);
+    f.Row.Previous = std::move(maps.previous);
+    // The next cells are those of the first line below, as it will be drawn.
+    if (!ctx.rowLines.empty()) {
+      const SectionStyle body = styleOf(t, t.GetConfig().Row);
+      const PreparedRow& first = ctx.rowLines.front();
+      const CellLine blank(static_cast<std::size_t>(ctx.numCols));
+      f.Row.Next = buildCoreCellContexts(first.lineCount() > 0 ? first.line(0) : blank, mergesFor(mc, Position::Row, 0),
+                                         ctx.widths[Position::Row], body.aligns, body.paddings, ctx.numCols);
+    } else {
+      const SectionStyle foot = styleOf(t, t.GetConfig().Footer);
+      f.Row.Next = buildCoreCellContexts(ctx.footerLines.front(), mc.footerMerges, ctx.widths[Position::Footer],
+                                         foot.aligns, foot.paddings, ctx.numCols);
+    }
+    ctx.renderer->Line(f);
+  }
+}
+
+void renderRow(renderContext& ctx, mergeContext& mc) {
+  if (ctx.rowLines.empty()) return;
+  const Table& t = *ctx.table;
+  const Config& cfg = t.GetConfig();
+  const SectionStyle style = styleOf(t, cfg.Row);
+  const std::string& topPad = cfg.Row.Padding.Global.Top;
+  const std::string& bottomPad = cfg.Row.Padding.Global.Bottom;
+  const bool footerSection = hasFooterSection(ctx);
+  const bool noHeader = ctx.headerLines.empty();
+  const bool trimLines = cfg.Behavior.TrimLine.Enabled();
+  const int rows = static_cast<int>(ctx.rowLines.size());
+  const CellLine blank(static_cast<std::size_t>(ctx.numCols));
+
+  if (noHeader && !footerSection && on(ctx.cfg.Borders.Top) && on(ctx.cfg.Settings.Lines.ShowTop)) {
+    Formatting f = ruleFormatting(Position::Row, Location::First, Level::Header, ctx.widths[Position::Row]);
+    const PreparedRow& first = ctx.rowLines.front();
+    fillBaseCells(f.Row.Next, first.lineCount() > 0 ? first.line(0) : blank, mergesFor(mc, Position::Row, 0),
+                  ctx.widths[Position::Row], ctx.numCols);
+    ctx.renderer->Line(f);
+  }
+
+  lineContext cursor;
+  cursor.position = Position::Row;
+  for (int i = 0; i < rows; ++i) {
+    const PreparedRow& row = ctx.rowLines[static_cast<std::size_t>(i)];
+    const int count = row.lineCount();
+    const bool lastRow = i == rows - 1;
+    if (!topPad.empty()) {
+      cursor.rowIdx = i;
+      cursor.lineIdx = -1;
+      cursor.location = i == 0 && noHeader ? Location::First : Location::Middle;
+      renderPadding(ctx, mc, cursor, topPad, style.aligns, style.paddings);
+    }
+    for (int j = 0; j < count; ++j) {
+      cursor.rowIdx = i;
+      cursor.lineIdx = j;
+      cursor.line = &row.line(j);
+      if (trimLines && j > 0) {
+        const CellLine& texts = *cursor.line;
+        const bool blankLine = std::all_of(texts.begin(), texts.end(),
+                                           [&](const std::string& s) { return TableInternals::trim(t, s).empty(); });
+        if (blankLine) continue;
+      }
+      if (i == 0 && j == 0 && topPad.empty() && noHeader) {
+        cursor.location = Location::First;
+      } else if (!lastRow || j != count - 1 || !bottomPad.empty() || footerSection) {
+        cursor.location = Location::Middle;
+      } else {
+        cursor.location = Location::End;
+      }
+      renderLine(ctx, mc, cursor, style.aligns, style.paddings);
+    }
+    if (!bottomPad.empty()) {
+      cursor.rowIdx = i;
+      cursor.lineIdx = count;
+      cursor.location = lastRow && !footerSection ? Location::End : Location::Middle;
+      renderPadding(ctx, mc, cursor, bottomPad, style.aligns, style.paddings);
+    }
+    if (on(ctx.cfg.Settings.Separators.BetweenRows) && !lastRow) {
+      CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
+      Formatting f = ruleFormatting(Position::Row, Location::Middle, Level::Body, ctx.widths[Position::Row]);
+      f.Row.Current = std::move(maps.current);
+      f.Row.Previous = std::move(maps.previous);
+      f.Row.ColMaxWidths = cfg.Row.ColMaxWidths;
+      f.HasFooter = footerSection;
+      const PreparedRow& below = ctx.rowLines[static_cast<std::size_t>(i + 1)];
+      const MergeMap& belowMerges = mergesFor(mc, Position::Row, i + 1);
+      if (!topPad.empty()) {
+        f.Row.Next = buildCoreCellContexts(
+            buildPaddingLineContents(topPad, ctx.widths[Position::Row], ctx.numCols, belowMerges), belowMerges,
+            ctx.widths[Position::Row], style.aligns, style.paddings, ctx.numCols);
+      } else {
+        f.Row.Next = buildCoreCellContexts(below.lineCount() > 0 ? below.line(0) : blank, belowMerges,
+                                           ctx.widths[Position::Row], style.aligns, style.paddings, ctx.numCols);
+      }
+      ctx.renderer->Line(f);
+    }
+  }
+}
+
+void renderFooter(renderContext& ctx, mergeContext& mc) {
+  if (!ctx.footerPrepared) prepareFooter(ctx, mc);
+  const Config& cfg = ctx.table->GetConfig();
+  if (!ctx.footerLines.empty() || !cfg.Footer.Padding.Global.Top.empty() || footerHasBottomPadding(cfg)) {
+    renderFooterWithLines(ctx, mc);
+    return;
+  }
+  if (ctx.rowLines.empty() && ctx.headerLines.empty()) return;
+  if (!on(ctx.cfg.Borders.Bottom) || !on(ctx.cfg.Settings.Lines.ShowBottom)) return;
+
+  auto [cursor, style] = lastContentCursor(ctx, Location::End);
+  CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
+  Formatting f = ruleFormatting(cursor.position, Location::End, Level::Footer, ctx.widths[Position::Row]);
+  f.Row.Current = std::move(maps.current);
+  f.Row.Previous = std::move(maps.previous);
+  f.Row.ColMaxWidths = cfg.Footer.ColMaxWidths;
+  ctx.renderer->Line(f);
+}
+
+std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
+  renderContext ctx;
+  mergeContext mc;
+  const Config& cfg = t.GetConfig();
+  ctx.table = &t;
+  ctx.numCols = t.maxColumns();
+  ctx.renderer = TableInternals::renderer(t);
+  ctx.cfg = ctx.renderer->Config();
+  ctx.logger = TableInternals::logger(t);
+
+  const CellLines& rows = TableInternals::rows(t);
+  ctx.rowLines.reserve(rows.size());
+  {
+    ContentPreparer preparer(t, cfg.Row);
+    CellLines lines;
+    for (const auto& row : rows) {
+      if (preparer.prepare(row, lines)) {
+        ctx.rowLines.push_back(PreparedRow::Own(std::move(lines)));
+        lines = CellLines();
+      } else {
+        ctx.rowLines.push_back(PreparedRow::Borrow(row));
+      }
+    }
+  }
+
+  EmptyColumnInfo empty = getEmptyColumnInfo(t, ctx.rowLines, ctx.numCols);
+  ctx.emptyColumns = std::move(empty.emptyColumns);
+  ctx.visibleColCount = empty.visibleColCount;
+
+  mc.rowMerges.resize(rows.size());
+  ctx.headerLines = TableInternals::headers(t);
+  ctx.footerLines = TableInternals::footers(t);
+
+  calculateAndNormalizeWidths(ctx);
+
+  mc.headerMerges = prepareWithMerges(ctx.headerLines, Position::Header, cfg.Header, ctx.numCols);
+  for (std::size_t i = 0; i < ctx.rowLines.size(); ++i) {
+    prepareRowWithMerges(ctx.rowLines[i], mc.rowMerges[i], cfg.Row, ctx.numCols);
+  }
+
+  applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);
+  const int bodyMode = bodyMergeMode(cfg);
+  if ((bodyMode & MergeVertical) != 0) applyVerticalMerges(ctx, mc);
+  if ((bodyMode & MergeHierarchical) != 0) applyHierarchicalMerges(ctx, mc);
+
+  prepareFooter(ctx, mc);
+
+  if (cfg.Behavior.AutoHide.Enabled()) {
+    for (std::size_t j = 0; j < ctx.emptyColumns.size(); ++j) {
+      if (!ctx.emptyColumns[j]) continue;
+      for (auto& map : ctx.widths.maps) map.Set(static_cast<int>(j), 0);
+    }
+  }
+  if (ctx.logger && ctx.logger->Enabled()) {
+    std::string widths;
+    for (const auto& [col, w] : ctx.widths[Position::Row]) widths += (widths.empty() ? "" : ",") + std::to_string(w);
+    ctx.logger->Debug("render prepared: " + std::to_string(ctx.numCols) + " columns, " + std::to_string(rows.size()) +
+                      " rows, widths " + widths);
+  }
+  return {std::move(ctx), std::move(mc)};
+}
+
+Status Table::Render() {
+  ensureInitialized();
+  const WriterPtr out = writer_;
+  // Whatever happens below, the table gets its own writer back and the
+  // column count stops being fixed.
+  struct Restore {
+    Table& t;
+    WriterPtr writer;
+    ~Restore() {
+      t.writer_ = writer;
+      t.isBatchRenderNumColsSet_ = false;
+    }
+  } restore{*this, out};
+
+  if (!counters_.empty()) {
+    auto fanOut = std::make_shared<MultiWriter>(std::vector<WriterPtr>{out});
+    for (const auto& c : counters_) fanOut->Add(c);
+    writer_ = std::move(fanOut);
+  }
+  if (config_.Stream.Enable) return Fail("render called in streaming mode; use Start/Append/Close");
+
+  batchRenderNumCols_ = maxColumns();
+  isBatchRenderNumColsSet_ = true;
+
+  std::shared_ptr<StringWriter> captionBuffer;
+  if (!caption_.Text.empty() && caption_.Spot >= 1 && caption_.Spot <= 6) {
+    captionBuffer = std::make_shared<StringWriter>();
+    writer_ = captionBuffer;
+  }
+
+  auto [ctx, mc] = prepareContexts(*this);
+
+  if (auto started = renderer_->Start(writer_); !started) return Fail("renderer start failed", started.error());
+  renderHeader(ctx, mc);
+  renderRow(ctx, mc);
+  renderFooter(ctx, mc);
+  auto closed = renderer_->Close();
+  writer_ = out;
+  if (!closed) return Fail("renderer close failed", closed.error());
+
+  if (captionBuffer) printCaptionAndTable(*this, *out, captionBuffer->String());
+  hasPrinted_ = true;
+  if (logger_ && logger_->Enabled()) logger_->Debug("render done");
+  return {};
+}
+
+}  // namespace valquin::table

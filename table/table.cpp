@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "renderer/blueprint.hpp"
+#include "table/table_core.hpp"
+#include "table/table_internal.hpp"
+
+namespace valquin::table {
+
+Table::Table(WriterPtr writer) : writer_(std::move(writer)), config_(defaultConfig()) {
+  renderer_ = renderer::NewBlueprint();
+}
+
+Table::~Table() = default;
+
+Table NewWriter(std::ostream& out) { return NewTable(std::make_shared<OstreamWriter>(out)); }
+Table NewWriter(WriterPtr writer) { return NewTable(std::move(writer)); }
+
+Table& Table::applyOptions(std::span<TableOption> options) {
+  if (!logger_) logger_ = Logger::New("table");
+  // Quiet while the options run: a renderer installed by one must not trace
+  // before the table's Debug setting is known.
+  logger_->Enable(false);
+  if (renderer_) renderer_->Logger(logger_);
+  for (auto& option : options) {
+    if (option) option(*this);
+  }
+  logger_->Enable(config_.Debug);
+  if (logger_->Enabled()) {
+    logger_->Debug("options applied: " + std::to_string(options.size()) + ", cpus " +
+                   std::to_string(std::thread::hardware_concurrency()) + ", compiler " __VERSION__);
+  }
+  // Again, for a renderer that an option installed.
+  if (renderer_) renderer_->Logger(logger_);
+  return *this;
+}
+
+TableOption WithConfig(Config cfg) {
+  return [cfg = std::move(cfg)](Table& t) { t.config_ = mergeConfig(defaultConfig(), cfg); };
+}
+
+TableOption WithRenderer(RendererPtr renderer) {
+  return [renderer = std::move(renderer)](Table& t) {
+    t.renderer_ = renderer;
+    if (t.renderer_ && t.logger_) t.renderer_->Logger(t.logger_);
+  };
+}
+
+TableOption WithCounters(std::vector<std::shared_ptr<Counter>> counters) {
+  return [counters = std::move(counters)](Table& t) { t.counters_ = counters; };
+}
+
+const std::string& Table::Trace() const noexcept {
+  static const std::string none;
+  return logger_ ? logger_->Buffer() : none;
+}
+
+void Table::ensureInitialized() {
+  if (!renderer_) {
+    renderer_ = renderer::NewBlueprint();
+    if (logger_) renderer_->Logger(logger_);
+  }
+}
+
+bool Table::beginHeader() {
+  ensureInitialized();
+  if (config_.Behavior.Header.Hide.Enabled()) return false;
+  // A header is formatted unless the caller has said otherwise.
+  if (config_.Header.Formatting.AutoFormat == State::Unset) config_.Header.Formatting.AutoFormat = State::On;
+  return true;
+}
+
+namespace {
+
+// The section's filters, as the last step of conversion.
+void applyFilters(CellLine& cells, const CellConfig& cfg) {
+  if (cfg.Filter.Global) cells = cfg.Filter.Global(std::move(cells));
+  const auto& perColumn = cfg.Filter.PerColumn;
+  const std::size_t n = std::min(perColumn.size(), cells.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (perColumn[i]) cells[i] = perColumn[i](std::move(cells[i]));
+  }
+}
+
+}  // namespace
+
+void Table::setHeader(std::expected<CellLine, Error> cells) {
+  if (!cells) {
+    if (logger_->Enabled()) logger_->Warn("header conversion failed: " + cells.error().What());
+    headers_.clear();
+    return;
+  }
+  applyFilters(*cells, config_.Header);
+  headers_ = prepareContent(*cells, config_.Header);
+}
+
+bool Table::wantsAutoHeader() const {
+  return config_.Behavior.Structs.AutoHeader.Enabled() && headers_.empty() && rows_.empty();
+}
+
+Status Table::appendRow(std::expected<CellLine, Error> cells) {
+  if (!cells) return std::unexpected(std::move(cells.error()));
+  applyFilters(*cells, config_.Row);
+  rows_.push_back(std::move(*cells));
+  return {};
+}
+
+std::string Table::Trimmer(std::string_view s) const { return std::string(TableInternals::trim(*this, s)); }
+
+Mapper<int, Align> Table::buildAligns(const CellConfig& cfg) const {
+  const Align& section = !cfg.Formatting.Alignment.empty() ? cfg.Formatting.Alignment : cfg.Alignment.Global;
+  const auto& perColumn = !cfg.ColumnAligns.empty() ? cfg.ColumnAligns : cfg.Alignment.PerColumn;
+  Mapper<int, Align> out;
+  const int n = getNumColsToUse();
+  out.Reserve(static_cast<std::size_t>(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) {
+    const auto idx = static_cast<std::size_t>(i);
+    out.Set(i, idx < perColumn.size() && !perColumn[idx].empty() ? perColumn[idx] : section);
+  }
+  return out;
+}
+
+Mapper<int, Padding> Table::buildPadding(const Padding& global, const std::vector<Padding>& perColumn) const {
+  Mapper<int, Padding> out;
+  const int n = getNumColsToUse();
+  out.Reserve(static_cast<std::size_t>(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) {
+    const auto idx = static_cast<std::size_t>(i);
+    out.Set(i, idx < perColumn.size() && perColumn[idx].IsSet() ? perColumn[idx] : global);
+  }
+  return out;
+}
+
+int Table::maxColumns() const {
+  std::size_t n = headers_.empty() ? 0 : headers_.front().size();
+  for (const auto& row : rows_) n = std::max(n, row.size());
+  if (!footers_.empty()) n = std::max(n, footers_.front().size());
+  return static_cast<int>(n);
+}
+
+int Table::getNumColsToUse() const { return isBatchRenderNumColsSet_ ? batchRenderNumCols_ : maxColumns(); }
+
+}  // namespace valquin::table

@@ -1,0 +1,202 @@
+#pragma once
+// Table: a header, rows and (later) a footer of texts, drawn as a text table
+// by a Renderer (renderer::Blueprint unless another is installed).
+//
+//   auto t = NewWriter(std::cout);
+//   t.Header(std::vector<std::string>{"AB", "币种"});
+//   t.Options(WithRenderer(renderer::NewBlueprint(ascii)), WithConfig(cfg));
+//   t.Append(std::vector<std::string>{"x", "y"});
+//   t.Render();
+//
+// The header is prepared into visual lines when Header is called, with the
+// header settings of that moment; rows are kept as converted and prepared
+// anew at every Render with the settings of that moment. A table is used from
+// one thread.
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "table/config.hpp"
+#include "table/convert.hpp"
+#include "table/types/error.hpp"
+#include "table/types/logger.hpp"
+#include "table/types/mapper.hpp"
+#include "table/types/renderer.hpp"
+#include "table/types/writer.hpp"
+
+namespace valquin::table {
+
+class Table;
+
+// An option changes a table; applied in order by NewTable and Table::Options.
+using TableOption = std::function<void(Table&)>;
+
+// One visual line of a section: one text per column.
+using CellLine = std::vector<std::string>;
+using CellLines = std::vector<CellLine>;
+
+// A caption drawn above (Spot 1 to 3) or below (4 to 6) the table.
+struct Caption {
+  std::string Text;
+  int Spot = 0;                   // 1, 2, 3 above (left, centre, right); 4, 5, 6 below; else none
+  ::valquin::table::Align Align;  // empty: the spot's own side
+  int Width = 0;                  // wrap and pad width; 0: the table's width
+};
+
+// Replaces the configuration by cfg laid over the defaults; whatever an
+// earlier WithConfig set is discarded.
+TableOption WithConfig(Config cfg);
+// Installs the renderer and hands it the table's trace logger.
+TableOption WithRenderer(RendererPtr renderer);
+// Every byte a render writes is also passed to each counter, in order.
+TableOption WithCounters(std::vector<std::shared_ptr<Counter>> counters);
+// Installs the caller's conversion of values of type T into a row of cells:
+//   WithStringer<Point>([](const Point& p) { return std::vector<std::string>{...}; })
+template <class T, class F, class S = Stringer>
+TableOption WithStringer(F fn);
+
+// Seams of the render driver and its later steps (table_internal.hpp).
+struct TableInternals;
+
+class Table {
+ public:
+  // A table writing to writer, with the default configuration and a default
+  // Blueprint renderer. Prefer NewTable / NewWriter.
+  explicit Table(WriterPtr writer);
+  Table(Table&&) noexcept = default;
+  Table& operator=(Table&&) noexcept = default;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+  ~Table();
+
+  // Applies the options in order and gives the table back.
+  template <class... Opts>
+    requires(std::convertible_to<Opts, TableOption> && ...)
+  Table& Options(Opts&&... opts) {
+    std::vector<TableOption> list;
+    list.reserve(sizeof...(Opts));
+    (list.emplace_back(std::forward<Opts>(opts)), ...);
+    return applyOptions(list);
+  }
+
+  // Sets the header from the values (one list, or one value per column);
+  // ignored while Behavior.Header.Hide is on. A conversion failure leaves the
+  // header empty.
+  template <class... Ts>
+  void Header(Ts&&... values) {
+    if (!beginHeader()) return;
+    setHeader(convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
+  }
+
+  // Adds one row made from the values; a single std::vector<std::string>
+  // rvalue becomes the row without a copy. Fails (adding nothing) when a value
+  // cannot be converted.
+  template <class... Ts>
+  Status Append(Ts&&... values) {
+    ensureInitialized();
+    if (wantsAutoHeader()) {
+      auto names = rowSourceColumnNames(convertContext(), std::as_const(values)...);
+      if (!names.empty()) Header(std::move(names));
+    }
+    return appendRow(convertRowCells(convertContext(), std::forward<Ts>(values)...));
+  }
+
+  // Draws the whole table to its writer. Pipeline (render.cpp):
+  //   snapshot of the renderer's settings → prepare cells → widths → merges →
+  //   renderer calls (Start, header, rows, footer, Close).
+  // Fails with "render called in streaming mode; use Start/Append/Close",
+  // "renderer start failed" or "renderer close failed" (with the cause).
+  Status Render();
+
+  // Everything the trace logger wrote (only while Config::Debug is set).
+  const std::string& Trace() const noexcept;
+  const Config& GetConfig() const noexcept { return config_; }
+
+  // --- engine steps, exposed for renderers and tests ---
+
+  // The text trimmed by Behavior.TrimSpace / TrimTab.
+  std::string Trimmer(std::string_view text) const;
+  // Column index → alignment for columns 0 … getNumColsToUse()-1.
+  Mapper<int, Align> buildAligns(const CellConfig& cfg) const;
+  // Column index → padding: a set per-column entry, else the global one.
+  Mapper<int, Padding> buildPadding(const Padding& global, const std::vector<Padding>& perColumn) const;
+  // Attaches a default Blueprint when no renderer is set.
+  void ensureInitialized();
+  // Widest of the first header line, every row and the first footer line.
+  int maxColumns() const;
+  // The column count fixed for the current render, else maxColumns().
+  int getNumColsToUse() const;
+  // One section line (a text per column) prepared into visual lines: trimmed,
+  // tabs expanded, formatted, split at "\n", wrapped/cut to the column limit.
+  CellLines prepareContent(const CellLine& cells, const CellConfig& cfg) const;
+  // The content width limit of a column (0: none), padding widths taken off.
+  int calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth, bool isStreaming,
+                               const CellConfig& cfg) const;
+
+ private:
+  friend struct TableInternals;
+  friend TableOption WithConfig(Config cfg);
+  friend TableOption WithRenderer(RendererPtr renderer);
+  friend TableOption WithCounters(std::vector<std::shared_ptr<Counter>> counters);
+  template <class T, class F, class S>
+  friend TableOption WithStringer(F fn);
+
+  Table& applyOptions(std::span<TableOption> options);
+  bool beginHeader();
+  void setHeader(std::expected<CellLine, Error> cells);
+  bool wantsAutoHeader() const;
+  Status appendRow(std::expected<CellLine, Error> cells);
+  ConvertContext convertContext() const { return ConvertContext{&config_.Behavior.Structs.Tags, stringer_.get()}; }
+
+  WriterPtr writer_;
+  std::vector<std::shared_ptr<Counter>> counters_;
+  CellLines rows_;     // as converted by Append; prepared at render time
+  CellLines headers_;  // already prepared into visual lines
+  CellLines footers_;  // footer lines (no intake yet)
+  WidthMap headerWidths_, rowWidths_, footerWidths_;  // content widths; only grow
+  RendererPtr renderer_;
+  Config config_;
+  std::shared_ptr<const Stringer> stringer_;
+  std::string newLine_ = "\n";
+  bool hasPrinted_ = false;
+  LoggerPtr logger_;  // its buffer is the trace
+  ::valquin::table::Caption caption_;
+  WidthMap streamWidths_;  // fixed widths while streaming (no streaming path yet)
+  int batchRenderNumCols_ = 0;
+  bool isBatchRenderNumColsSet_ = false;
+};
+
+// A table writing to writer, with the options applied in order.
+template <class... Opts>
+  requires(std::convertible_to<Opts, TableOption> && ...)
+Table NewTable(WriterPtr writer, Opts&&... opts) {
+  Table t(std::move(writer));
+  t.Options(std::forward<Opts>(opts)...);
+  return t;
+}
+
+// A table on a stream the caller keeps alive for the table's lifetime.
+Table NewWriter(std::ostream& out);
+Table NewWriter(WriterPtr writer);
+
+template <class T, class F, class S>
+TableOption WithStringer(F fn) {
+  auto made = S::template Make<T>(std::move(fn));
+  std::shared_ptr<const S> stringer;
+  if constexpr (std::is_convertible_v<decltype(made), std::shared_ptr<const S>>) {
+    stringer = std::move(made);
+  } else {
+    stringer = std::make_shared<const S>(std::move(made));
+  }
+  return [stringer = std::move(stringer)](Table& t) { t.stringer_ = stringer; };
+}
+
+}  // namespace valquin::table

@@ -1,0 +1,67 @@
+#pragma once
+// Access to a Table's state for the engine's own steps (render driver, widths,
+// merging, footer, caption) and for their tests. Not installed.
+
+#include <string_view>
+#include <vector>
+
+#include "table/table_core.hpp"
+#include "table/text_internal.hpp"
+
+namespace valquin::table {
+
+struct TableInternals {
+  static WriterPtr& writer(Table& t) { return t.writer_; }
+  static std::vector<std::shared_ptr<Counter>>& counters(Table& t) { return t.counters_; }
+  static const CellLines& rows(const Table& t) { return t.rows_; }
+  static const CellLines& headers(const Table& t) { return t.headers_; }
+  static CellLines& footers(Table& t) { return t.footers_; }
+  static const CellLines& footers(const Table& t) { return t.footers_; }
+  static WidthMap& headerWidths(Table& t) { return t.headerWidths_; }
+  static WidthMap& rowWidths(Table& t) { return t.rowWidths_; }
+  static WidthMap& footerWidths(Table& t) { return t.footerWidths_; }
+  static const RendererPtr& renderer(const Table& t) { return t.renderer_; }
+  static Config& config(Table& t) { return t.config_; }
+  static const std::string& newLine(const Table& t) { return t.newLine_; }
+  static bool hasPrinted(const Table& t) { return t.hasPrinted_; }
+  static const LoggerPtr& logger(const Table& t) { return t.logger_; }
+  static Caption& caption(Table& t) { return t.caption_; }
+  static bool isBatchRenderNumColsSet(const Table& t) { return t.isBatchRenderNumColsSet_; }
+  static void setBatchRenderNumCols(Table& t, int n) {
+    t.batchRenderNumCols_ = n;
+    t.isBatchRenderNumColsSet_ = true;
+  }
+  static void clearBatchRenderNumCols(Table& t) { t.isBatchRenderNumColsSet_ = false; }
+  static void markPrinted(Table& t) { t.hasPrinted_ = true; }
+
+  // The trimming rule without a copy.
+  static std::string_view trim(const Table& t, std::string_view s) {
+    return text::trim(s, t.config_.Behavior.TrimSpace.Enabled(), t.config_.Behavior.TrimTab.Enabled());
+  }
+};
+
+// Prepares the lines of one section with fixed settings; the per-column
+// limits and paddings are worked out once per cell count, not once per row.
+class ContentPreparer {
+ public:
+  ContentPreparer(const Table& table, const CellConfig& cfg) : table_(table), cfg_(cfg) {}
+
+  // Fills out with the visual lines of cells and gives true; gives false
+  // (out untouched) when the result would be exactly one visual line equal
+  // to cells, so that the caller can keep the cells themselves.
+  bool prepare(const CellLine& cells, CellLines& out);
+
+ private:
+  struct Column {
+    int limit = 0;  // content width limit, 0: none
+  };
+  const std::vector<Column>& columnsFor(int n);
+  bool unchanged(const CellLine& cells, const std::vector<Column>& cols) const;
+
+  const Table& table_;
+  const CellConfig& cfg_;
+  int plannedFor_ = -1;
+  std::vector<Column> columns_;
+};
+
+}  // namespace valquin::table
