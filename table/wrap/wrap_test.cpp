@@ -157,11 +157,11 @@ TEST(StringToDisplayWidth, CutsBetweenGraphemeClusters) {
   }
 }
 
-// Escape sequences take no cells once complete, so a longer prefix can be
-// narrower than a shorter one; the cut must find the longest that fits. The
-// expectation is found by measuring every prefix (these texts have one code
-// point per cluster).
-TEST(StringToDisplayWidth, LongestPrefixThroughEscapeSequences) {
+// Escape sequences and control bytes make a longer prefix narrower than a
+// shorter one or than its parts; the cut must find the longest that fits. The
+// expectation is found by measuring every prefix (in these texts every code
+// point is a cluster of its own, or the prefix inside a cluster is too wide).
+TEST(StringToDisplayWidth, LongestPrefixAgreesWithWholeMeasure) {
   const struct {
     std::string text;
     int width;
@@ -170,6 +170,11 @@ TEST(StringToDisplayWidth, LongestPrefixThroughEscapeSequences) {
       {"\x1b[31mab\x1b[0m", 2},
       {"x\x1b[1mbold", 3},
       {"\x1b]8;;http://e\x1b\\ab", 1},
+      // A lone control byte counts one cell, inside a longer text none.
+      {"\v", 1},
+      {"\v", 0},
+      {"\v ab", 1},
+      {"a\r\nb", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " / " + std::to_string(c.width));
