@@ -1,0 +1,266 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_set>
+
+#include <openssl/x509_vfy.h>
+
+#include "rates/trust_pool_internal.hpp"
+
+namespace valquin::rates {
+namespace {
+
+// Start of the next line of text that begins with prefix, at or after from.
+std::size_t findAtLineStart(std::string_view text, std::string_view prefix, std::size_t from) {
+  for (std::size_t at = text.find(prefix, from); at != text.npos; at = text.find(prefix, at + 1)) {
+    if (at == 0 || text[at - 1] == '\n') return at;
+  }
+  return text.npos;
+}
+
+std::string_view trimLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
+// Line starting at pos, without its line feed; pos moves past it.
+std::string_view nextLine(std::string_view text, std::size_t& pos) {
+  std::size_t end = text.find('\n', pos);
+  std::string_view line = text.substr(pos, end == text.npos ? text.npos : end - pos);
+  pos = end == text.npos ? text.size() : end + 1;
+  return line;
+}
+
+// Standard Base64 with padding; white space between characters is ignored.
+bool decodeBase64(std::string_view text, std::string& out) {
+  static constexpr auto values = [] {
+    std::array<std::int8_t, 256> v{};
+    v.fill(-1);
+    constexpr std::string_view alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+      v[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    }
+    return v;
+  }();
+  std::string digits;
+  digits.reserve(text.size());
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') digits += c;
+  }
+  if (digits.size() % 4 != 0) return false;
+  // "=" may only end the last group, once or twice.
+  std::size_t padding = 0;
+  while (padding < 2 && padding < digits.size() && digits[digits.size() - 1 - padding] == '=') ++padding;
+  out.reserve(digits.size() / 4 * 3);
+  for (std::size_t at = 0; at < digits.size(); at += 4) {
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const bool pad = at + i >= digits.size() - padding;
+      const std::int8_t v = pad ? 0 : values[static_cast<unsigned char>(digits[at + i])];
+      if (v < 0) return false;
+      group = (group << 6) | static_cast<std::uint32_t>(v);
+    }
+    const char bytes[3] = {static_cast<char>(group >> 16), static_cast<char>(group >> 8),
+                           static_cast<char>(group)};
+    out.append(bytes, at + 4 == digits.size() ? 3 - padding : 3);
+  }
+  return true;
+}
+
+struct Element {
+  unsigned char tag = 0;
+  std::string_view whole, content;
+};
+
+// One DER element from the front of in (definite lengths only).
+bool readElement(std::string_view& in, Element& out) {
+  if (in.size() < 2) return false;
+  std::size_t length = static_cast<unsigned char>(in[1]);
+  std::size_t header = 2;
+  if (length & 0x80) {
+    const std::size_t octets = length & 0x7F;
+    if (octets == 0 || octets > 4 || in.size() < 2 + octets) return false;
+    length = 0;
+    for (std::size_t i = 0; i < octets; ++i) length = (length << 8) | static_cast<unsigned char>(in[2 + i]);
+    header += octets;
+  }
+  if (in.size() - header < length) return false;
+  out.tag = static_cast<unsigned char>(in[0]);
+  out.whole = in.substr(0, header + length);
+  out.content = in.substr(header, length);
+  in.remove_prefix(header + length);
+  return true;
+}
+
+X509_LOOKUP_METHOD* poolLookupMethod(int (*bySubject)(X509_LOOKUP*, X509_LOOKUP_TYPE, const X509_NAME*,
+                                                      X509_OBJECT*)) {
+  static X509_LOOKUP_METHOD* method = [&] {
+    X509_LOOKUP_METHOD* m = X509_LOOKUP_meth_new("valquin trust pool");
+    if (m != nullptr) X509_LOOKUP_meth_set_get_by_subject(m, bySubject);
+    return m;
+  }();
+  return method;
+}
+
+}  // namespace
+
+std::vector<std::string> certificateBlocks(std::string_view pem) {
+  constexpr std::string_view beginMark = "-----BEGIN ", endMark = "-----END ", dashes = "-----";
+  std::vector<std::string> blocks;
+  std::size_t from = 0;
+  for (std::size_t begin; (begin = findAtLineStart(pem, beginMark, from)) != pem.npos;) {
+    // A malformed block is given up, and the search goes on right after its
+    // BEGIN line start, so a good block inside a broken one is still found.
+    from = begin + beginMark.size();
+    std::size_t pos = from;
+    const std::string_view typeLine = trimLineEnd(nextLine(pem, pos));
+    if (!typeLine.ends_with(dashes)) continue;
+    const std::string_view type = typeLine.substr(0, typeLine.size() - dashes.size());
+    bool hasHeaders = false;
+    for (std::size_t next = pos; next < pem.size();) {
+      if (nextLine(pem, next).find(':') == std::string_view::npos) break;
+      hasHeaders = true;
+      pos = next;
+    }
+    const std::size_t end = findAtLineStart(pem, endMark, pos);
+    if (end == pem.npos) continue;
+    std::size_t after = end + endMark.size();
+    const std::string_view endRest = trimLineEnd(nextLine(pem, after));  // "TYPE-----"
+    if (!endRest.starts_with(type) || endRest.substr(type.size()) != dashes) continue;
+    from = after;
+    std::string der;
+    if (type == "CERTIFICATE" && !hasHeaders && decodeBase64(pem.substr(pos, end - pos), der)) {
+      blocks.push_back(std::move(der));
+    }
+  }
+  return blocks;
+}
+
+std::string_view certificateSubject(std::string_view der) {
+  Element certificate, tbs, field;
+  if (!readElement(der, certificate) || certificate.tag != 0x30) return {};
+  std::string_view rest = certificate.content;
+  if (!readElement(rest, tbs) || tbs.tag != 0x30) return {};
+  rest = tbs.content;
+  // version [0] (optional), serialNumber, signature, issuer, validity, subject
+  if (!readElement(rest, field)) return {};
+  if (field.tag == 0xA0 && !readElement(rest, field)) return {};
+  if (field.tag != 0x02) return {};
+  for (unsigned char tag : {0x30, 0x30, 0x30}) {
+    if (!readElement(rest, field) || field.tag != tag) return {};
+  }
+  if (!readElement(rest, field) || field.tag != 0x30) return {};
+  return field.whole;
+}
+
+TrustPool::TrustPool(std::string_view pem) {
+  std::unordered_set<std::string> seen;
+  for (std::string& der : certificateBlocks(pem)) {
+    const std::string_view subject = certificateSubject(der);
+    if (subject.empty() || !seen.insert(der).second) continue;
+    Entry e;
+    e.subjectOffset = static_cast<std::size_t>(subject.data() - der.data());
+    e.subjectLength = subject.size();
+    e.der = std::move(der);
+    entries_.push_back(std::move(e));
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i) bySubject_.emplace(entries_[i].subject(), i);
+}
+
+TrustPool::~TrustPool() {
+  for (Entry& e : entries_) {
+    X509_free(e.cert);
+    X509_NAME_free(e.name);
+  }
+}
+
+X509* TrustPool::certificate(Entry& e) {
+  if (e.cert == nullptr && !e.certFailed) {
+    const auto* p = reinterpret_cast<const unsigned char*>(e.der.data());
+    const auto* end = p + e.der.size();
+    e.cert = d2i_X509(nullptr, &p, static_cast<long>(e.der.size()));
+    if (e.cert != nullptr && p != end) {  // trailing bytes: not a certificate
+      X509_free(e.cert);
+      e.cert = nullptr;
+    }
+    e.certFailed = e.cert == nullptr;
+  }
+  return e.cert;
+}
+
+const X509_NAME* TrustPool::subjectName(Entry& e) {
+  if (e.name == nullptr && !e.nameFailed) {
+    const auto* p = reinterpret_cast<const unsigned char*>(e.subject().data());
+    e.name = d2i_X509_NAME(nullptr, &p, static_cast<long>(e.subjectLength));
+    e.nameFailed = e.name == nullptr;
+  }
+  return e.name;
+}
+
+std::size_t TrustPool::parseAll() {
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [&](Entry& e) { return certificate(e) != nullptr; }));
+}
+
+X509* TrustPool::provide(X509_STORE* store, const X509_NAME* name) {
+  std::vector<std::size_t> candidates;
+  unsigned char* encoded = nullptr;
+  const int length = i2d_X509_NAME(name, &encoded);
+  if (length > 0) {
+    auto [first, last] = bySubject_.equal_range(
+        std::string_view(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(length)));
+    for (auto it = first; it != last; ++it) candidates.push_back(it->second);
+  }
+  OPENSSL_free(encoded);
+  if (candidates.empty()) {
+    // Names also match when they differ only in string type, letter case or
+    // spacing; OpenSSL's comparison knows those rules.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const X509_NAME* subject = subjectName(entries_[i]);
+      if (subject != nullptr && X509_NAME_cmp(subject, name) == 0) candidates.push_back(i);
+    }
+  }
+  X509* found = nullptr;
+  std::sort(candidates.begin(), candidates.end());  // bundle order
+  for (std::size_t i : candidates) {
+    X509* cert = certificate(entries_[i]);
+    if (cert == nullptr || X509_STORE_add_cert(store, cert) != 1) continue;
+    if (found == nullptr) found = cert;
+  }
+  return found;
+}
+
+int TrustPool::lookupBySubject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* name,
+                               X509_OBJECT* ret) {
+  if (type != X509_LU_X509 || name == nullptr) return 0;
+  auto* pool = static_cast<TrustPool*>(X509_LOOKUP_get_method_data(lookup));
+  X509* found = pool->provide(X509_LOOKUP_get_store(lookup), name);
+  if (found == nullptr || X509_OBJECT_set1_X509(ret, found) != 1) return 0;
+  // The store keeps the certificate alive; like OpenSSL's own lookups, the
+  // result only borrows it (the caller takes its own reference).
+  X509_free(found);
+  return 1;
+}
+
+X509_STORE* TrustPool::newStore() {
+  X509_LOOKUP_METHOD* method = poolLookupMethod(&TrustPool::lookupBySubject);
+  X509_STORE* store = X509_STORE_new();
+  if (store == nullptr || method == nullptr) {
+    X509_STORE_free(store);
+    return nullptr;
+  }
+  X509_LOOKUP* lookup = X509_STORE_add_lookup(store, method);
+  if (lookup == nullptr || X509_LOOKUP_set_method_data(lookup, this) != 1) {
+    X509_STORE_free(store);
+    return nullptr;
+  }
+  // Every certificate of the pool is an anchor, whether or not it is
+  // self-signed: the bundle says whom to trust, not OpenSSL's notion of a root.
+  X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
+  return store;
+}
+
+}  // namespace valquin::rates

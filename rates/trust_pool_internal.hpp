@@ -1,0 +1,72 @@
+#pragma once
+// The trusted roots, kept as an index instead of parsed certificates.
+//
+// Parsing a whole root store costs OpenSSL tens of milliseconds, more than the
+// rest of a run. So the pool only walks the PEM text, decodes each block and
+// notes the subject from the DER; OpenSSL asks for roots by subject while it
+// verifies (through a lookup method on the store), and only the few it asks
+// for are parsed. The pool's rules still hold: only "CERTIFICATE" blocks
+// without header lines count, a block that does not decode or parse is
+// skipped silently, and the same DER twice is kept once.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <openssl/x509.h>
+
+namespace valquin::rates {
+
+// The DER of each "CERTIFICATE" block without header lines whose Base64
+// decodes, in text order. Text between blocks, blocks of other types or with
+// header lines, and malformed blocks are skipped.
+std::vector<std::string> certificateBlocks(std::string_view pem);
+
+// The subject Name (its whole DER element) of a DER certificate, read from
+// the structure without parsing the rest; empty when the bytes are not
+// shaped like a certificate.
+std::string_view certificateSubject(std::string_view der);
+
+class TrustPool {
+ public:
+  explicit TrustPool(std::string_view pem);
+  ~TrustPool();
+  TrustPool(const TrustPool&) = delete;
+  TrustPool& operator=(const TrustPool&) = delete;
+
+  // Distinct certificate blocks indexed (some may still fail to parse).
+  std::size_t indexed() const { return entries_.size(); }
+  // Parses every entry and counts those that are certificates (for tests;
+  // verification never needs all of them).
+  std::size_t parseAll();
+
+  // A new store (the caller owns it) whose only source of trust is this pool.
+  // The pool must outlive it.
+  X509_STORE* newStore();
+
+ private:
+  struct Entry {
+    std::string der;
+    std::size_t subjectOffset = 0, subjectLength = 0;
+    X509* cert = nullptr;        // parsed on first request
+    bool certFailed = false;
+    X509_NAME* name = nullptr;   // the subject alone, parsed for loose matches
+    bool nameFailed = false;
+    std::string_view subject() const { return std::string_view(der).substr(subjectOffset, subjectLength); }
+  };
+
+  X509* certificate(Entry& e);
+  const X509_NAME* subjectName(Entry& e);
+  // Adds every root whose subject is name to store; the first one, or null.
+  X509* provide(X509_STORE* store, const X509_NAME* name);
+  static int lookupBySubject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* name,
+                             X509_OBJECT* ret);
+
+  std::vector<Entry> entries_;
+  std::unordered_multimap<std::string_view, std::size_t> bySubject_;
+};
+
+}  // namespace valquin::rates
