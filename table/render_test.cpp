@@ -1,0 +1,360 @@
+// The render driver's calls, checked through a renderer that records them.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "table/table.hpp"
+#include "table/table_internal.hpp"
+
+namespace valquin::table {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::string cellsText(const CellMap& m) {
+  if (m.Empty()) return "-";
+  std::string s = "[";
+  for (const auto& [j, c] : m) {
+    if (s.size() > 1) s += ",";
+    s += c.Data + "|" + std::to_string(c.Width);
+    if (!c.Align.empty()) s += "|" + c.Align;
+    if (c.Padding.IsSet()) s += "|pad";
+    if (c.Merge != MergeState{}) s += "|merged";
+  }
+  return s + "]";
+}
+
+std::string widthsText(const WidthMap& m) {
+  if (m.Empty()) return "-";
+  std::string s;
+  for (const auto& [j, w] : m) s += (s.empty() ? "" : ",") + std::to_string(w);
+  return s;
+}
+
+// One line per call: name, section, place, level, flags (F: HasFooter,
+// S: IsSubRow), the three cell maps, Widths, NormalizedWidths and, when not
+// empty, the ColMaxWidths' per-column keys.
+std::string describe(std::string_view call, const Formatting& fm) {
+  std::string s(call);
+  s += " ";
+  s += String(fm.Row.Position);
+  s += " ";
+  s += String(fm.Row.Location);
+  s += " L" + std::to_string(static_cast<int>(fm.Level));
+  if (fm.HasFooter) s += " F";
+  if (fm.IsSubRow) s += " S";
+  s += " cur=" + cellsText(fm.Row.Current) + " prev=" + cellsText(fm.Row.Previous) + " next=" + cellsText(fm.Row.Next);
+  s += " w=" + widthsText(fm.Row.Widths) + " nw=" + widthsText(fm.NormalizedWidths);
+  if (!fm.Row.ColMaxWidths.PerColumn.Empty()) {
+    s += " cmw=";
+    for (const auto& [k, v] : fm.Row.ColMaxWidths.PerColumn) s += std::to_string(k);
+  }
+  return s;
+}
+
+class Recorder final : public Renderer {
+ public:
+  explicit Recorder(Rendition cfg) : cfg_(std::move(cfg)) {}
+
+  Status Close() override {
+    calls.push_back("Close");
+    if (failClose) return std::unexpected(Error("disk full"));
+    return {};
+  }
+  Rendition Config() const override { return cfg_; }
+  void Footer(const std::vector<std::vector<std::string>>& lines, const Formatting& fm) override {
+    checkTexts(lines.at(0), fm);
+    calls.push_back(describe("Footer", fm));
+  }
+  void Header(const std::vector<std::vector<std::string>>& lines, const Formatting& fm) override {
+    EXPECT_EQ(lines.size(), 1u);
+    checkTexts(lines.at(0), fm);
+    calls.push_back(describe("Header", fm));
+  }
+  void Line(const Formatting& fm) override { calls.push_back(describe("Line", fm)); }
+  void Logger(LoggerPtr) override {}
+  void Row(const std::vector<std::string>& line, const Formatting& fm) override {
+    checkTexts(line, fm);
+    calls.push_back(describe("Row", fm));
+  }
+  Status Start(WriterPtr writer) override {
+    calls.push_back("Start");
+    started = std::move(writer);
+    if (failStart) return std::unexpected(Error("no terminal"));
+    return {};
+  }
+
+  std::vector<std::string> calls;
+  WriterPtr started;
+  bool failStart = false;
+  bool failClose = false;
+
+ private:
+  // The list argument and Current carry the same texts, one per column.
+  static void checkTexts(const std::vector<std::string>& line, const Formatting& fm) {
+    ASSERT_EQ(static_cast<int>(line.size()), fm.Row.Current.Len());
+    for (std::size_t j = 0; j < line.size(); ++j) EXPECT_EQ(line[j], fm.Row.Current.Get(static_cast<int>(j)).Data);
+  }
+
+  Rendition cfg_;
+};
+
+Rendition asciiDefaults() {
+  Rendition r = renderer::defaultBlueprint();
+  r.Symbols = NewSymbols(1);
+  return r;
+}
+
+struct Fixture {
+  std::shared_ptr<StringWriter> out = std::make_shared<StringWriter>();
+  std::shared_ptr<Recorder> rec;
+  Table t;
+
+  explicit Fixture(Rendition r = asciiDefaults(), Config cfg = {})
+      : rec(std::make_shared<Recorder>(std::move(r))), t(NewTable(out)) {
+    cfg.Row.Alignment.Global = "left";
+    t.Options(WithRenderer(rec), WithConfig(std::move(cfg)));
+  }
+};
+
+TEST(RenderCalls, RateSheetShapedTableForZeroOneAndThreeRows) {
+  const std::string top = "Line header first L0 cur=- prev=- next=[AB|0,币种|0] w=4,6 nw=-";
+  const std::string head = "[AB|4|center|pad,币种|6|center|pad]";
+  auto full = [](int k) { return "[r" + std::to_string(k) + "|4|left|pad,v" + std::to_string(k) + "|6|left|pad]"; };
+  auto bare = [](int k) { return "[r" + std::to_string(k) + "|4,v" + std::to_string(k) + "|6]"; };
+  struct Case {
+    int rows;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {0,
+       {"Start", top, "Header header first L0 cur=" + head + " prev=- next=- w=4,6 nw=4,6",
+        "Line header end L2 cur=" + head + " prev=- next=- w=4,6 nw=-", "Close"}},
+      {1,
+       {"Start", top, "Header header first L0 cur=" + head + " prev=- next=" + bare(1) + " w=4,6 nw=4,6",
+        "Line header middle L1 cur=" + head + " prev=- next=" + full(1) + " w=4,6 nw=-",
+        "Row row end L1 cur=" + full(1) + " prev=[AB|4,币种|6] next=- w=4,6 nw=4,6",
+        "Line row end L2 cur=" + full(1) + " prev=[AB|4,币种|6] next=- w=4,6 nw=-", "Close"}},
+      {3,
+       {"Start", top, "Header header first L0 cur=" + head + " prev=- next=" + bare(1) + " w=4,6 nw=4,6",
+        "Line header middle L1 cur=" + head + " prev=- next=" + full(1) + " w=4,6 nw=-",
+        "Row row middle L1 cur=" + full(1) + " prev=[AB|4,币种|6] next=" + bare(2) + " w=4,6 nw=4,6",
+        "Row row middle L1 cur=" + full(2) + " prev=" + bare(1) + " next=" + bare(3) + " w=4,6 nw=4,6",
+        "Row row end L1 cur=" + full(3) + " prev=" + bare(2) + " next=- w=4,6 nw=4,6",
+        "Line row end L2 cur=" + full(3) + " prev=" + bare(2) + " next=- w=4,6 nw=-", "Close"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Fixture f;
+    f.t.Header(Texts{"AB", "币种"});
+    for (int k = 1; k <= c.rows; ++k) {
+      ASSERT_TRUE(f.t.Append(Texts{"r" + std::to_string(k), "v" + std::to_string(k)}));
+    }
+    ASSERT_TRUE(f.t.Render());
+    EXPECT_EQ(f.rec->calls, c.want);
+    EXPECT_EQ(f.rec->started, f.out);  // no counters: the table's own writer
+    EXPECT_TRUE(f.out->String().empty());  // every character comes from the renderer
+  }
+}
+
+TEST(RenderCalls, SectionLimitsTravelWithTheirLines) {
+  // Per-column limits on columns that do not exist tag each section's
+  // ColMaxWidths without limiting anything.
+  Config cfg;
+  cfg.Header.ColMaxWidths.PerColumn.Set(7, 1);
+  cfg.Row.ColMaxWidths.PerColumn.Set(8, 1);
+  cfg.Footer.ColMaxWidths.PerColumn.Set(9, 1);
+  Fixture f(asciiDefaults(), cfg);
+  f.t.Header("h");
+  ASSERT_TRUE(f.t.Append("r"));
+  ASSERT_TRUE(f.t.Render());
+  ASSERT_EQ(f.rec->calls.size(), 7u);
+  // Start, top border, header, rule under the header, row, bottom border, Close.
+  const std::string want[] = {"", "", "cmw=7", "", "cmw=8", "cmw=9"};
+  for (std::size_t i = 1; i < 6; ++i) {
+    SCOPED_TRACE(f.rec->calls[i]);
+    const auto at = f.rec->calls[i].find("cmw=");
+    EXPECT_EQ(at == std::string::npos ? "" : f.rec->calls[i].substr(at), want[i]);
+  }
+}
+
+TEST(RenderCalls, EdgeShapes) {
+  Rendition betweenRows = asciiDefaults();
+  betweenRows.Settings.Separators.BetweenRows = State::On;
+  struct Case {
+    std::string name;
+    Rendition settings;
+    Texts header;  // empty: no Header call
+    std::vector<Texts> rows;
+    std::vector<std::string> want;
+    Config cfg = {};
+  };
+  Config trimming;
+  trimming.Behavior.TrimSpace = State::On;
+  trimming.Behavior.TrimTab = State::On;
+  const Case cases[] = {
+      {"empty table: Start and Close only", asciiDefaults(), {}, {}, {"Start", "Close"}},
+      {"no header: top border from the body",
+       asciiDefaults(),
+       {},
+       {{"a", "b"}},
+       {"Start", "Line row first L0 cur=- prev=- next=[a|3,b|3] w=3,3 nw=-",
+        "Row row first L1 cur=[a|3|left|pad,b|3|left|pad] prev=- next=- w=3,3 nw=3,3",
+        "Line row end L2 cur=[a|3|left|pad,b|3|left|pad] prev=- next=- w=3,3 nw=-", "Close"}},
+      {"a two-line cell gives a continuation line",
+       asciiDefaults(),
+       {"H", "I"},
+       {{"a\nb", "c"}},
+       {"Start", "Line header first L0 cur=- prev=- next=[H|0,I|0] w=3,3 nw=-",
+        "Header header first L0 cur=[H|3|center|pad,I|3|center|pad] prev=- next=[a|3,c|3] w=3,3 nw=3,3",
+        "Line header middle L1 cur=[H|3|center|pad,I|3|center|pad] prev=- next=[a|3|left|pad,c|3|left|pad] w=3,3 nw=-",
+        "Row row middle L1 cur=[a|3|left|pad,c|3|left|pad] prev=[H|3,I|3] next=[b|3,|3] w=3,3 nw=3,3",
+        "Row row end L1 S cur=[b|3|left|pad,|3|left|pad] prev=[a|3,c|3] next=- w=3,3 nw=3,3",
+        "Line row end L2 cur=[b|3|left|pad,|3|left|pad] prev=[a|3,c|3] next=- w=3,3 nw=-", "Close"}},
+      {"a continuation line blank after trimming is skipped",
+       asciiDefaults(),
+       {},
+       {{"a\n \nb", "c"}},
+       {"Start", "Line row first L0 cur=- prev=- next=[a|3,c|3] w=3,3 nw=-",
+        "Row row first L1 cur=[a|3|left|pad,c|3|left|pad] prev=- next=[ |3,|3] w=3,3 nw=3,3",
+        "Row row end L1 S cur=[b|3|left|pad,|3|left|pad] prev=[ |3,|3] next=- w=3,3 nw=3,3",
+        "Line row end L2 cur=[b|3|left|pad,|3|left|pad] prev=[ |3,|3] next=- w=3,3 nw=-", "Close"},
+       trimming},
+      {"without trimming a space is not blank: the line stays",
+       asciiDefaults(),
+       {},
+       {{"a\n \nb", "c"}},
+       {"Start", "Line row first L0 cur=- prev=- next=[a|3,c|3] w=3,3 nw=-",
+        "Row row first L1 cur=[a|3|left|pad,c|3|left|pad] prev=- next=[ |3,|3] w=3,3 nw=3,3",
+        "Row row middle L1 S cur=[ |3|left|pad,|3|left|pad] prev=[a|3,c|3] next=[b|3,|3] w=3,3 nw=3,3",
+        "Row row end L1 S cur=[b|3|left|pad,|3|left|pad] prev=[ |3,|3] next=- w=3,3 nw=3,3",
+        "Line row end L2 cur=[b|3|left|pad,|3|left|pad] prev=[ |3,|3] next=- w=3,3 nw=-", "Close"}},
+      {"rules between rows, none after the last",
+       betweenRows,
+       {},
+       {{"a"}, {"b"}, {"c"}},
+       {"Start", "Line row first L0 cur=- prev=- next=[a|3] w=3 nw=-",
+        "Row row first L1 cur=[a|3|left|pad] prev=- next=[b|3] w=3 nw=3",
+        "Line row middle L1 cur=[a|3|left|pad] prev=- next=[b|3|left|pad] w=3 nw=-",
+        "Row row middle L1 cur=[b|3|left|pad] prev=[a|3] next=[c|3] w=3 nw=3",
+        "Line row middle L1 cur=[b|3|left|pad] prev=[a|3] next=[c|3|left|pad] w=3 nw=-",
+        "Row row end L1 cur=[c|3|left|pad] prev=[b|3] next=- w=3 nw=3",
+        "Line row end L2 cur=[c|3|left|pad] prev=[b|3] next=- w=3 nw=-", "Close"}},
+      {"a short row arrives padded",
+       asciiDefaults(),
+       {},
+       {{"a", "b"}, {"c"}},
+       {"Start", "Line row first L0 cur=- prev=- next=[a|3,b|3] w=3,3 nw=-",
+        "Row row first L1 cur=[a|3|left|pad,b|3|left|pad] prev=- next=[c|3,|3] w=3,3 nw=3,3",
+        "Row row end L1 cur=[c|3|left|pad,|3|left|pad] prev=[a|3,b|3] next=- w=3,3 nw=3,3",
+        "Line row end L2 cur=[c|3|left|pad,|3|left|pad] prev=[a|3,b|3] next=- w=3,3 nw=-", "Close"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(c.settings, c.cfg);
+    if (!c.header.empty()) f.t.Header(c.header);
+    for (const auto& row : c.rows) ASSERT_TRUE(f.t.Append(row));
+    ASSERT_TRUE(f.t.Render());
+    EXPECT_EQ(f.rec->calls, c.want);
+  }
+}
+
+TEST(RenderCalls, RulesFollowTheRendererSettings) {
+  // Top border, rule under the header and bottom border each need their
+  // switches on; not set counts as off.
+  struct Case {
+    std::string name;
+    void (*tweak)(Rendition&);
+    std::vector<std::string> want;  // call names only
+  };
+  const Case cases[] = {
+      {"all on", [](Rendition&) {}, {"Start", "Line", "Header", "Line", "Row", "Line", "Close"}},
+      {"top off", [](Rendition& r) { r.Borders.Top = State::Off; }, {"Start", "Header", "Line", "Row", "Line", "Close"}},
+      {"top line unset", [](Rendition& r) { r.Settings.Lines.ShowTop = State::Unset; },
+       {"Start", "Header", "Line", "Row", "Line", "Close"}},
+      {"no header line", [](Rendition& r) { r.Settings.Lines.ShowHeaderLine = State::Off; },
+       {"Start", "Line", "Header", "Row", "Line", "Close"}},
+      {"bottom off", [](Rendition& r) { r.Borders.Bottom = State::Off; }, {"Start", "Line", "Header", "Line", "Row", "Close"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rendition r = asciiDefaults();
+    c.tweak(r);
+    Fixture f(r);
+    f.t.Header("h");
+    ASSERT_TRUE(f.t.Append("x"));
+    ASSERT_TRUE(f.t.Render());
+    std::vector<std::string> names;
+    for (const auto& call : f.rec->calls) names.push_back(call.substr(0, call.find(' ')));
+    EXPECT_EQ(names, c.want);
+  }
+}
+
+TEST(RenderCalls, FailuresKeepTheTableAsItWas) {
+  struct Case {
+    std::string name;
+    bool streaming, failStart, failClose;
+    std::string want;  // the error's whole chain
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"streaming", true, false, false, "render called in streaming mode; use Start/Append/Close", {}},
+      {"start", false, true, false, "renderer start failed: no terminal", {"Start"}},
+      {"close", false, false, true, "renderer close failed: disk full",
+       {"Start", "Line", "Header", "Line", "Row", "Line", "Close"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Config cfg;
+    cfg.Stream.Enable = c.streaming;
+    Fixture f(asciiDefaults(), cfg);
+    f.rec->failStart = c.failStart;
+    f.rec->failClose = c.failClose;
+    f.t.Header("h");
+    ASSERT_TRUE(f.t.Append("x"));
+    auto st = f.t.Render();
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error().What(), c.want);
+    std::vector<std::string> names;
+    for (const auto& call : f.rec->calls) names.push_back(call.substr(0, call.find(' ')));
+    EXPECT_EQ(names, c.calls);
+    EXPECT_EQ(TableInternals::writer(f.t), f.out);
+    EXPECT_FALSE(TableInternals::isBatchRenderNumColsSet(f.t));
+    EXPECT_FALSE(TableInternals::hasPrinted(f.t));
+  }
+}
+
+class CountingWriter final : public Counter {
+ public:
+  std::expected<std::size_t, Error> Write(std::string_view bytes) override {
+    seen += bytes;
+    return bytes.size();
+  }
+  int Total() const override { return static_cast<int>(seen.size()); }
+  std::string seen;
+};
+
+TEST(RenderCalls, CountersSeeEveryByteAndTheWriterComesBack) {
+  std::ostringstream out;
+  auto t = NewWriter(out);
+  auto a = std::make_shared<CountingWriter>();
+  auto b = std::make_shared<CountingWriter>();
+  const WriterPtr own = TableInternals::writer(t);
+  t.Options(WithCounters({a, b}));
+  t.Header("h");
+  ASSERT_TRUE(t.Append("x"));
+  ASSERT_TRUE(t.Render());
+  EXPECT_FALSE(out.str().empty());
+  EXPECT_EQ(a->seen, out.str());
+  EXPECT_EQ(b->seen, out.str());
+  EXPECT_EQ(a->Total(), static_cast<int>(out.str().size()));
+  EXPECT_EQ(TableInternals::writer(t), own);
+  EXPECT_TRUE(TableInternals::hasPrinted(t));
+}
+
+}  // namespace
+}  // namespace valquin::table
