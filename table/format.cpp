@@ -167,9 +167,9 @@ int BreakPoint(std::string_view text, int width) {
     const std::size_t start = i;
     internal::nextCodePoint(text, i);
     const int charWidth = width::Width(text.substr(start, i - start));
-    // A character too wide for the whole room is taken anyway, so that the
-    // caller always moves on; zero-width characters before it go with it.
-    if (sum + charWidth > width) return sum > 0 ? count : count + 1;
+    // A character too wide for the whole room is taken alone anyway, so
+    // that the caller always moves on.
+    if (sum + charWidth > width) return sum > 0 ? count : 1;
     sum += charWidth;
     ++count;
   }

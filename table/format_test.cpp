@@ -113,7 +113,8 @@ TEST(BreakPoint, CharactersThatFit) {
       // Too wide for the whole room: taken alone.
       {"币种", 1, 1},
       {"e\u0301x", 1, 2},
-      {"\u0301币", 1, 2},
+      // Nothing counted yet: one character, even a zero-width one.
+      {"\u0301币", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " / " + std::to_string(c.width));
