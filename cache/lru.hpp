@@ -28,7 +28,8 @@ class LRU {
   using EvictCallback = std::function<void(const K&, const V&)>;
 
   explicit LRU(int size, EvictCallback onEvict = {}) : size_(size), onEvict_(std::move(onEvict)) {
-    if (size_ > 0) items_.reserve(static_cast<std::size_t>(size_));
+    // Room for one entry over capacity, the moment before an eviction.
+    if (size_ > 0) items_.reserve(static_cast<std::size_t>(size_) + 1);
   }
   LRU(const LRU&) = delete;
   LRU& operator=(const LRU&) = delete;
@@ -53,25 +54,24 @@ class LRU {
   bool Add(K key, V value) {
     if (size_ <= 0) return false;
     std::lock_guard lock(mu_);
-    if (auto it = items_.find(key); it != items_.end()) {
-      it->second.value = std::move(value);
-      moveToHead(&it->second);
-      return false;
-    }
-    bool evicted = false;
-    if (items_.size() >= static_cast<std::size_t>(size_)) {
-      Entry* old = tail_;
-      if (onEvict_) onEvict_(*old->key, old->value);
-      unlink(old);
-      items_.erase(items_.find(*old->key));  // not erase(key): the key lives in the node
-      evicted = true;
-    }
+    // One lookup serves both cases; a new entry joins at the head and the
+    // tail (never the new entry, as size_ > 0) makes room afterwards, which
+    // under the lock is the same as evicting first.
     auto [it, inserted] = items_.try_emplace(std::move(key));
     Entry* entry = &it->second;
-    entry->key = &it->first;
     entry->value = std::move(value);
+    if (!inserted) {
+      moveToHead(entry);
+      return false;
+    }
+    entry->key = &it->first;
     pushHead(entry);
-    return evicted;
+    if (items_.size() <= static_cast<std::size_t>(size_)) return false;
+    Entry* old = tail_;
+    if (onEvict_) onEvict_(*old->key, old->value);
+    unlink(old);
+    items_.erase(items_.find(*old->key));  // not erase(key): the key lives in the node
+    return true;
   }
 
   // The number of entries; 0 for a cache of capacity 0 or less.

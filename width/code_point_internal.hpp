@@ -46,7 +46,7 @@ struct Decoded {
 
 // Decodes the sequence at p (n > 0 bytes available). Overlong forms,
 // surrogates and values above U+10FFFF are bad bytes, one at a time.
-inline Decoded decodeUtf8(const unsigned char* p, std::size_t n) noexcept {
+[[gnu::always_inline]] inline Decoded decodeUtf8(const unsigned char* p, std::size_t n) noexcept {
   const unsigned char b0 = p[0];
   if (b0 < 0x80) return {b0, 1};
   auto cont = [&](std::size_t i) { return i < n && (p[i] & 0xC0) == 0x80; };

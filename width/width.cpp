@@ -118,6 +118,8 @@ int measure(std::string_view text, Flags flags) {
     text = stripped;
   }
   const CodePointTable& table = CodePointTable::Get();
+  // The class-to-cells map for these flags, so that the loop is a lookup.
+  const int cells[4] = {0, 1, 2, flags.eastAsian ? 2 : 1};
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   int width = 0;
@@ -127,14 +129,18 @@ int measure(std::string_view text, Flags flags) {
       if (b >= 0x20 && b < 0x7F) {
         ++width;
       } else if (b == '\t') {
-        width += codePointWidth(b, flags, table);
+        width += TabWidth();
       }
       ++i;
       continue;
     }
     const Decoded d = decodeUtf8(p + i, n - i);
-    width += codePointWidth(d.cp, flags, table);
     i += d.size;
+    if (d.cp == kInvalidByte || (flags.narrowBoxDrawing && d.cp >= 0x2500 && d.cp <= 0x257F)) {
+      ++width;
+    } else {
+      width += cells[static_cast<int>(table.Class(d.cp))];
+    }
   }
   return width;
 }

@@ -21,10 +21,13 @@ struct cacheKeyView {
   bool eastAsian = false;
   std::string_view str;
 };
+// Deliberately not noexcept: libstdc++ then keeps each entry's hash beside
+// it, so a lookup compares hashes before it touches a stored text, and an
+// eviction does not hash the evicted text again.
 struct cacheKeyHash {
   using is_transparent = void;
-  std::size_t operator()(const cacheKey& k) const noexcept { return hash(k.eastAsian, k.str); }
-  std::size_t operator()(const cacheKeyView& k) const noexcept { return hash(k.eastAsian, k.str); }
+  std::size_t operator()(const cacheKey& k) const { return hash(k.eastAsian, k.str); }
+  std::size_t operator()(const cacheKeyView& k) const { return hash(k.eastAsian, k.str); }
   static std::size_t hash(bool eastAsian, std::string_view str) noexcept {
     return std::hash<std::string_view>{}(str) ^ static_cast<std::size_t>(eastAsian);
   }

@@ -1,0 +1,155 @@
+// Display width: the one-byte shortcut, cache hits and misses, the cut, and
+// the walk itself against glibc's mbstowcs+wcswidth and a bare ICU property
+// loop over the same mixed Chinese/ASCII texts.
+#include <benchmark/benchmark.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "width/width.hpp"
+#include "width/width_internal.hpp"
+
+namespace {
+
+using valquin::width::Width;
+
+// count distinct 20-character texts: Chinese and ASCII about half and half,
+// with a sprinkling of accented Latin and Greek (Ambiguous).
+std::vector<std::string> corpus(std::size_t count) {
+  static const std::vector<std::string> wide = {"币", "种", "现", "汇", "买", "入", "价", "卖", "出", "钞",
+                                                "发", "布", "时", "间", "美", "元", "欧", "英", "镑", "日"};
+  static const std::vector<std::string> other = {"é", "ü", "α", "β", "·"};
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> kind(0, 19), pickWide(0, 19), pickOther(0, 4), pickAscii(0x21, 0x7E);
+  std::vector<std::string> texts;
+  texts.reserve(count);
+  while (texts.size() < count) {
+    std::string t;
+    for (int i = 0; i < 20; ++i) {
+      const int k = kind(rng);
+      if (k < 9) {
+        t += wide[pickWide(rng)];
+      } else if (k < 19) {
+        t += static_cast<char>(pickAscii(rng));
+      } else {
+        t += other[pickOther(rng)];
+      }
+    }
+    texts.push_back(std::move(t));
+  }
+  return texts;
+}
+
+const std::vector<std::string>& mixed() {
+  static const std::vector<std::string> texts = corpus(1024);
+  return texts;
+}
+
+void BM_WidthOneByte(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Width("a"));
+}
+BENCHMARK(BM_WidthOneByte);
+
+void BM_WidthHit(benchmark::State& state) {
+  const std::string& text = mixed()[0];
+  Width(text);
+  for (auto _ : state) benchmark::DoNotOptimize(Width(text));
+}
+BENCHMARK(BM_WidthHit);
+
+// Distinct texts, many more than the cache holds: every call misses, walks
+// and inserts (evicting the oldest).
+void BM_WidthMiss(benchmark::State& state) {
+  static const std::vector<std::string> texts = corpus(65536);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Width(texts[i]));
+    i = (i + 1) & 65535;
+  }
+}
+BENCHMARK(BM_WidthMiss);
+
+// A table's working set of distinct cell texts, cycled: below the cache size
+// every call hits; above it, least-recently-used order makes every call miss.
+void BM_WidthWorkingSet(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::vector<std::string> texts = corpus(n);
+  for (const auto& t : texts) Width(t);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Width(texts[i]));
+    if (++i == n) i = 0;
+  }
+}
+BENCHMARK(BM_WidthWorkingSet)->Arg(4096)->Arg(8192)->Arg(8193)->Arg(16384);
+
+// The walk alone: what a miss costs without the cache.
+void BM_Walk(benchmark::State& state) {
+  const auto& texts = mixed();
+  const valquin::width::Flags flags = valquin::width::CurrentFlags();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(valquin::width::measure(texts[i], flags));
+    i = (i + 1) & 1023;
+  }
+}
+BENCHMARK(BM_Walk);
+
+void BM_GlibcWcswidth(benchmark::State& state) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+    state.SkipWithError("no C.UTF-8 locale");
+    return;
+  }
+  const auto& texts = mixed();
+  std::vector<wchar_t> wide(64);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::size_t n = std::mbstowcs(wide.data(), texts[i].c_str(), wide.size());
+    benchmark::DoNotOptimize(wcswidth(wide.data(), n));
+    i = (i + 1) & 1023;
+  }
+}
+BENCHMARK(BM_GlibcWcswidth);
+
+// What asking ICU per code point would cost: East Asian Width and general
+// category for every code point, decoded from UTF-8.
+void BM_IcuPropertyLoop(benchmark::State& state) {
+  const auto& texts = mixed();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::string& t = texts[i];
+    const auto* s = reinterpret_cast<const std::uint8_t*>(t.data());
+    const auto length = static_cast<int32_t>(t.size());
+    int sum = 0;
+    for (int32_t k = 0; k < length;) {
+      UChar32 c;
+      U8_NEXT(s, k, length, c);
+      sum += u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH) + u_charType(c);
+    }
+    benchmark::DoNotOptimize(sum);
+    i = (i + 1) & 1023;
+  }
+}
+BENCHMARK(BM_IcuPropertyLoop);
+
+void BM_Truncate(benchmark::State& state) {
+  const std::string& text = mixed()[1];
+  for (auto _ : state) benchmark::DoNotOptimize(valquin::width::Truncate(text, 12, "…"));
+}
+BENCHMARK(BM_Truncate);
+
+void BM_TruncateColoured(benchmark::State& state) {
+  const std::string text = "\x1b[31m" + mixed()[2] + "\x1b[0m";
+  for (auto _ : state) benchmark::DoNotOptimize(valquin::width::Truncate(text, 12));
+}
+BENCHMARK(BM_TruncateColoured);
+
+}  // namespace
+
+BENCHMARK_MAIN();
