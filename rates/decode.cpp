@@ -114,7 +114,7 @@ class BodyReader final : public nlohmann::json_sax<json> {
       body_.Code = value;
       return true;
     }
-    return scalar("number", "");
+    return scalar("number", std::to_string(value));
   }
   bool number_unsigned(number_unsigned_t value) override {
     if (slot().kind == Slot::Code && value <= static_cast<number_unsigned_t>(INT64_MAX)) {

@@ -130,11 +130,10 @@ std::vector<std::string> certificateBlocks(std::string_view pem) {
     std::size_t after = end + endMark.size();
     const std::string_view endRest = trimLineEnd(nextLine(pem, after));  // "TYPE-----"
     if (!endRest.starts_with(type) || endRest.substr(type.size()) != dashes) continue;
-    from = after;
     std::string der;
-    if (type == "CERTIFICATE" && !hasHeaders && decodeBase64(pem.substr(pos, end - pos), der)) {
-      blocks.push_back(std::move(der));
-    }
+    if (!decodeBase64(pem.substr(pos, end - pos), der)) continue;
+    from = after;
+    if (type == "CERTIFICATE" && !hasHeaders) blocks.push_back(std::move(der));
   }
   return blocks;
 }

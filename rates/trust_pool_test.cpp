@@ -1,0 +1,226 @@
+#include "rates/trust_pool_internal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include "rates/test_support_internal.hpp"
+#include "rates/trust_bundle.hpp"
+
+namespace valquin::rates {
+namespace {
+
+using testing::certsDir;
+using testing::readFile;
+
+struct X509Free {
+  void operator()(X509* x) const { X509_free(x); }
+};
+using Cert = std::unique_ptr<X509, X509Free>;
+
+Cert parsePem(const std::string& pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  Cert cert(PEM_read_bio_X509(bio, nullptr, nullptr, nullptr));
+  BIO_free(bio);
+  return cert;
+}
+
+std::string derOf(X509* cert) {
+  unsigned char* buf = nullptr;
+  const int n = i2d_X509(cert, &buf);
+  std::string der(reinterpret_cast<char*>(buf), static_cast<std::size_t>(n));
+  OPENSSL_free(buf);
+  return der;
+}
+
+std::string pemOf(X509* cert) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(bio, cert);
+  char* data = nullptr;
+  const long n = BIO_get_mem_data(bio, &data);
+  std::string pem(data, static_cast<std::size_t>(n));
+  BIO_free(bio);
+  return pem;
+}
+
+// The PEM body lines of a file holding one certificate.
+std::string base64Body(const std::string& pem) {
+  const std::size_t start = pem.find('\n') + 1;
+  return pem.substr(start, pem.find("-----END") - start);
+}
+
+// Whether leaf verifies against a pool built from roots (the leaf's own
+// chain carries no intermediates).
+std::string verify(TrustPool& pool, X509* leaf) {
+  X509_STORE* store = pool.newStore();
+  X509_STORE_CTX* ctx = X509_STORE_CTX_new();
+  X509_STORE_CTX_init(ctx, store, leaf, nullptr);
+  const int ok = X509_verify_cert(ctx);
+  std::string result = ok == 1 ? "ok" : X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx));
+  X509_STORE_CTX_free(ctx);
+  X509_STORE_free(store);
+  return result;
+}
+
+const std::string caPem = readFile(certsDir() + "/ca.pem");
+const std::string localhostPem = readFile(certsDir() + "/localhost.pem");
+
+TEST(CertificateBlocks, TakesOnlyPlainCertificateBlocks) {
+  const std::string ca = derOf(parsePem(caPem).get());
+  const std::string leaf = derOf(parsePem(localhostPem).get());
+  const std::string body = base64Body(caPem), leafBody = base64Body(localhostPem);
+  const auto block = [](const std::string& type, const std::string& b64) {
+    return "-----BEGIN " + type + "-----\n" + b64 + "-----END " + type + "-----\n";
+  };
+  struct Case {
+    const char* name;
+    std::string pem;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"bundle layout with comments and titles",
+       "##\n## Bundle of CA Root Certificates\n##\n\nValquin Test CA\n===============\n" + caPem +
+           "\nlocalhost\n=========\n" + localhostPem,
+       {ca, leaf}},
+      {"CRLF line ends and trailing blanks", [&] {
+         std::string crlf;
+         for (char c : caPem) crlf += c == '\n' ? std::string(" \r\n") : std::string(1, c);
+         return crlf;
+       }(),
+       {ca}},
+      {"header lines make a block skipped",
+       "-----BEGIN CERTIFICATE-----\nProc-Type: 4,ENCRYPTED\n\n" + body + "-----END CERTIFICATE-----\n" + localhostPem,
+       {leaf}},
+      {"other types skipped", block("TRUSTED CERTIFICATE", body) + block("PRIVATE KEY", body) + localhostPem, {leaf}},
+      {"bad Base64 skipped", block("CERTIFICATE", "MII!" + body) + localhostPem, {leaf}},
+      {"missing padding skipped", block("CERTIFICATE", body.substr(0, body.size() - 2) + "\n") + localhostPem, {leaf}},
+      {"mismatched END skipped, walk goes on",
+       "-----BEGIN CERTIFICATE-----\n" + body + "-----END X509 CRL-----\n" + localhostPem, {leaf}},
+      {"BEGIN must start a line", "x" + caPem + localhostPem, {leaf}},
+      {"END must start a line", "-----BEGIN CERTIFICATE-----\n" + body + "x-----END CERTIFICATE-----\n", {}},
+      {"unterminated block, then a good one", "-----BEGIN CERTIFICATE-----\n" + body + localhostPem, {leaf}},
+      {"a block's body can be empty", block("CERTIFICATE", "") + block("CERTIFICATE", leafBody), {"", leaf}},
+      {"no PEM at all", "just text\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(certificateBlocks(c.pem), c.want);
+  }
+}
+
+TEST(CertificateSubject, IsTheSubjectElementOfTheDer) {
+  for (const std::string& pem : {caPem, localhostPem}) {
+    Cert cert = parsePem(pem);
+    unsigned char* buf = nullptr;
+    const int n = i2d_X509_NAME(X509_get_subject_name(cert.get()), &buf);
+    const std::string want(reinterpret_cast<char*>(buf), static_cast<std::size_t>(n));
+    OPENSSL_free(buf);
+    EXPECT_EQ(certificateSubject(derOf(cert.get())), want);
+  }
+  const std::string der = derOf(parsePem(caPem).get());
+  for (const std::string& bad : {std::string(), std::string("hello"), der.substr(0, 40), "\x02" + der.substr(1)}) {
+    EXPECT_EQ(certificateSubject(bad), "");
+  }
+}
+
+TEST(TrustPool, DefaultBundleHoldsAllItsRoots) {
+  TrustPool pool(trustBundle);
+  EXPECT_EQ(pool.indexed(), 148u);
+  EXPECT_EQ(pool.parseAll(), 148u);
+}
+
+TEST(TrustPool, SkipsDuplicatesAndBlocksThatDoNotParse) {
+  const std::string der = derOf(parsePem(caPem).get());
+  // Shaped like a certificate up to its subject, with a byte too many.
+  BIO* b64 = BIO_new(BIO_f_base64());
+  BIO* mem = BIO_new(BIO_s_mem());
+  BIO_push(b64, mem);
+  const std::string padded = der + '\0';
+  BIO_write(b64, padded.data(), static_cast<int>(padded.size()));
+  (void)BIO_flush(b64);
+  char* data = nullptr;
+  const long n = BIO_get_mem_data(mem, &data);
+  const std::string trailing = "-----BEGIN CERTIFICATE-----\n" + std::string(data, static_cast<std::size_t>(n)) +
+                               "-----END CERTIFICATE-----\n";
+  BIO_free_all(b64);
+
+  TrustPool pool(caPem + caPem + trailing + localhostPem + caPem);
+  EXPECT_EQ(pool.indexed(), 3u);    // ca, the broken copy, localhost
+  EXPECT_EQ(pool.parseAll(), 2u);   // the broken copy never becomes a root
+}
+
+TEST(TrustPool, VerifiesAgainstItsRootsOnly) {
+  const std::string bundle(trustBundle);
+  Cert leaf = parsePem(localhostPem);
+  Cert selfSigned = parsePem(readFile(certsDir() + "/selfsigned.pem"));
+  struct Case {
+    const char* name;
+    std::string roots;
+    X509* leaf;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"test CA alone", caPem, leaf.get(), "ok"},
+      {"public roots plus the test CA", bundle + caPem, leaf.get(), "ok"},
+      {"public roots only", bundle, leaf.get(), "unable to get local issuer certificate"},
+      {"empty pool", "", leaf.get(), "unable to get local issuer certificate"},
+      {"self-signed, not in the pool", caPem, selfSigned.get(), "self-signed certificate"},
+      {"self-signed, in the pool", readFile(certsDir() + "/selfsigned.pem"), selfSigned.get(), "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrustPool pool(c.roots);
+    EXPECT_EQ(verify(pool, c.leaf), c.want);
+  }
+}
+
+// A root and a leaf whose issuer names that root in another string type,
+// letter case and spacing: the names match only as OpenSSL compares them.
+TEST(TrustPool, FindsRootsWhoseSubjectIsSpelledDifferently) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  ASSERT_NE(key, nullptr);
+  const auto makeName = [](int type, const char* cn) {
+    X509_NAME* name = X509_NAME_new();
+    X509_NAME_add_entry_by_txt(name, "O", type, reinterpret_cast<const unsigned char*>("Valquin Tests"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", type, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
+    return name;
+  };
+  const auto makeCert = [&](X509_NAME* subject, X509_NAME* issuer, bool ca) {
+    Cert cert(X509_new());
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), ca ? 1 : 2);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
+    X509_set_subject_name(cert.get(), subject);
+    X509_set_issuer_name(cert.get(), issuer);
+    X509_set_pubkey(cert.get(), key);
+    if (ca) {
+      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, nullptr, NID_basic_constraints, "critical,CA:TRUE");
+      X509_add_ext(cert.get(), ext, -1);
+      X509_EXTENSION_free(ext);
+    }
+    X509_sign(cert.get(), key, EVP_sha256());
+    return cert;
+  };
+  X509_NAME* rootName = makeName(V_ASN1_PRINTABLESTRING, "Loose Root");
+  X509_NAME* looseName = makeName(V_ASN1_UTF8STRING, "  loose   ROOT ");
+  X509_NAME* leafName = makeName(V_ASN1_UTF8STRING, "leaf");
+  Cert root = makeCert(rootName, rootName, true);
+  Cert leaf = makeCert(leafName, looseName, false);
+  X509_NAME_free(rootName);
+  X509_NAME_free(looseName);
+  X509_NAME_free(leafName);
+  EVP_PKEY_free(key);
+
+  TrustPool pool(std::string(trustBundle) + pemOf(root.get()));
+  EXPECT_EQ(verify(pool, leaf.get()), "ok");
+}
+
+}  // namespace
+}  // namespace valquin::rates
