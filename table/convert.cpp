@@ -1,6 +1,7 @@
 #include "table/convert.hpp"
 
 #include <cxxabi.h>
+#include <unicode/utf8.h>
 
 #include <array>
 #include <charconv>
@@ -26,14 +27,16 @@ std::string integerText(Int value) {
 template <class Float>
 std::string floatText(Float value) {
   std::array<char, 64> small{};
-  auto result = std::to_chars(small.data(), small.data() + small.size(), value, std::chars_format::fixed);
+  auto result =
+      std::to_chars(small.data(), small.data() + small.size(), value, std::chars_format::fixed);
   std::string text;
   if (result.ec == std::errc{}) {
     text.assign(small.data(), result.ptr);
   } else {
     for (std::size_t size = 512;; size *= 2) {
       text.resize(size);
-      result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+      result =
+          std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
       if (result.ec == std::errc{}) {
         text.resize(static_cast<std::size_t>(result.ptr - text.data()));
         break;
@@ -50,8 +53,8 @@ std::optional<std::string> tagValue(std::string_view tag, std::string_view key) 
   while (!tag.empty()) {
     while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
     std::size_t i = 0;
-    while (i < tag.size() && static_cast<unsigned char>(tag[i]) > ' ' && tag[i] != ':' && tag[i] != '"' &&
-           tag[i] != 0x7f) {
+    while (i < tag.size() && static_cast<unsigned char>(tag[i]) > ' ' && tag[i] != ':' &&
+           tag[i] != '"' && tag[i] != 0x7f) {
       ++i;
     }
     if (i == 0 || i + 1 >= tag.size() || tag[i] != ':' || tag[i + 1] != '"') return std::nullopt;
@@ -76,7 +79,8 @@ const std::vector<std::string>& defaultTags() {
 }
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
 }
@@ -90,24 +94,12 @@ std::string formatFloat(double value) { return floatText(value); }
 std::string formatFloat(long double value) { return floatText(value); }
 
 std::string encodeCharacter(char32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;  // not a character: the replacement mark
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
+  // Not a character (a surrogate or beyond U+10FFFF): the replacement mark.
+  const UChar32 code = c < 0x110000 && !U_IS_SURROGATE(c) ? static_cast<UChar32>(c) : 0xFFFD;
+  std::array<char, U8_MAX_LENGTH> buffer{};
+  std::size_t length = 0;
+  U8_APPEND_UNSAFE(buffer.data(), length, code);
+  return std::string(buffer.data(), length);
 }
 
 std::string readerText(std::istream& in) {
@@ -148,13 +140,16 @@ std::string typeName(const std::type_info& type) {
   char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
   std::string name = (status == 0 && demangled != nullptr) ? demangled : type.name();
   std::free(demangled);
-  replaceAll(name, "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >", "std::string");
+  replaceAll(name,
+             "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >",
+             "std::string");
   replaceAll(name, "std::basic_string_view<char, std::char_traits<char> >", "std::string_view");
   replaceAll(name, "std::__cxx11::", "std::");
   return name;
 }
 
-RecordCells recordCells(std::span<const FieldView> fields, const std::vector<std::string>* tags, RecordPart want) {
+RecordCells recordCells(std::span<const FieldView> fields, const std::vector<std::string>* tags,
+                        RecordPart want) {
   const std::vector<std::string>& keys = tags != nullptr ? *tags : defaultTags();
   const bool wantNames = want != RecordPart::Cells;
   const bool wantCells = want != RecordPart::Names;
@@ -178,7 +173,8 @@ RecordCells recordCells(std::span<const FieldView> fields, const std::vector<std
     }
     if (wantCells) {
       const bool omitEmpty = value.find(",omitempty") != std::string::npos;
-      out.cells.push_back(omitEmpty && field.ops->zero(field.value) ? std::string() : field.ops->text(field.value));
+      out.cells.push_back(omitEmpty && field.ops->zero(field.value) ? std::string()
+                                                                    : field.ops->text(field.value));
     }
   }
   return out;

@@ -91,11 +91,14 @@ struct RecordCells {
 template <class T>
 std::string convertToString(const T& value);
 template <class T>
-std::expected<std::vector<std::string>, Error> convertToStringer(const Stringer& stringer, const T& value);
+std::expected<std::vector<std::string>, Error> convertToStringer(const Stringer& stringer,
+                                                                 const T& value);
 template <class T>
-std::expected<std::vector<std::string>, Error> convertItemToCells(const ConvertContext& ctx, const T& item);
+std::expected<std::vector<std::string>, Error> convertItemToCells(const ConvertContext& ctx,
+                                                                  const T& item);
 template <class T>
-std::expected<std::vector<std::string>, Error> convertCellsToStrings(const ConvertContext& ctx, T&& source);
+std::expected<std::vector<std::string>, Error> convertCellsToStrings(const ConvertContext& ctx,
+                                                                     T&& source);
 template <class T>
 RecordCells extractFieldsAndValuesFromStruct(const ConvertContext& ctx, const T& value);
 template <class T>
@@ -131,7 +134,8 @@ struct FieldView {
   const FieldOps* ops;
 };
 enum class RecordPart { Names, Cells, Both };
-RecordCells recordCells(std::span<const FieldView> fields, const std::vector<std::string>* tags, RecordPart want);
+RecordCells recordCells(std::span<const FieldView> fields, const std::vector<std::string>* tags,
+                        RecordPart want);
 std::string recordText(std::span<const FieldView> fields);
 bool allZero(std::span<const FieldView> fields);
 
@@ -149,10 +153,12 @@ template <class T, class D>
 struct SmartPointer<std::unique_ptr<T, D>> : std::bool_constant<!std::is_array_v<T>> {};
 
 template <class T>
-concept CharPointer = std::is_pointer_v<T> && (std::same_as<std::remove_cv_t<std::remove_pointer_t<T>>, char>);
+concept CharPointer = std::is_pointer_v<T> &&
+    (std::same_as<std::remove_cv_t<std::remove_pointer_t<T>>, char>);
 
 template <class T>
-concept TextLike = std::convertible_to<const T&, std::string_view> || std::convertible_to<const T&, std::string>;
+concept TextLike =
+    std::convertible_to<const T&, std::string_view> || std::convertible_to<const T&, std::string>;
 
 template <class T>
 concept ObjectPointer = (std::is_pointer_v<T> && std::is_object_v<std::remove_pointer_t<T>> &&
@@ -160,15 +166,16 @@ concept ObjectPointer = (std::is_pointer_v<T> && std::is_object_v<std::remove_po
                         SmartPointer<T>::value;
 
 template <class T>
-concept ByteElement = std::same_as<T, std::byte> || std::same_as<T, unsigned char> || std::same_as<T, char>;
+concept ByteElement =
+    std::same_as<T, std::byte> || std::same_as<T, unsigned char> || std::same_as<T, char>;
 
 template <class T>
 concept ByteList = std::ranges::contiguous_range<const T> && std::ranges::sized_range<const T> &&
-                   ByteElement<std::remove_cv_t<std::ranges::range_value_t<const T>>>;
+    ByteElement<std::remove_cv_t<std::ranges::range_value_t<const T>>>;
 
 template <class T>
 concept ErrorValue = std::derived_from<T, std::exception> || std::same_as<T, std::error_code> ||
-                     std::same_as<T, std::error_condition> || std::derived_from<T, Error>;
+    std::same_as<T, std::error_condition> || std::derived_from<T, Error>;
 
 namespace adl {
 // Poison pill: ordinary lookup finds this, so a to_string is taken only from the
@@ -181,11 +188,29 @@ concept HasToString = requires(const T& value) {
 }  // namespace adl
 
 template <class T>
-concept Streamable = requires(std::ostream& out, const T& value) { out << value; };
+concept Streamable = requires(std::ostream& out, const T& value) {
+  out << value;
+};
 
 enum class Kind {
-  Absent, Text, Character, Bool, Integer, Floating, Bytes, Optional, Format, Reader,
-  ErrorText, Pointer, ToString, Stream, Enum, Record, List, None
+  Absent,
+  Text,
+  Character,
+  Bool,
+  Integer,
+  Floating,
+  Bytes,
+  Optional,
+  Format,
+  Reader,
+  ErrorText,
+  Pointer,
+  ToString,
+  Stream,
+  Enum,
+  Record,
+  List,
+  None
 };
 
 template <class T>
@@ -194,11 +219,13 @@ consteval Kind kindOf() {
     return Kind::Absent;
   } else if constexpr (TextLike<T>) {
     return Kind::Text;
-  } else if constexpr (std::same_as<T, char> || std::same_as<T, char8_t> || std::same_as<T, char32_t>) {
+  } else if constexpr (std::same_as<T, char> || std::same_as<T, char8_t> ||
+                       std::same_as<T, char32_t>) {
     return Kind::Character;
   } else if constexpr (std::same_as<T, bool>) {
     return Kind::Bool;
-  } else if constexpr ((std::integral<T> && !std::same_as<T, wchar_t> && !std::same_as<T, char16_t>) ||
+  } else if constexpr ((std::integral<T> && !std::same_as<T, wchar_t> &&
+                        !std::same_as<T, char16_t>) ||
                        std::same_as<T, std::byte>) {
     return Kind::Integer;
   } else if constexpr (std::floating_point<T>) {
@@ -213,7 +240,8 @@ consteval Kind kindOf() {
     return Kind::Reader;
   } else if constexpr (ErrorValue<T>) {
     return Kind::ErrorText;
-  } else if constexpr (std::is_pointer_v<T> || std::is_member_pointer_v<T> || SmartPointer<T>::value) {
+  } else if constexpr (std::is_pointer_v<T> || std::is_member_pointer_v<T> ||
+                       SmartPointer<T>::value) {
     // Before the text forms: any pointer would print as an address through operator<<.
     return ObjectPointer<T> ? Kind::Pointer : Kind::None;
   } else if constexpr (adl::HasToString<T>) {
@@ -243,7 +271,7 @@ concept DescribedPointer =
 // A value that convertToString accepts (its elements, fields or pointee are
 // checked when converted).
 template <class T>
-concept CellValue = detail::kindOf<std::remove_cvref_t<T>>() != detail::Kind::None;
+concept CellValue = (detail::kindOf<std::remove_cvref_t<T>>() != detail::Kind::None);
 
 namespace detail {
 
@@ -286,10 +314,13 @@ void collectFields(const T& record, std::vector<FieldView>& out) {
               if constexpr (Entry::kind == 0) {
                 const auto& member = record.*entry.member;
                 using Member = std::remove_cvref_t<decltype(member)>;
-                out.push_back(FieldView{entry.name, entry.tag, std::addressof(member), &kFieldOps<Member>});
+                out.push_back(
+                    FieldView{entry.name, entry.tag, std::addressof(member), &kFieldOps<Member>});
               } else {
                 using Inner = typename Entry::Inner;
-                static_assert(Described<Inner>, "an embedded struct or base must be described with VALQUIN_DESCRIBE too");
+                static_assert(
+                    Described<Inner>,
+                    "an embedded struct or base must be described with VALQUIN_DESCRIBE too");
                 if constexpr (Entry::kind == 1) {
                   collectFields(record.*entry.member, out);
                 } else {
@@ -344,9 +375,8 @@ std::vector<std::string> processVariadic(T&& value) {
 }
 
 template <class... Ts>
-constexpr bool kNoConstStream =
-    (!(std::derived_from<std::remove_cvref_t<Ts>, std::istream> && std::is_const_v<std::remove_reference_t<Ts>>) &&
-     ...);
+constexpr bool kNoConstStream = (!(std::derived_from<std::remove_cvref_t<Ts>, std::istream> &&
+                                   std::is_const_v<std::remove_reference_t<Ts>>)&&...);
 
 }  // namespace detail
 
@@ -461,9 +491,10 @@ std::string convertToString(const T& value) {
     text += ']';
     return text;
   } else {
-    static_assert(detail::kNoTextForm<T>,
-                  "this type has no text form for a table cell: give it a Format() member, an ADL "
-                  "to_string(value), an operator<< to std::ostream, or describe it with VALQUIN_DESCRIBE");
+    static_assert(
+        detail::kNoTextForm<T>,
+        "this type has no text form for a table cell: give it a Format() member, an ADL "
+        "to_string(value), an operator<< to std::ostream, or describe it with VALQUIN_DESCRIBE");
     return {};
   }
 }
@@ -471,7 +502,8 @@ std::string convertToString(const T& value) {
 // The caller's own conversion of one value type T into a row's cells, installed
 // on a table. Values of other types keep the ordinary conversion.
 //
-//   auto s = Stringer::Make<Person>([](const Person& p) { return std::vector<std::string>{p.Name}; });
+//   auto s = Stringer::Make<Person>([](const Person& p) { return std::vector<std::string>{p.Name};
+//   });
 class Stringer {
  public:
   // fn: callable as fn(const T&), giving something convertible to std::vector<std::string>.
@@ -494,7 +526,8 @@ class Stringer {
 
  private:
   template <class T>
-  friend std::expected<std::vector<std::string>, Error> convertToStringer(const Stringer& stringer, const T& value);
+  friend std::expected<std::vector<std::string>, Error> convertToStringer(const Stringer& stringer,
+                                                                          const T& value);
   // value points to an object of InputType().
   virtual std::vector<std::string> call(const void* value) const = 0;
 
@@ -519,20 +552,25 @@ class TypedStringer final : public Stringer {
 template <class T, class F>
 std::shared_ptr<const Stringer> Stringer::Make(F&& fn) {
   using Fn = std::decay_t<F>;
-  static_assert(std::same_as<T, std::remove_cvref_t<T>>, "Stringer::Make<T>: name the plain value type");
-  static_assert(std::is_invocable_v<const Fn&, const T&>, "a table stringer must be callable with const T&");
+  static_assert(std::same_as<T, std::remove_cvref_t<T>>,
+                "Stringer::Make<T>: name the plain value type");
+  static_assert(std::is_invocable_v<const Fn&, const T&>,
+                "a table stringer must be callable with const T&");
   if constexpr (std::is_invocable_v<const Fn&, const T&>) {
-    static_assert(std::convertible_to<std::invoke_result_t<const Fn&, const T&>, std::vector<std::string>>,
-                  "a table stringer must give a std::vector<std::string>");
+    static_assert(
+        std::convertible_to<std::invoke_result_t<const Fn&, const T&>, std::vector<std::string>>,
+        "a table stringer must give a std::vector<std::string>");
   }
   return std::make_shared<detail::TypedStringer<T, Fn>>(std::forward<F>(fn));
 }
 
 // The stringer's cells for value, or the error that value's type is not the one it takes.
 template <class T>
-std::expected<std::vector<std::string>, Error> convertToStringer(const Stringer& stringer, const T& value) {
+std::expected<std::vector<std::string>, Error> convertToStringer(const Stringer& stringer,
+                                                                 const T& value) {
   if (!stringer.Takes<T>()) {
-    return Fail("input type " + detail::typeName(typeid(T)) + " cannot be passed to table stringer expecting " +
+    return Fail("input type " + detail::typeName(typeid(T)) +
+                " cannot be passed to table stringer expecting " +
                 detail::typeName(stringer.InputType()));
   }
   return stringer.call(std::addressof(value));
@@ -547,7 +585,8 @@ RecordCells extractFieldsAndValuesFromStruct(const ConvertContext& ctx, const T&
 
 // A single value that is not a list, nor a Formatter, nor a type with a text form.
 template <class T>
-std::expected<std::vector<std::string>, Error> convertItemToCells(const ConvertContext& ctx, const T& item) {
+std::expected<std::vector<std::string>, Error> convertItemToCells(const ConvertContext& ctx,
+                                                                  const T& item) {
   if (ctx.stringer != nullptr) {
     // A value the stringer does not take goes on to the ordinary ways, which
     // always give cells: its error never reaches the caller from here.
@@ -564,7 +603,8 @@ std::expected<std::vector<std::string>, Error> convertItemToCells(const ConvertC
 
 // The cells of one row source (the single value given to Append).
 template <class T>
-std::expected<std::vector<std::string>, Error> convertCellsToStrings(const ConvertContext& ctx, T&& source) {
+std::expected<std::vector<std::string>, Error> convertCellsToStrings(const ConvertContext& ctx,
+                                                                     T&& source) {
   using V = std::remove_cvref_t<T>;
   using detail::Kind;
   constexpr Kind kind = detail::kindOf<V>();
@@ -583,8 +623,10 @@ std::expected<std::vector<std::string>, Error> convertCellsToStrings(const Conve
 
 // The header cells of the values given to Header.
 template <class... Ts>
-std::expected<std::vector<std::string>, Error> convertHeaderCells(const ConvertContext&, Ts&&... values) {
-  static_assert(detail::kNoConstStream<Ts...>, "a stream is read to make its cell: pass it non-const");
+std::expected<std::vector<std::string>, Error> convertHeaderCells(const ConvertContext&,
+                                                                  Ts&&... values) {
+  static_assert(detail::kNoConstStream<Ts...>,
+                "a stream is read to make its cell: pass it non-const");
   if constexpr (sizeof...(Ts) == 1) {
     return detail::processVariadic(std::forward<Ts>(values)...);
   } else {
@@ -594,8 +636,10 @@ std::expected<std::vector<std::string>, Error> convertHeaderCells(const ConvertC
 
 // The cells of the row given to Append.
 template <class... Ts>
-std::expected<std::vector<std::string>, Error> convertRowCells(const ConvertContext& ctx, Ts&&... values) {
-  static_assert(detail::kNoConstStream<Ts...>, "a stream is read to make its cell: pass it non-const");
+std::expected<std::vector<std::string>, Error> convertRowCells(const ConvertContext& ctx,
+                                                               Ts&&... values) {
+  static_assert(detail::kNoConstStream<Ts...>,
+                "a stream is read to make its cell: pass it non-const");
   if constexpr (sizeof...(Ts) == 1) {
     return convertCellsToStrings(ctx, std::forward<Ts>(values)...);
   } else {
@@ -608,7 +652,8 @@ std::expected<std::vector<std::string>, Error> convertRowCells(const ConvertCont
 template <class... Ts>
 std::vector<std::string> rowSourceColumnNames(const ConvertContext& ctx, const Ts&... values) {
   if constexpr (sizeof...(Ts) == 1) {
-    return detail::recordCells(detail::fieldsOf(values...), ctx.tags, detail::RecordPart::Names).names;
+    return detail::recordCells(detail::fieldsOf(values...), ctx.tags, detail::RecordPart::Names)
+        .names;
   } else {
     return {};
   }

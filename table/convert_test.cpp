@@ -34,7 +34,9 @@ struct Point {
   int x = 0;
   int y = 0;
 };
-std::ostream& operator<<(std::ostream& out, const Point& p) { return out << '(' << p.x << ',' << p.y << ')'; }
+std::ostream& operator<<(std::ostream& out, const Point& p) {
+  return out << '(' << p.x << ',' << p.y << ')';
+}
 
 enum class Level { Low = 1, High = 7 };
 
@@ -60,6 +62,7 @@ struct Person : Audit {
   std::vector<int> Tags;
   std::string Nick;
 };
+// clang-format off
 VALQUIN_DESCRIBE(Person,
                  VALQUIN_BASE(Audit),
                  VALQUIN_FIELD(Name, R"(json:"full_name" db:"name")"),
@@ -69,6 +72,7 @@ VALQUIN_DESCRIBE(Person,
                  VALQUIN_FIELD(Score, R"(json:",omitempty")"),
                  VALQUIN_FIELD(Tags, R"(json:"tags,omitempty")"),
                  VALQUIN_FIELD(Nick, R"(json:"" db:"nick_name")"))
+// clang-format on
 
 struct Blank {};
 VALQUIN_DESCRIBE(Blank)
@@ -80,12 +84,14 @@ struct OddTags {
   int D = 4;
   int E = 5;
 };
+// clang-format off
 VALQUIN_DESCRIBE(OddTags,
-                 VALQUIN_FIELD(A, R"(  xjson:"no" json:"a_1")"),      // keys match whole
-                 VALQUIN_FIELD(B, R"(json:"b\"q")"),                  // escaped quote
-                 VALQUIN_FIELD(C, R"(:"x" json:"c_c")"),              // a malformed pair ends the scan
-                 VALQUIN_FIELD(D, R"(json:"d)"),                      // no closing quote
-                 VALQUIN_FIELD(E, R"(json:"-," db:"e")"))             // "-," names a column "-"
+                 VALQUIN_FIELD(A, R"(  xjson:"no" json:"a_1")"),  // keys match whole
+                 VALQUIN_FIELD(B, R"(json:"b\"q")"),              // escaped quote
+                 VALQUIN_FIELD(C, R"(:"x" json:"c_c")"),          // a malformed pair ends the scan
+                 VALQUIN_FIELD(D, R"(json:"d)"),                  // no closing quote
+                 VALQUIN_FIELD(E, R"(json:"-," db:"e")"))         // "-," names a column "-"
+// clang-format on
 
 // A buffer that fails the way a broken disk or socket would.
 class FailingBuffer : public std::streambuf {
@@ -108,8 +114,10 @@ using convert_test::Point;
 using convert_test::Price;
 using Cells = std::vector<std::string>;
 
-static_assert(CellValue<int> && CellValue<Person> && CellValue<std::vector<Point>> && CellValue<Price>);
-static_assert(!CellValue<NoForm> && !CellValue<void (*)()> && !CellValue<void*> && !CellValue<wchar_t>);
+static_assert(CellValue<int> && CellValue<Person> && CellValue<std::vector<Point>> &&
+              CellValue<Price>);
+static_assert(!CellValue<NoForm> && !CellValue<void (*)()> && !CellValue<void*> &&
+              !CellValue<wchar_t>);
 
 Person samplePerson() {
   Person p;
@@ -156,10 +164,15 @@ TEST(ConvertToString, EveryKindOfValue) {
       {"null char pointer", convertToString(nullText), ""},
       {"char", convertToString('x'), "x"},
       {"char32_t", convertToString(U'中'), "中"},
+      {"char32_t outside the plane", convertToString(U'\U0001F600') + convertToString(U'é'), "😀é"},
+      {"char32_t not a character",
+       convertToString(char32_t{0xD800}) + convertToString(char32_t{0x110000}), "\uFFFD\uFFFD"},
       {"bool", convertToString(true) + convertToString(false), "truefalse"},
       {"int", convertToString(-42), "-42"},
-      {"int64 min", convertToString(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
-      {"uint64 max", convertToString(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+      {"int64 min", convertToString(std::numeric_limits<std::int64_t>::min()),
+       "-9223372036854775808"},
+      {"uint64 max", convertToString(std::numeric_limits<std::uint64_t>::max()),
+       "18446744073709551615"},
       {"int8", convertToString(std::int8_t{-5}), "-5"},
       {"uint8", convertToString(std::uint8_t{200}), "200"},
       {"byte", convertToString(std::byte{7}), "7"},
@@ -169,8 +182,9 @@ TEST(ConvertToString, EveryKindOfValue) {
       {"float 0.1", convertToString(0.1f), "0.1"},
       {"negative", convertToString(-2.5), "-2.5"},
       {"whole double", convertToString(3.0), "3"},
-      {"double max", convertToString(std::numeric_limits<double>::max()).substr(0, 6) + "/" +
-                         std::to_string(convertToString(std::numeric_limits<double>::max()).size()),
+      {"double max",
+       convertToString(std::numeric_limits<double>::max()).substr(0, 6) + "/" +
+           std::to_string(convertToString(std::numeric_limits<double>::max()).size()),
        "179769/309"},
       {"long double", convertToString(0.25L), "0.25"},
       {"byte list", convertToString(bytes), "hi"},
@@ -193,7 +207,8 @@ TEST(ConvertToString, EveryKindOfValue) {
       {"list", convertToString(std::vector<int>{1, 2, 3}), "[1 2 3]"},
       {"nested list", convertToString(std::vector<std::vector<bool>>{{true}, {}}), "[[true] []]"},
       {"record", convertToString(Address{"Xi'an", "710000"}), "{Xi'an 710000}"},
-      {"record with base and embed", convertToString(samplePerson()), "{ops Li Wei 0 secret Beijing   [] wei}"},
+      {"record with base and embed", convertToString(samplePerson()),
+       "{ops Li Wei 0 secret Beijing   [] wei}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,7 +274,9 @@ TEST(ConvertRowCells, RowSources) {
   const Case cases[] = {
       {"no values", row(ctx), {}},
       {"one text", row(ctx, "only"), {"only"}},
-      {"several values", row(ctx, "a", 1, 2.5, true, Price{5}, nullptr), {"a", "1", "2.5", "true", "¥5c", ""}},
+      {"several values",
+       row(ctx, "a", 1, 2.5, true, Price{5}, nullptr),
+       {"a", "1", "2.5", "true", "¥5c", ""}},
       {"absent", row(ctx, nullptr), {""}},
       {"list of texts, kept", row(ctx, texts), {"x", "y"}},
       {"array of views", row(ctx, views), {"a", "b"}},
@@ -267,7 +284,9 @@ TEST(ConvertRowCells, RowSources) {
       {"floats", row(ctx, std::vector<double>{0.1, 1e21}), {"0.1", "1000000000000000000000"}},
       {"bools", row(ctx, std::vector<bool>{true, false}), {"true", "false"}},
       {"bytes in decimal", row(ctx, std::vector<std::uint8_t>{0, 65, 255}), {"0", "65", "255"}},
-      {"std::byte list", row(ctx, std::vector<std::byte>{std::byte{1}, std::byte{200}}), {"1", "200"}},
+      {"std::byte list",
+       row(ctx, std::vector<std::byte>{std::byte{1}, std::byte{200}}),
+       {"1", "200"}},
       {"Formatters", row(ctx, std::vector<Price>{{100}, {250}}), {"¥100c", "¥250c"}},
       {"text forms", row(ctx, std::vector<Point>{{1, 2}}), {"(1,2)"}},
       {"optionals", row(ctx, std::vector<std::optional<int>>{1, std::nullopt}), {"1", ""}},
@@ -327,7 +346,8 @@ TEST(ConvertRowCells, RecordFieldsByTagsAndOmitEmpty) {
 }
 
 TEST(ConvertRowCells, TagsThatAreNotWellFormed) {
-  const RecordCells got = extractFieldsAndValuesFromStruct(ConvertContext{}, convert_test::OddTags{});
+  const RecordCells got =
+      extractFieldsAndValuesFromStruct(ConvertContext{}, convert_test::OddTags{});
   EXPECT_EQ(got.names, (Cells{"A 1", "B\"Q", "C", "D", "-"}));
   EXPECT_EQ(got.cells, (Cells{"1", "2", "3", "4", "5"}));
 }
@@ -398,7 +418,9 @@ TEST(Stringer, TakesItsOwnTypeOnly) {
       {"another record keeps its fields", row(ctx, Address{"A", "1"}), {"A", "1"}},
       {"a number keeps its text", row(ctx, 4), {"4"}},
       {"a list of texts never reaches it", row(ctx, Cells{"t"}), {"t"}},
-      {"several values never reach it", row(ctx, person, 1), {"{ops Li Wei 0 secret Beijing   [] wei}", "1"}},
+      {"several values never reach it",
+       row(ctx, person, 1),
+       {"{ops Li Wei 0 secret Beijing   [] wei}", "1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -419,7 +441,8 @@ TEST(Stringer, MismatchMessageNamesBothTypes) {
       {"string", convertToStringer(*stringer, std::string("s")),
        "input type std::string cannot be passed to table stringer expecting convert_test::Person"},
       {"pointer", convertToStringer(*stringer, static_cast<const Person*>(nullptr)),
-       "input type convert_test::Person const* cannot be passed to table stringer expecting convert_test::Person"},
+       "input type convert_test::Person const* cannot be passed to table stringer expecting "
+       "convert_test::Person"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

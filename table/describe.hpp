@@ -12,7 +12,7 @@
 //       VALQUIN_BASE(Address),                                 // City, in place
 //       VALQUIN_FIELD(Name, R"(json:"full_name" db:"name")"),  // column "FULL NAME"
 //       VALQUIN_FIELD(Age, R"(json:"age,omitempty")"),         // 0 gives an empty cell
-//       VALQUIN_FIELD(Password, R"(json:"-")"));               // never shown
+//       VALQUIN_FIELD(Password, R"(json:"-")"));               // never a column
 //
 // Write VALQUIN_DESCRIBE at namespace scope in the struct's own namespace (it
 // declares a function found by argument-dependent lookup). Only what is listed
@@ -26,6 +26,17 @@
 // while the field holds its zero value. Without a value the field's own name is
 // the column name. Column names are shown through Title ("full_name" ->
 // "FULL NAME").
+//
+// The tags shape rows and column names only: where a described struct is
+// itself one value (a field of another struct, or given to Header) its text is
+// "{" all its listed field texts, spaced "}".
+//
+// A class template describes itself with a function template in the same form:
+//   template <class T>
+//   constexpr auto valquinDescribe(const Box<T>*) {
+//     using ValquinDescribed = Box<T>;
+//     return std::make_tuple(VALQUIN_FIELD(Value));
+//   }
 //
 // VALQUIN_EMBED(member) flattens a member struct's described fields into the
 // place of the member, and VALQUIN_BASE(Base) does the same for a base class;
@@ -68,20 +79,23 @@ constexpr DescribedEmbed<Owner, Member> describeEmbed(Member Owner::*member) {
 
 template <class Owner, class Base>
 constexpr DescribedBase<Owner, Base> describeBase() {
-  static_assert(std::is_base_of_v<Base, Owner>, "VALQUIN_BASE names a class that is not a base of the struct");
+  static_assert(std::is_base_of_v<Base, Owner>,
+                "VALQUIN_BASE names a class that is not a base of the struct");
   return {};
 }
 
 // A struct described by VALQUIN_DESCRIBE.
 template <class T>
-concept Described = std::is_class_v<T> && requires(const T* record) { valquinDescribe(record); };
+concept Described = std::is_class_v<T> && requires(const T* record) {
+  valquinDescribe(record);
+};
 
 }  // namespace valquin::table
 
-#define VALQUIN_DESCRIBE(Type, ...)                                                      \
-  [[maybe_unused]] constexpr auto valquinDescribe(const Type*) {                         \
-    using ValquinDescribed [[maybe_unused]] = Type;                                      \
-    return ::std::make_tuple(__VA_ARGS__);                                               \
+#define VALQUIN_DESCRIBE(Type, ...)                              \
+  [[maybe_unused]] constexpr auto valquinDescribe(const Type*) { \
+    using ValquinDescribed [[maybe_unused]] = Type;              \
+    return ::std::make_tuple(__VA_ARGS__);                       \
   }
 
 // VALQUIN_FIELD(member) or VALQUIN_FIELD(member, tag)
