@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "renderer/blueprint_internal.hpp"
@@ -18,17 +19,52 @@ using table::State;
 
 constexpr std::string_view kBlank = " ";
 
-// Width is additive over concatenation except where a part is a lone control
-// byte (alone it counts 1, inside a text 0) or holds an escape sequence that
-// might join with its neighbour; only then is an assembled cell measured again.
-bool measureWhole(std::string_view part) {
-  return std::any_of(part.begin(), part.end(), [](char ch) {
+// Display width of a cell's text or padding, and whether it adds up: width is
+// additive over concatenation except where a part holds a control byte (a lone
+// one counts 1, one inside a text 0) or an escape sequence that might join its
+// neighbour; only then is an assembled cell measured again.
+//
+// Printable ASCII is one cell per byte under every width mode, and most cells
+// are just that: they skip the shared cache (two locks per look-up).
+struct Measure {
+  int width;
+  bool additive;
+};
+inline Measure measure(std::string_view text) {
+  if (text.size() == 1) {  // the usual padding, " "
+    const auto b = static_cast<unsigned char>(text[0]);
+    if (b >= 0x20 && b < 0x7F) return {1, true};
+  }
+  bool ascii = true;
+  for (char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
-    return b < 0x20 || b == 0x7F;
-  });
+    if (b < 0x20 || b == 0x7F) return {width::Width(text), false};
+    ascii = ascii && b < 0x80;
+  }
+  return {ascii ? static_cast<int>(text.size()) : width::Width(text), true};
 }
 
+// Walks a sorted map in ascending key order, as a line walks its columns.
+template <class Map>
+class Cursor {
+ public:
+  explicit Cursor(const Map& map) : it_(map.begin()), end_(map.end()) {}
+  // The value at key, or nullptr; keys must come in ascending order.
+  const typename Map::value_type::second_type* at(int key) {
+    while (it_ != end_ && it_->first < key) ++it_;
+    return it_ != end_ && it_->first == key ? &it_->second : nullptr;
+  }
+
+ private:
+  typename Map::const_iterator it_, end_;
+};
+
 void repeat(std::string& out, std::string_view unit, int times) {
+  if (times <= 0) return;
+  if (unit.size() == 1) {
+    out.append(static_cast<std::size_t>(times), unit[0]);
+    return;
+  }
   for (int k = 0; k < times; ++k) out += unit;
 }
 
@@ -112,50 +148,67 @@ void appendCell(std::string& out, std::string_view text, int width, std::string_
   if (width < 1) return;
   const std::string_view padL = padding.Left;
   const std::string_view padR = padding.Right;
-  int t = width::Width(text);
-  const int l = width::Width(padL);
-  const int r = width::Width(padR);
+  Measure mt = measure(text);
+  const Measure ml = measure(padL);
+  const Measure mr = measure(padR);
+  const int l = ml.width;
+  const int r = mr.width;
 
   std::string cut;
   const int room = std::max(0, width - l - r);
-  if (t > room) {
+  if (mt.width > room) {
     cut = width::Truncate(text, room);
     text = cut;
-    t = width::Width(text);
+    mt = measure(text);
   }
+  const int t = mt.width;
   const int gap = std::max(0, width - t);
   const std::string_view fillL = padL.empty() ? kBlank : padL;
   const std::string_view fillR = padR.empty() ? kBlank : padR;
   const int fillLW = padL.empty() ? 1 : l;
   const int fillRW = padR.empty() ? 1 : r;
 
-  const std::size_t start = out.size();
+  // The cell is five runs: fill, left padding, text, right padding, fill.
+  // They are sized first and copied in one go, the line growing once per cell.
+  struct Run {
+    std::string_view text;
+    int times;
+  };
+  std::array<Run, 5> runs{};
   int produced = 0;
   if (align == table::AlignRight) {
     const int k = std::max(0, gap - r);
-    repeat(out, fillL, k);
-    out += text;
-    out += padR;
+    runs = {{{fillL, k}, {{}, 0}, {text, 1}, {padR, 1}, {{}, 0}}};
     produced = k * fillLW + t + r;
   } else if (align == table::AlignCenter) {
     const int m = (gap - l - r) / 2;
     const int before = std::max(0, m);
     const int after = std::max(0, gap - l - m - r);
-    repeat(out, fillL, before);
-    out += padL;
-    out += text;
-    out += padR;
-    repeat(out, fillR, after);
+    runs = {{{fillL, before}, {padL, 1}, {text, 1}, {padR, 1}, {fillR, after}}};
     produced = before * fillLW + l + t + r + after * fillRW;
   } else {
     const int after = std::max(0, gap - l);
-    out += padL;
-    out += text;
-    repeat(out, fillR, after);
+    runs = {{{{}, 0}, {padL, 1}, {text, 1}, {{}, 0}, {fillR, after}}};
     produced = l + t + after * fillRW;
   }
+  std::size_t bytes = 0;
+  for (const Run& run : runs) bytes += run.text.size() * static_cast<std::size_t>(run.times);
+  const std::size_t start = out.size();
+  out.resize(start + bytes);
+  char* p = out.data() + start;
+  for (const Run& run : runs) {
+    if (run.text.size() == 1) {
+      std::memset(p, run.text[0], static_cast<std::size_t>(run.times));
+      p += run.times;
+    } else {
+      for (int k = 0; k < run.times; ++k) {
+        std::memcpy(p, run.text.data(), run.text.size());
+        p += run.text.size();
+      }
+    }
+  }
 
-  if (measureWhole(text) || measureWhole(padL) || measureWhole(padR)) {
+  if (!(mt.additive && ml.additive && mr.additive)) {
     produced = width::Width(std::string_view(out).substr(start));
   }
   if (produced > width) {
@@ -274,9 +327,12 @@ void Blueprint::renderLine(const Formatting& fm) {
 
   if (config_.Borders.Left.Enabled()) line_ += column;
   bool drawnAny = false;
+  Cursor widths(row.Widths);
+  Cursor cells(row.Current);
   for (int i = 0; i < n;) {
-    const int w = row.Widths.Get(i);
-    const CellContext* c = row.Current.Find(i);
+    const int* wp = widths.at(i);
+    const int w = wp != nullptr ? *wp : 0;
+    const CellContext* c = cells.at(i);
     const table::MergeStateOption* h = c != nullptr ? &c->Merge.Horizontal : nullptr;
     const bool starts = h != nullptr && h->Present && h->Start;
     const bool continues = h != nullptr && h->Present && !h->Start;
