@@ -1,0 +1,134 @@
+// Table intake: Header and Append, options, filters and the column count.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "table/table.hpp"
+#include "table/table_internal.hpp"
+
+namespace valquin::table {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+struct Point {
+  int x = 0, y = 0;
+};
+VALQUIN_DESCRIBE(Point, VALQUIN_FIELD(x), VALQUIN_FIELD(y));
+
+struct Quote {
+  std::string Currency;
+  double Rate = 0;
+  int Lots = 0;
+  std::string Secret;
+};
+VALQUIN_DESCRIBE(Quote, VALQUIN_FIELD(Currency, R"(json:"currency_name")"), VALQUIN_FIELD(Rate),
+                 VALQUIN_FIELD(Lots, R"(json:"lots,omitempty")"), VALQUIN_FIELD(Secret, R"(json:"-")"));
+
+struct Fixture {
+  std::ostringstream out;
+  Table t = NewWriter(out);
+  const CellLines& headers() const { return TableInternals::headers(t); }
+  const CellLines& rows() const { return TableInternals::rows(t); }
+};
+
+TEST(Intake, HeaderFromOneListOrSeparateValues) {
+  Fixture a, b;
+  a.t.Header(Texts{"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"});
+  b.t.Header("币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间");
+  ASSERT_EQ(a.headers().size(), 1u);
+  EXPECT_EQ(a.headers().front().size(), 7u);
+  EXPECT_EQ(a.headers(), b.headers());
+}
+
+TEST(Intake, HeaderIsPreparedOnceWithTheSettingsOfItsMoment) {
+  Fixture f;
+  f.t.Options(WithConfig(Config{}));  // leaves header formatting not set ...
+  f.t.Header("user_id");              // ... so Header switches it on
+  EXPECT_EQ(f.t.GetConfig().Header.Formatting.AutoFormat, State::On);
+  EXPECT_EQ(f.headers(), (CellLines{{"USER ID"}}));
+
+  Config off;
+  off.Header.Formatting.AutoFormat = State::Off;
+  f.t.Options(WithConfig(off));
+  EXPECT_EQ(f.headers(), (CellLines{{"USER ID"}}));  // a header already set is not redone
+  f.t.Header("user_id");
+  EXPECT_EQ(f.headers(), (CellLines{{"user_id"}}));
+}
+
+TEST(Intake, HiddenHeaderIgnoresItsValues) {
+  Fixture f;
+  f.t.Header("a", "b");
+  Config cfg;
+  cfg.Behavior.Header.Hide = State::On;
+  f.t.Options(WithConfig(cfg));
+  f.t.Header("c");
+  EXPECT_EQ(f.headers(), (CellLines{{"A", "B"}}));
+}
+
+TEST(Intake, AppendShapesAndColumnCount) {
+  Fixture f;
+  f.t.Header("a", "b");
+  ASSERT_TRUE(f.t.Append());
+  ASSERT_TRUE(f.t.Append("one"));
+  ASSERT_TRUE(f.t.Append(1, 2.5, true, "x", std::optional<int>{}));
+  EXPECT_EQ(f.rows(), (CellLines{{}, {"one"}, {"1", "2.5", "true", "x", ""}}));
+  EXPECT_EQ(f.t.maxColumns(), 5);
+  EXPECT_EQ(f.t.getNumColsToUse(), 5);
+}
+
+TEST(Intake, AListOfTextsBecomesTheRowWithoutACopy) {
+  Fixture f;
+  Texts row = {"a long text that is not stored inline", "b"};
+  const std::string* cells = row.data();
+  const char* text = row[0].data();
+  ASSERT_TRUE(f.t.Append(std::move(row)));
+  ASSERT_EQ(f.rows().size(), 1u);
+  EXPECT_EQ(f.rows().back().data(), cells);
+  EXPECT_EQ(f.rows().back()[0].data(), text);
+}
+
+TEST(Intake, FiltersApplyAfterConversion) {
+  Fixture f;
+  Config cfg;
+  cfg.Row.Filter.Global = [](Texts cells) {
+    cells.push_back("added");
+    return cells;
+  };
+  cfg.Row.Filter.PerColumn = {nullptr, [](std::string s) { return "[" + s + "]"; }, [](std::string s) { return s + "!"; },
+                              [](std::string s) { return s + "?"; }};
+  cfg.Header.Filter.PerColumn = {[](std::string s) { return s + "_x"; }};
+  f.t.Options(WithConfig(cfg));
+  f.t.Header("h");
+  ASSERT_TRUE(f.t.Append("a", "b"));
+  ASSERT_TRUE(f.t.Append("c"));
+  // The global filter first, then per column; filters past the last cell are skipped.
+  EXPECT_EQ(f.rows(), (CellLines{{"a", "[b]", "added!"}, {"c", "[added]"}}));
+  EXPECT_EQ(f.headers(), (CellLines{{"H X"}}));
+}
+
+TEST(Intake, RecordsAndTheAutomaticHeader) {
+  Fixture f;
+  Config cfg;
+  cfg.Behavior.Structs.AutoHeader = State::On;
+  f.t.Options(WithConfig(cfg));
+  ASSERT_TRUE(f.t.Append(Quote{"USD", 7.25, 0, "hidden"}));
+  ASSERT_TRUE(f.t.Append(Quote{"EUR", 0.1, 3, "hidden"}));
+  EXPECT_EQ(f.headers(), (CellLines{{"CURRENCY NAME", "RATE", "LOTS"}}));
+  EXPECT_EQ(f.rows(), (CellLines{{"USD", "7.25", ""}, {"EUR", "0.1", "3"}}));
+}
+
+TEST(Intake, CallerStringerForItsOwnTypeOnly) {
+  Fixture f;
+  f.t.Options(WithStringer<Point>([](const Point& p) { return Texts{std::to_string(p.x) + "," + std::to_string(p.y)}; }));
+  ASSERT_TRUE(f.t.Append(Point{3, 4}));
+  ASSERT_TRUE(f.t.Append(Quote{"USD", 1, 0, ""}));  // not a Point: converted the usual way
+  EXPECT_EQ(f.rows(), (CellLines{{"3,4"}, {"USD", "1", ""}}));
+}
+
+}  // namespace
+}  // namespace valquin::table
