@@ -42,19 +42,14 @@ CellContext make(Cell kind) {
 enum class Kind { Top, Middle, Bottom, Footer };
 
 Formatting ruleOf(Kind kind) {
-  Formatting fm;
-  fm.Row.Widths = widthsOf({3, 3});
+  const std::vector<int> widths = {3, 3};
   switch (kind) {
-    case Kind::Top: fm.Level = Level::Header; fm.Row.Location = Location::First; break;
-    case Kind::Middle: fm.Level = Level::Body; fm.Row.Location = Location::Middle; break;
-    case Kind::Bottom: fm.Level = Level::Footer; fm.Row.Location = Location::End; break;
-    case Kind::Footer:
-      fm.Level = Level::Footer;
-      fm.Row.Location = Location::Middle;
-      fm.Row.Position = Position::Row;
-      break;
+    case Kind::Top: return topRule(widths);
+    case Kind::Bottom: return bottomRule(widths);
+    case Kind::Footer: return ruleLine(Position::Row, Location::Middle, Level::Footer, widths);
+    case Kind::Middle: break;
   }
-  return fm;
+  return middleRule(widths);
 }
 
 TEST_F(JunctionTest, RuleKinds) {

@@ -65,30 +65,24 @@ inline Formatting contentLine(Position pos, std::vector<CellContext> cells, cons
   return fm;
 }
 
-// The three rules every bordered table has, as the render driver describes them.
-inline Formatting topRule(const std::vector<int>& widths) {
+// A rule as the render driver describes it: no cells unless a test adds them.
+inline Formatting ruleLine(Position pos, Location loc, Level level, const std::vector<int>& widths) {
   Formatting fm;
-  fm.Row.Position = Position::Header;
-  fm.Row.Location = Location::First;
+  fm.Row.Position = pos;
+  fm.Row.Location = loc;
   fm.Row.Widths = widthsOf(widths);
-  fm.Level = Level::Header;
+  fm.Level = level;
   return fm;
+}
+// The three rules every bordered table has.
+inline Formatting topRule(const std::vector<int>& widths) {
+  return ruleLine(Position::Header, Location::First, Level::Header, widths);
 }
 inline Formatting middleRule(const std::vector<int>& widths) {
-  Formatting fm;
-  fm.Row.Position = Position::Header;
-  fm.Row.Location = Location::Middle;
-  fm.Row.Widths = widthsOf(widths);
-  fm.Level = Level::Body;
-  return fm;
+  return ruleLine(Position::Header, Location::Middle, Level::Body, widths);
 }
 inline Formatting bottomRule(const std::vector<int>& widths) {
-  Formatting fm;
-  fm.Row.Position = Position::Row;
-  fm.Row.Location = Location::End;
-  fm.Row.Widths = widthsOf(widths);
-  fm.Level = Level::Footer;
-  return fm;
+  return ruleLine(Position::Row, Location::End, Level::Footer, widths);
 }
 
 // A Blueprint drawing with the given style into a string.
