@@ -149,13 +149,17 @@ class TestServer {
   explicit TestServer(const std::string& cert = "localhost", const std::string& record = "") {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> argv = {"/usr/bin/env",
+    // The system's interpreter when there is one: wrappers found first on
+    // PATH (pyenv shims) can take a second or more just to start.
+    const bool system = std::filesystem::exists("/usr/bin/python3");
+    std::vector<std::string> argv = {system ? "/usr/bin/python3" : "/usr/bin/env",
                                      "python3",
                                      sourceDir() + "/rates/testdata/https_server.py",
                                      "--cert",
                                      certsDir() + "/" + cert + ".pem",
                                      "--key",
                                      certsDir() + "/" + cert + ".key"};
+    if (system) argv.erase(argv.begin() + 1);
     if (!record.empty()) argv.insert(argv.end(), {"--record", record});
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -1,0 +1,164 @@
+// The two executables, run as child processes the way a user or a script
+// would run them.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "rates/test_support_internal.hpp"
+
+namespace valquin::app {
+namespace {
+
+using rates::testing::binaryDir;
+using rates::testing::certsDir;
+using rates::testing::ChildOptions;
+using rates::testing::environmentWith;
+using rates::testing::readFile;
+using rates::testing::recordedRequests;
+using rates::testing::runChild;
+using rates::testing::TempDir;
+using rates::testing::TestServer;
+
+const std::string valquin = binaryDir() + "/valquin";
+const std::string testbed = binaryDir() + "/valquin-testbed";
+
+const std::string datePrefix = R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )";
+const std::string leadIn = "获取工商银行牌价错误：";
+
+TEST(Binaries, CommandLineAndExitStatus) {
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    int status;
+    std::string outStart;
+    std::string err;
+  } cases[] = {
+      {valquin, {"-author"}, 0, "welcome to our website ", ""},
+      {valquin, {"--author", "ignored"}, 0, "welcome to our website ", ""},
+      {valquin, {"-author", "-x"}, 2, "", "flag provided but not defined: -x\nUsage of " + valquin + ":\n  -author\n    \t\n"},
+      {valquin, {"-h"}, 0, "", "Usage of " + valquin + ":\n  -author\n    \t\n"},
+      {testbed, {"--help=0"}, 0, "", "Usage of " + testbed + ":\n  -author\n    \t\n"},
+      {testbed, {"-author=maybe"}, 2, "",
+       "invalid boolean value \"maybe\" for -author: parse error\nUsage of " + testbed + ":\n  -author\n    \t\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + (c.args.empty() ? "" : c.args[0]));
+    std::vector<std::string> argv = {c.program};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto got = runChild(argv);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_TRUE(got.out.starts_with(c.outStart)) << got.out;
+    if (c.outStart.empty()) {
+      EXPECT_EQ(got.out, "");
+    }
+    EXPECT_EQ(got.err, c.err);
+  }
+}
+
+TEST(Binaries, OutputErrorsDoNotChangeTheExitStatus) {
+  ChildOptions options;
+  options.closeStdoutEarly = true;
+  const auto got = runChild({valquin, "-author"}, options);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, "");
+}
+
+// build/valquin cannot be pointed elsewhere: the testbed's variable names are
+// not even in the executable.
+TEST(Binaries, ValquinReadsNoTestbedSetting) {
+  const std::string image = readFile(valquin);
+  ASSERT_GT(image.size(), 0u);
+  for (const char* name : {"VALQUIN_TESTBED_URL", "VALQUIN_TESTBED_ROOTS", "VALQUIN_TESTBED_TIMEOUT_MS"}) {
+    EXPECT_EQ(image.find(name), std::string::npos) << name;
+    EXPECT_NE(readFile(testbed).find(name), std::string::npos) << name;
+  }
+}
+
+class TestbedTest : public ::testing::Test {
+ protected:
+  rates::testing::ChildResult fetch(const std::string& path, std::vector<std::string> env = {},
+                                    const std::string& timeoutMs = "2000") {
+    env.push_back("VALQUIN_TESTBED_URL=" + server_.url(path));
+    if (!timeoutMs.empty()) env.push_back("VALQUIN_TESTBED_TIMEOUT_MS=" + timeoutMs);
+    ChildOptions options;
+    options.env = environmentWith(
+        env, {"VALQUIN_TESTBED_URL", "VALQUIN_TESTBED_ROOTS", "VALQUIN_TESTBED_TIMEOUT_MS"});
+    return runChild({testbed}, options);
+  }
+  static std::string roots(const std::string& file) { return "VALQUIN_TESTBED_ROOTS=" + file; }
+
+  TempDir dir_;
+  TestServer server_{"localhost", dir_.path()};
+  const std::string ca_ = certsDir() + "/ca.pem";
+};
+
+TEST_F(TestbedTest, FetchFailuresAreOneDatedLineAndStatusZero) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::vector<std::string> env;
+    std::string timeoutMs;
+    std::string message;  // regular expression after the lead-in
+  } cases[] = {
+      {"non-zero code", "/code1", {roots(ca_)}, "2000", R"(resp code is 1, body is \{"code":1,"message":"系统繁忙"\}\n)"},
+      {"built-in roots refuse the test CA", "/ok", {}, "2000", "Post \"[^\"]+\": .*unable to get local issuer certificate"},
+      // Variables that point OpenSSL or curl at the test CA add no trust.
+      {"trust from the environment is ignored",
+       "/ok",
+       {"SSL_CERT_FILE=" + ca_, "SSL_CERT_DIR=" + certsDir() + "/hashed", "CURL_CA_BUNDLE=" + ca_},
+       "2000",
+       "Post \"[^\"]+\": .*unable to get local issuer certificate"},
+      {"short time limit", "/stall-header", {roots(ca_)}, "300",
+       "Post \"[^\"]+/stall-header\": timed out after 300 ms \\(Client.Timeout exceeded while awaiting headers\\)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = fetch(c.path, c.env, c.timeoutMs);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "");
+    EXPECT_TRUE(std::regex_match(got.err, std::regex(datePrefix + leadIn + c.message + "\r\n"))) << got.err;
+  }
+}
+
+TEST_F(TestbedTest, SuccessPrintsNoFailureAndIgnoresProxies) {
+  const std::string proxy = "http://127.0.0.1:9";
+  const auto got = fetch("/gzip", {roots(ca_), "HTTPS_PROXY=" + proxy, "https_proxy=" + proxy,
+                                   "ALL_PROXY=" + proxy, "http_proxy=" + proxy});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(recordedRequests(dir_.path()).size(), 1u);
+}
+
+TEST_F(TestbedTest, RefusesUnusableSettings) {
+  const struct {
+    std::vector<std::string> env;
+    std::string timeout;
+    std::string err;
+  } cases[] = {
+      {{roots("/nonexistent.pem")}, "2000", "valquin-testbed: cannot read VALQUIN_TESTBED_ROOTS file /nonexistent.pem\n"},
+      {{}, "soon", "valquin-testbed: VALQUIN_TESTBED_TIMEOUT_MS must be a positive number of milliseconds, not \"soon\"\n"},
+      {{}, "0", "valquin-testbed: VALQUIN_TESTBED_TIMEOUT_MS must be a positive number of milliseconds, not \"0\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const auto got = fetch("/ok", c.env, c.timeout);
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.err, c.err);
+    EXPECT_EQ(recordedRequests(dir_.path()).size(), 0u);
+  }
+}
+
+// Without a limit of its own the testbed keeps the real one: 5 seconds.
+TEST_F(TestbedTest, RealTimeLimitIsFiveSeconds) {
+  const auto got = fetch("/stall-header", {roots(ca_)}, "");
+  EXPECT_EQ(got.status, 0);
+  const std::string want = "Post \"" + server_.url("/stall-header") +
+                           "\": timed out after 5000 ms (Client.Timeout exceeded while awaiting headers)\r\n";
+  EXPECT_TRUE(got.err.ends_with(leadIn + want)) << got.err;
+}
+
+}  // namespace
+}  // namespace valquin::app

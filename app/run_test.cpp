@@ -1,0 +1,146 @@
+#include "app/run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/logger.hpp"
+#include "rates/test_support_internal.hpp"
+
+namespace valquin::app {
+namespace {
+
+using rates::testing::certsDir;
+using rates::testing::readFile;
+using rates::testing::recordedRequests;
+using rates::testing::TempDir;
+using rates::testing::TestServer;
+
+const std::string authorBlock =
+    "welcome to our website https://valquin.dev\n"
+    "----------------------------------------\n"
+    "软件名称：Valquin\n"
+    "腾讯扣扣：2384061957\n"
+    "电子邮箱：hello@valquin.dev\n"
+    "----------------------------------------\n";
+
+const std::string usage = "Usage of valquin:\n  -author\n    \t\n";
+
+// The dated failure line around message.
+std::string failurePattern(const std::string& message) {
+  return R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} 获取工商银行牌价错误：)" + message + "\r\n";
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+  std::size_t requests;  // how many reached the server
+};
+
+class RunTest : public ::testing::Test {
+ protected:
+  Outcome run(std::vector<std::string> args, const std::string& path) {
+    args.insert(args.begin(), "valquin");
+    std::ostringstream out, err;
+    const std::size_t before = recordedRequests(dir_.path()).size();
+    const int status = app::Run(args, out, err, {.url = server_.url(path), .roots = ca_});
+    return {status, out.str(), err.str(), recordedRequests(dir_.path()).size() - before};
+  }
+
+  TempDir dir_;
+  TestServer server_{"localhost", dir_.path()};
+  std::string ca_ = readFile(certsDir() + "/ca.pem");
+};
+
+TEST_F(RunTest, ArgumentsChooseBetweenAuthorBlockFetchAndUsage) {
+  // A fetch (of an answer with code 1) shows as one request and the failure line.
+  const std::regex fetchFailed(failurePattern(R"(resp code is 1, body is \{"code":1,"message":"系统繁忙"\}\n)"));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    bool fetches;
+    std::string out, err;  // err: when there is no fetch
+  } cases[] = {
+      {{}, 0, true, "", ""},
+      {{"-author"}, 0, false, authorBlock, ""},
+      {{"--author"}, 0, false, authorBlock, ""},
+      {{"-author=false"}, 0, true, "", ""},
+      {{"-author", "extra", "words"}, 0, false, authorBlock, ""},
+      {{"extra", "-author"}, 0, true, "", ""},
+      {{"--", "-author"}, 0, true, "", ""},
+      {{"-author", "-x"}, 2, false, "", "flag provided but not defined: -x\n" + usage},
+      {{"-author=yes"}, 2, false, "", "invalid boolean value \"yes\" for -author: parse error\n" + usage},
+      {{"-help=1"}, 0, false, "", usage},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += "[" + a + "] ";
+    SCOPED_TRACE(trace);
+    const Outcome got = run(c.args, "/code1");
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.out, c.out);
+    EXPECT_EQ(got.requests, c.fetches ? 1u : 0u);
+    if (c.fetches) {
+      EXPECT_TRUE(std::regex_match(got.err, fetchFailed)) << got.err;
+    } else {
+      EXPECT_EQ(got.err, c.err);
+    }
+  }
+}
+
+TEST_F(RunTest, FetchOutcomes) {
+  const struct {
+    const char* path;
+    std::string errPattern;  // empty: success, nothing on either stream
+  } cases[] = {
+      {"/ok", ""},
+      {"/status500", ""},
+      {"/empty", failurePattern("json: parse error at line 1, column 1: .*")},
+      {"/short-body", failurePattern("transfer closed with 90 bytes remaining to read")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Outcome got = run({}, c.path);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "");
+    if (c.errPattern.empty()) {
+      EXPECT_EQ(got.err, "");
+    } else {
+      EXPECT_TRUE(std::regex_match(got.err, std::regex(c.errPattern))) << got.err;
+    }
+  }
+}
+
+TEST_F(RunTest, FailureLineNeutralisesControlsFromTheNetwork) {
+  const Outcome got = run({}, "/hostile");
+  EXPECT_EQ(got.status, 0);
+  // DEL, a C1 CSI and a bare carriage return come from the body; the final
+  // carriage return and line feed are the line's own.
+  const std::string want = "获取工商银行牌价错误：resp code is 7, body is {\"code\":7,\"message\":\"\uFFFD\uFFFD31m red\"}"
+                           "\uFFFD \r\n\r\n";
+  ASSERT_GT(got.err.size(), 20u);
+  EXPECT_EQ(got.err.substr(20), want);
+}
+
+TEST(FailureLine, LocalDateTimePrefixAndCrLf) {
+  setenv("TZ", "Asia/Shanghai", 1);
+  tzset();
+  const std::time_t when = 1762219802;  // 2025-11-04 01:30:02 UTC
+  EXPECT_EQ(FailureLine({"boom"}, when), "2025/11/04 09:30:02 获取工商银行牌价错误：boom\r\n");
+  EXPECT_EQ(FailureLine({"a\x1b[31mb\r\n"}, when), "2025/11/04 09:30:02 获取工商银行牌价错误：a\uFFFD[31mb\r\n\r\n");
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(DatePrefix(when), "2025/11/04 01:30:02 ");
+  EXPECT_EQ(DatePrefix(0), "1970/01/01 00:00:00 ");
+  EXPECT_EQ(LogLine("x", 0), "1970/01/01 00:00:00 x\n");    // the logger ends a line
+  EXPECT_EQ(LogLine("x\n", 0), "1970/01/01 00:00:00 x\n");  // but never adds a second one
+  unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
+}  // namespace valquin::app
