@@ -17,9 +17,7 @@ using table::State;
 // Keeps the East Asian flags off (whatever the environment says) for tests
 // whose goldens count box-drawing characters one cell wide.
 class BlueprintTest : public ::testing::Test {
-#ifdef VALQUIN_RENDERER_HAS_FLAGS
   width::ScopedFlagsForTesting flags_{width::Flags{}};
-#endif
 };
 
 // The two-column table of headers "AB" / "币种" and one row "x" / "y", drawn
@@ -381,7 +379,6 @@ TEST(Pad, AllFour) {
   }
 }
 
-#ifdef VALQUIN_RENDERER_HAS_FLAGS
 // Under the East Asian flag box-drawing glyphs take two cells; the rules must
 // still line up with the content lines.
 TEST(BlueprintEastAsian, LightStaysAlignedWithWideGlyphs) {
@@ -408,7 +405,6 @@ TEST(BlueprintEastAsian, LightStaysAlignedWithWideGlyphs) {
   width::ScopedFlagsForTesting narrow(width::Flags{.eastAsian = true, .narrowBoxDrawing = true});
   EXPECT_EQ(canvas.rule(topRule(widths)), "┌────┬──────┐\n");
 }
-#endif
 
 }  // namespace
 }  // namespace valquin::renderer

@@ -15,9 +15,7 @@ using namespace valquin::renderer::testing;  // NOLINT: test builders
 class JunctionTest : public ::testing::Test {
  protected:
   table::SymbolsPtr light_ = table::NewSymbols(2);
-#ifdef VALQUIN_RENDERER_HAS_FLAGS
   width::ScopedFlagsForTesting flags_{width::Flags{}};
-#endif
 };
 
 // What a cell above or below column 0 / 1 of a rule holds.

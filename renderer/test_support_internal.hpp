@@ -11,10 +11,7 @@
 #include "table/types/symbols.hpp"
 #include "table/types/writer.hpp"
 
-#if __has_include("width/width_internal.hpp")
 #include "width/width_internal.hpp"
-#define VALQUIN_RENDERER_HAS_FLAGS 1
-#endif
 
 namespace valquin::renderer::testing {
 

@@ -7,10 +7,7 @@
 #include <string_view>
 
 #include "width/width.hpp"
-#if __has_include("width/width_internal.hpp")
 #include "width/width_internal.hpp"
-#define VALQUIN_SYMBOLS_HAS_FLAGS 1
-#endif
 
 namespace valquin::table {
 namespace {
@@ -85,9 +82,7 @@ TEST(NewSymbols, ANewSetEveryCall) {
 }
 
 class SymbolFamilies : public ::testing::Test {
-#ifdef VALQUIN_SYMBOLS_HAS_FLAGS
   width::ScopedFlagsForTesting flags_{width::Flags{}};
-#endif
 };
 
 int codePoints(std::string_view s) {
