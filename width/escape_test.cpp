@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <string>
+
+// g++ 12's <regex> trips a false maybe-uninitialized warning inside
+// std::function when built with the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
 
 namespace valquin::width {
 namespace {
