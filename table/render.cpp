@@ -127,34 +127,57 @@ void shapeCells(CellMap& map, int numCols) {
   for (int j = 0; j < numCols; ++j) map.Set(j, CellContext{});
 }
 
+// Calls f(column, cell) for every cell of a map the driver owns; the cells
+// are changed in place (never the keys), so that their texts keep their
+// storage from line to line.
+template <class F>
+void eachCell(CellMap& map, F f) {
+  for (const auto& item : map) f(item.first, const_cast<CellContext&>(item.second));
+}
+
+// The value at key of a map walked in ascending key order along with it.
+template <class V>
+const V* walkTo(typename Mapper<int, V>::const_iterator& it, typename Mapper<int, V>::const_iterator end, int key) {
+  while (it != end && it->first < key) ++it;
+  return it != end && it->first == key ? &it->second : nullptr;
+}
+
 // Data, Width and Merge: what every cell map carries.
 void fillBaseCells(CellMap& map, const CellLine& texts, const MergeMap& merges, const WidthMap& widths, int numCols) {
   shapeCells(map, numCols);
-  for (int j = 0; j < numCols; ++j) {
-    CellContext& c = *map.Find(j);
+  auto w = widths.begin();
+  eachCell(map, [&](int j, CellContext& c) {
     c.Data.assign(textAt(texts, j));
-    c.Width = widths.Get(j);
-    c.Merge = merges.Get(j);
-  }
+    const int* width = walkTo<int>(w, widths.end(), j);
+    c.Width = width ? *width : 0;
+    c.Merge = merges.Empty() ? MergeState{} : merges.Get(j);
+  });
 }
 
 // Align and Padding: only the cells of the line being drawn carry them.
-void setStyle(CellMap& map, const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings, int numCols) {
-  for (int j = 0; j < numCols; ++j) {
-    CellContext& c = *map.Find(j);
-    const Align* a = aligns.Find(j);
-    c.Align.assign(a ? *a : kNoText);
-    const Padding* p = paddings.Find(j);
-    c.Padding = p ? *p : Padding{};
-  }
+void setStyle(CellMap& map, const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+  auto a = aligns.begin();
+  auto p = paddings.begin();
+  eachCell(map, [&](int j, CellContext& c) {
+    const Align* align = walkTo<Align>(a, aligns.end(), j);
+    c.Align.assign(align ? *align : kNoText);
+    if (const Padding* pad = walkTo<Padding>(p, paddings.end(), j)) {
+      c.Padding = *pad;
+    } else {
+      c.Padding = Padding{};
+    }
+  });
 }
 
 void clearStyle(CellMap& map) {
-  for (const auto& [j, unused] : map) {
-    CellContext& c = *map.Find(j);
+  eachCell(map, [](int, CellContext& c) {
     c.Align.clear();
-    c.Padding = Padding{};
-  }
+    c.Padding.Left.clear();
+    c.Padding.Right.clear();
+    c.Padding.Top.clear();
+    c.Padding.Bottom.clear();
+    c.Padding.Overwrite = false;
+  });
 }
 
 void fillNeighbour(CellMap& map, const renderContext& ctx, const mergeContext& mc, const LineRef& ref) {
@@ -222,7 +245,7 @@ void updateLineCells(renderContext& ctx, const mergeContext& mc, const lineConte
   if (!found[0]) {
     fillBaseCells(maps[0], cursor.texts(), mergesFor(mc, cursor.position, cursor.rowIdx), ctx.widths[cursor.position], n);
   }
-  setStyle(maps[0], aligns, paddings, n);
+  setStyle(maps[0], aligns, paddings);
   const std::optional<LineRef>* refs[3] = {nullptr, &up, &down};
   for (int k = 1; k < 3; ++k) {
     if (!*refs[k]) {
@@ -316,7 +339,7 @@ CellMap buildCoreCellContexts(const CellLine& line, const MergeMap& merges, cons
                               const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings, int numCols) {
   CellMap map;
   fillBaseCells(map, line, merges, widths, numCols);
-  setStyle(map, aligns, paddings, numCols);
+  setStyle(map, aligns, paddings);
   return map;
 }
 

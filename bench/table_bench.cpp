@@ -1,0 +1,161 @@
+// Rendering rate-sheet-shaped tables (7 columns, Chinese headers, rate texts)
+// of 1,000, 10,000 and 100,000 rows to a null sink through the public API,
+// next to a hand-written loop printing the same bytes with the column widths
+// already known (the floor).
+//
+// Counters: bytes of output per render; for the engine also peak_over_output,
+// the most heap a render holds at once (beyond the table it renders) divided
+// by the size of its output.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_counter.hpp"
+#include "table/table.hpp"
+#include "width/width.hpp"
+
+namespace {
+
+namespace vt = valquin::table;
+using Texts = std::vector<std::string>;
+
+const Texts kHeader = {"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"};
+
+struct Currency {
+  const char* name;
+  const char* code;
+  double rate;
+};
+constexpr Currency kCurrencies[] = {
+    {"美元", "USD", 718.57},     {"欧元", "EUR", 826.14},   {"日元", "JPY", 4.6712},    {"港币", "HKD", 92.31},
+    {"英镑", "GBP", 940.02},     {"澳大利亚元", "AUD", 468.3}, {"加拿大元", "CAD", 510.77}, {"瑞士法郎", "CHF", 889.4},
+    {"新加坡元", "SGD", 551.02}, {"新西兰元", "NZD", 409.6}, {"韩元", "KRW", 0.5011},    {"泰国铢", "THB", 22.14},
+};
+
+Texts rateRow(std::size_t i) {
+  const Currency& c = kCurrencies[i % std::size(kCurrencies)];
+  const double drift = 1.0 + static_cast<double>(i % 97) * 0.0001;
+  char buf[4][32];
+  const double rates[4] = {c.rate * drift, c.rate * drift * 0.992, c.rate * drift * 1.004, c.rate * drift * 1.006};
+  for (int k = 0; k < 4; ++k) std::snprintf(buf[k], sizeof buf[k], "%.2f", rates[k]);
+  return {c.name, c.code, buf[0], buf[1], buf[2], buf[3], "2025-11-04 10:30:00"};
+}
+
+// The rate sheet's table: ascii glyphs, rows left-aligned, writing to out.
+vt::Table sheetTable(vt::WriterPtr out, std::size_t rows) {
+  vt::Rendition r;
+  r.Symbols = vt::NewSymbols(1);
+  vt::Config cfg;
+  cfg.Row.Alignment.Global = "left";
+  auto t = vt::NewTable(std::move(out));
+  t.Header(kHeader);
+  t.Options(vt::WithRenderer(valquin::renderer::NewBlueprint(r)), vt::WithConfig(cfg));
+  for (std::size_t i = 0; i < rows; ++i) (void)t.Append(rateRow(i));
+  return t;
+}
+
+// The floor: the same bytes from a plain loop that knows the column widths.
+class Floor {
+ public:
+  explicit Floor(std::size_t rows) {
+    for (std::size_t i = 0; i < rows; ++i) rows_.push_back(rateRow(i));
+    for (std::size_t j = 0; j < kHeader.size(); ++j) widths_.push_back(valquin::width::Width(kHeader[j]) + 2);
+    for (const auto& row : rows_) {
+      for (std::size_t j = 0; j < row.size(); ++j) widths_[j] = std::max(widths_[j], valquin::width::Width(row[j]) + 2);
+    }
+  }
+
+  void print(vt::Writer& out) {
+    std::string line;
+    rule(line);
+    (void)out.Write(line);
+    line.assign("|");
+    for (std::size_t j = 0; j < kHeader.size(); ++j) {
+      const int gap = widths_[j] - valquin::width::Width(kHeader[j]);
+      const int before = (gap - 2) / 2;
+      line.append(static_cast<std::size_t>(before), ' ').append(" ").append(kHeader[j]).append(" ");
+      line.append(static_cast<std::size_t>(gap - 2 - before), ' ').append("|");
+    }
+    line += '\n';
+    (void)out.Write(line);
+    rule(line);
+    (void)out.Write(line);
+    for (const auto& row : rows_) {
+      line.assign("|");
+      for (std::size_t j = 0; j < row.size(); ++j) {
+        line.append(" ").append(row[j]);
+        line.append(static_cast<std::size_t>(widths_[j] - 1 - valquin::width::Width(row[j])), ' ').append("|");
+      }
+      line += '\n';
+      (void)out.Write(line);
+    }
+    rule(line);
+    (void)out.Write(line);
+  }
+
+ private:
+  void rule(std::string& line) const {
+    line.assign("+");
+    for (int w : widths_) line.append(static_cast<std::size_t>(w), '-').append("+");
+    line += '\n';
+  }
+
+  std::vector<Texts> rows_;
+  std::vector<int> widths_;
+};
+
+void BM_RenderRateSheet(benchmark::State& state) {
+  const auto rows = static_cast<std::size_t>(state.range(0));
+  auto sink = std::make_shared<vt::NullWriter>();
+  auto t = sheetTable(sink, rows);
+
+  // One measured render: heap held at the peak beyond what the table holds.
+  const long long before = valquin::bench::resetPeak();
+  const long long allocsBefore = valquin::bench::heap().allocations.load();
+  (void)t.Render();
+  const long long extra = valquin::bench::heap().peak.load() - before;
+  const long long allocs = valquin::bench::heap().allocations.load() - allocsBefore;
+  const auto bytes = static_cast<double>(sink->Count());
+
+  for (auto _ : state) {
+    auto st = t.Render();
+    benchmark::DoNotOptimize(st);
+  }
+  state.counters["bytes"] = bytes;
+  state.counters["peak_over_output"] = static_cast<double>(extra) / bytes;
+  state.counters["allocs_per_row"] = static_cast<double>(allocs) / static_cast<double>(rows);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_FloorRateSheet(benchmark::State& state) {
+  const auto rows = static_cast<std::size_t>(state.range(0));
+  Floor floor(rows);
+
+  // The floor must print exactly what the engine prints.
+  auto engineOut = std::make_shared<vt::StringWriter>();
+  auto t = sheetTable(engineOut, rows);
+  (void)t.Render();
+  vt::StringWriter floorOut;
+  floor.print(floorOut);
+  if (floorOut.String() != engineOut->String()) {
+    std::fprintf(stderr, "engine:\n%.600s\nfloor:\n%.600s\n", engineOut->String().c_str(), floorOut.String().c_str());
+    state.SkipWithError("the floor's output differs from the engine's");
+    return;
+  }
+
+  vt::NullWriter sink;
+  for (auto _ : state) floor.print(sink);
+  state.counters["bytes"] = static_cast<double>(floorOut.String().size());
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+BENCHMARK(BM_RenderRateSheet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorRateSheet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
