@@ -1,0 +1,76 @@
+// Cell preparation of one rate-sheet row, and Append of a moved list of texts.
+//
+// Counters: allocs_per_op, heap allocations per operation.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_counter.hpp"
+#include "table/table.hpp"
+
+namespace {
+
+namespace vt = valquin::table;
+using Texts = std::vector<std::string>;
+
+const Texts kRow = {"美元", "USD", "718.57", "712.78", "721.59", "721.59", "2025-11-04 10:30:00"};
+
+long long allocations() { return valquin::bench::heap().allocations.load(); }
+
+// prepareContent on a 7-cell row: under the defaults (trimming on, the row
+// comes back unchanged as a copy) and under settings that make it work
+// (header formatting and truncation to 8 cells).
+void BM_PrepareContent(benchmark::State& state) {
+  auto t = vt::NewTable(std::make_shared<vt::NullWriter>());
+  vt::CellConfig cfg = t.GetConfig().Row;
+  if (state.range(0) == 1) {
+    cfg.Formatting.AutoFormat = vt::State::On;
+    cfg.Formatting.AutoWrap = vt::WrapTruncate;
+    cfg.ColMaxWidths.Global = 8;
+  }
+  const long long before = allocations();
+  for (auto _ : state) {
+    auto lines = t.prepareContent(kRow, cfg);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.counters["allocs_per_op"] =
+      static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
+  state.SetLabel(state.range(0) == 1 ? "formatted, truncated" : "defaults");
+}
+BENCHMARK(BM_PrepareContent)->Arg(0)->Arg(1);
+
+// Append of a moved std::vector<std::string>: the list becomes the row, so
+// the only allocations are the table's own list of rows growing.
+void BM_AppendMovedRow(benchmark::State& state) {
+  constexpr std::size_t kBatch = 10000;
+  long long appendAllocs = 0;
+  std::size_t appended = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto t = vt::NewTable(std::make_shared<vt::NullWriter>());
+    std::vector<Texts> rows(kBatch, kRow);
+    state.ResumeTiming();
+    const long long before = allocations();
+    for (auto& row : rows) {
+      auto st = t.Append(std::move(row));
+      benchmark::DoNotOptimize(st);
+    }
+    appendAllocs += allocations() - before;
+    appended += kBatch;
+    state.PauseTiming();
+    // The table and the emptied lists go here, outside the timing.
+    { [[maybe_unused]] auto done = std::move(t); }
+    rows.clear();
+    state.ResumeTiming();
+  }
+  state.counters["allocs_per_op"] = static_cast<double>(appendAllocs) / static_cast<double>(appended);
+  state.SetItemsProcessed(static_cast<std::int64_t>(appended));
+}
+BENCHMARK(BM_AppendMovedRow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
