@@ -196,6 +196,8 @@ TEST(RenderCalls, EdgeShapes) {
   Config trimming;
   trimming.Behavior.TrimSpace = State::On;
   trimming.Behavior.TrimTab = State::On;
+  Config padLines;
+  padLines.Row.Padding.Global = Padding{.Left = " ", .Right = " ", .Top = "-", .Bottom = "=="};
   const Case cases[] = {
       {"empty table: Start and Close only", asciiDefaults(), {}, {}, {"Start", "Close"}},
       {"no header: top border from the body",
@@ -244,6 +246,16 @@ TEST(RenderCalls, EdgeShapes) {
         "Line row middle L1 cur=[b|3|left|pad] prev=[a|3] next=[c|3|left|pad] w=3 nw=-",
         "Row row end L1 cur=[c|3|left|pad] prev=[b|3] next=- w=3 nw=3",
         "Line row end L2 cur=[c|3|left|pad] prev=[b|3] next=- w=3 nw=-", "Close"}},
+      {"row padding lines around the row's lines",
+       asciiDefaults(),
+       {},
+       {{"ab"}},
+       {"Start", "Line row first L0 cur=- prev=- next=[ab|4] w=4 nw=-",
+        "Row row first L1 S cur=[----|4|left|pad] prev=- next=[ab|4] w=4 nw=4",
+        "Row row middle L1 cur=[ab|4|left|pad] prev=- next=- w=4 nw=4",
+        "Row row end L1 S cur=[====|4|left|pad] prev=[ab|4] next=- w=4 nw=4",
+        "Line row end L2 cur=[ab|4|left|pad] prev=- next=- w=4 nw=-", "Close"},
+       padLines},
       {"a short row arrives padded",
        asciiDefaults(),
        {},
@@ -261,6 +273,20 @@ TEST(RenderCalls, EdgeShapes) {
     ASSERT_TRUE(f.t.Render());
     EXPECT_EQ(f.rec->calls, c.want);
   }
+}
+
+TEST(RenderCalls, BodyAboveAFooterSection) {
+  // A footer padding text makes a footer section: no top border without a
+  // header, and the body's last line is not the end of the table.
+  Config cfg;
+  cfg.Footer.Padding.Global.Top = "~";
+  Fixture f(asciiDefaults(), cfg);
+  ASSERT_TRUE(f.t.Append("a"));
+  ASSERT_TRUE(f.t.Append("b"));
+  ASSERT_TRUE(f.t.Render());
+  ASSERT_GE(f.rec->calls.size(), 3u);
+  EXPECT_EQ(f.rec->calls[1], "Row row first L1 cur=[a|3|left|pad] prev=- next=[b|3] w=3 nw=3");
+  EXPECT_EQ(f.rec->calls[2], "Row row middle L1 cur=[b|3|left|pad] prev=[a|3] next=- w=3 nw=3");
 }
 
 TEST(RenderCalls, RulesFollowTheRendererSettings) {
