@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,7 +198,7 @@ TEST(Truncate, TableOfCases) {
       {"OSC with BEL kept whole", "\x1b]0;t\x07" "abcdef", 2, "", "\x1b]0;t\x07" "ab" + kReset},
       {"ESC inside OSC belongs to it", "\x1b]0;a\x1bz\x07" "abcdef", 2, "", "\x1b]0;a\x1bz\x07" "ab" + kReset},
       {"unfinished sequence dropped by the next ESC", "a\x1b[3\x1b[1mbcdef", 3, "", "a\x1b[1mbc" + kReset},
-      {"pending at the end: reset when ESC[ and something copied", "abcdef\x1b[3", 3, "", "abc"},
+      {"stopped before an unfinished sequence: no reset", "abcdef\x1b[3", 3, "", "abc"},
       {"invalid bytes become U+FFFD", "\xff\xfe\xfd\xfc", 2, "", "\uFFFD\uFFFD"},
       {"ESC plus other char: ESC goes with it", "ab\x1b" "cdef", 3, "", "ab\x1b" "c"},
       {"ESC plus other char at the stop: ESC dropped", "ab\x1b" "cdef", 2, "", "ab"},
@@ -214,9 +215,9 @@ TEST(Truncate, TableOfCases) {
 }
 
 TEST(Truncate, PendingSequenceAtEndGetsReset) {
-  // The walk ends inside "ESC[3" with visible characters copied and no
-  // complete sequence: the reset still closes whatever the text started.
-  // (The text does not fit, so it is cut: "ab" fits in 2 of its 2+"[3" cells.)
+  // "ab" + ESC "[3" measures 4 (the unfinished sequence is visible), so it is
+  // cut; the walk ends inside the sequence with "ab" copied, and the reset
+  // closes whatever the text may have started.
   ScopedFlagsForTesting flags(kOff);
   EXPECT_EQ(Truncate("ab\x1b[3", 3), "ab" + kReset);
 }
@@ -263,6 +264,25 @@ TEST(Truncate, ResultNeverWiderThanAsked) {
           EXPECT_LE(Width(Truncate(text, max, suffix)), max);
         }
       }
+    }
+  }
+}
+
+TEST(Truncate, RandomTextsNeverComeOutWider) {
+  const std::string alphabet[] = {"\x1b", "[", "]", "\\", "\x07", "\n", "a", "3", ";", "m", "中", "é", "─", "\xff",
+                                  "\u0301"};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pick(0, std::size(alphabet) - 1), length(0, 14), width(0, 6);
+  for (Flags mode : {kOff, kEastAsian, kEastAsianNarrowBox}) {
+    ScopedFlagsForTesting flags(mode);
+    for (int i = 0; i < 4000; ++i) {
+      std::string text;
+      for (int n = length(rng); n > 0; --n) text += alphabet[pick(rng)];
+      const int max = width(rng);
+      const std::string suffix = i % 3 == 0 ? "…" : "";
+      const std::string cut = Truncate(text, max, suffix);
+      ASSERT_LE(Width(cut), max) << testing::PrintToString(text) << " max=" << max << " suffix=" << suffix
+                                 << " eastAsian=" << mode.eastAsian << " -> " << testing::PrintToString(cut);
     }
   }
 }
