@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,8 +162,18 @@ struct TruncateCase {
   std::string want;
 };
 
+void checkTruncations(Flags mode, std::span<const TruncateCase> cases) {
+  ScopedFlagsForTesting flags(mode);
+  for (const TruncateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Truncate(c.text, c.maxWidth, c.suffix), c.want);
+    if (c.suffix.empty()) {
+      EXPECT_EQ(Truncate(c.text, c.maxWidth), c.want) << "no-suffix overload";
+    }
+  }
+}
+
 TEST(Truncate, TableOfCases) {
-  ScopedFlagsForTesting flags(kOff);
   const TruncateCase cases[] = {
       {"wide character never split", "币种", 3, "", "币"},
       {"cut with suffix", "abcdef", 4, "...", "a..."},
@@ -205,13 +216,7 @@ TEST(Truncate, TableOfCases) {
       {"tab counts the tab width", "\tabc", TabWidth(), "", "\t"},
       {"several suffixes joined", "abcdef", 4, "..", "ab.."},
   };
-  for (const TruncateCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Truncate(c.text, c.maxWidth, c.suffix), c.want);
-    if (c.suffix.empty()) {
-      EXPECT_EQ(Truncate(c.text, c.maxWidth), c.want) << "no-suffix overload";
-    }
-  }
+  checkTruncations(kOff, cases);
 }
 
 TEST(Truncate, PendingSequenceAtEndGetsReset) {
@@ -230,17 +235,13 @@ TEST(Truncate, SeveralSuffixesAreJoined) {
 }
 
 TEST(Truncate, EastAsianMode) {
-  ScopedFlagsForTesting flags(kEastAsian);
   const TruncateCase cases[] = {
       {"Ambiguous counts two", "αβγ", 3, "", "α"},
       {"suffix as wide as the width is all that is left", "αβγ", 2, "…", "…"},
       {"same suffix, flag off would give room", "abc", 2, "…", "…"},
       {"bad bytes are charged what the U+FFFD in the result measures", "\xff\xfe\xfd", 2, "", "\uFFFD"},
   };
-  for (const TruncateCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Truncate(c.text, c.maxWidth, c.suffix), c.want);
-  }
+  checkTruncations(kEastAsian, cases);
 }
 
 // Whatever the input, the cut fits: the result measures no more than asked.
