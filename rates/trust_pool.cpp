@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 
 #include <openssl/x509_vfy.h>
@@ -45,28 +46,34 @@ bool decodeBase64(std::string_view text, std::string& out) {
     }
     return v;
   }();
-  std::string digits;
-  digits.reserve(text.size());
+  // One pass, straight into out; "=" may only end the last group, once or twice.
+  out.resize(text.size() / 4 * 3 + 3);
+  std::size_t written = 0, count = 0, padding = 0;
+  std::uint32_t group = 0;
   for (char c : text) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') digits += c;
-  }
-  if (digits.size() % 4 != 0) return false;
-  // "=" may only end the last group, once or twice.
-  std::size_t padding = 0;
-  while (padding < 2 && padding < digits.size() && digits[digits.size() - 1 - padding] == '=') ++padding;
-  out.reserve(digits.size() / 4 * 3);
-  for (std::size_t at = 0; at < digits.size(); at += 4) {
-    std::uint32_t group = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const bool pad = at + i >= digits.size() - padding;
-      const std::int8_t v = pad ? 0 : values[static_cast<unsigned char>(digits[at + i])];
-      if (v < 0) return false;
-      group = (group << 6) | static_cast<std::uint32_t>(v);
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    std::int8_t v = 0;
+    if (c == '=') {
+      if (count % 4 < 2) return false;
+      ++padding;
+    } else {
+      v = values[static_cast<unsigned char>(c)];
+      if (v < 0 || padding > 0) return false;
     }
-    const char bytes[3] = {static_cast<char>(group >> 16), static_cast<char>(group >> 8),
-                           static_cast<char>(group)};
-    out.append(bytes, at + 4 == digits.size() ? 3 - padding : 3);
+    group = (group << 6) | static_cast<std::uint32_t>(v);
+    if (++count % 4 == 0) {
+      out[written++] = static_cast<char>(group >> 16);
+      out[written++] = static_cast<char>(group >> 8);
+      out[written++] = static_cast<char>(group);
+      group = 0;
+      if (padding > 0) {
+        written -= padding;
+        padding = 3;  // anything after a padded group is an error
+      }
+    }
   }
+  if (count % 4 != 0) return false;
+  out.resize(written);
   return true;
 }
 
@@ -94,6 +101,46 @@ bool readElement(std::string_view& in, Element& out) {
   in.remove_prefix(header + length);
   return true;
 }
+
+}  // namespace
+
+std::optional<std::string> looseName(std::string_view der) {
+  Element name;
+  if (!readElement(der, name) || name.tag != 0x30) return std::nullopt;
+  std::vector<std::string> items;
+  for (std::string_view rdns = name.content; !rdns.empty();) {
+    Element rdn;
+    if (!readElement(rdns, rdn) || rdn.tag != 0x31) return std::nullopt;
+    for (std::string_view attributes = rdn.content; !attributes.empty();) {
+      Element attribute, type, value;
+      if (!readElement(attributes, attribute) || attribute.tag != 0x30) return std::nullopt;
+      std::string_view fields = attribute.content;
+      if (!readElement(fields, type) || type.tag != 0x06 || !readElement(fields, value)) return std::nullopt;
+      // Characters are 2 bytes wide in a BMPString, 4 in a UniversalString.
+      const std::size_t width = value.tag == 0x1E ? 2 : value.tag == 0x1C ? 4 : 1;
+      std::string item(1, static_cast<char>(type.content.size()));
+      item += type.content;
+      for (std::size_t at = 0; at + width <= value.content.size(); at += width) {
+        std::uint32_t c = 0;
+        for (std::size_t i = 0; i < width; ++i) c = (c << 8) | static_cast<unsigned char>(value.content[at + i]);
+        if (c >= 0x80 || c == ' ' || (c >= '\t' && c <= '\r')) continue;
+        item += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      }
+      items.push_back(std::move(item));
+    }
+  }
+  std::sort(items.begin(), items.end());
+  std::string key;
+  for (const std::string& item : items) {
+    const auto size = static_cast<std::uint32_t>(item.size());
+    key.append({static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+                static_cast<char>(size)});
+    key += item;
+  }
+  return key;
+}
+
+namespace {
 
 X509_LOOKUP_METHOD* poolLookupMethod(int (*bySubject)(X509_LOOKUP*, X509_LOOKUP_TYPE, const X509_NAME*,
                                                       X509_OBJECT*)) {
@@ -156,17 +203,21 @@ std::string_view certificateSubject(std::string_view der) {
 }
 
 TrustPool::TrustPool(std::string_view pem) {
-  std::unordered_set<std::string> seen;
-  for (std::string& der : certificateBlocks(pem)) {
+  std::vector<std::string> blocks = certificateBlocks(pem);
+  entries_.reserve(blocks.size());  // the views below point into entries_
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(blocks.size());
+  for (std::string& der : blocks) {
     const std::string_view subject = certificateSubject(der);
-    if (subject.empty() || !seen.insert(der).second) continue;
-    Entry e;
+    if (subject.empty() || seen.contains(der)) continue;
+    Entry& e = entries_.emplace_back();
     e.subjectOffset = static_cast<std::size_t>(subject.data() - der.data());
     e.subjectLength = subject.size();
+    e.loose = looseName(subject);
     e.der = std::move(der);
-    entries_.push_back(std::move(e));
+    seen.insert(e.der);
+    bySubject_.emplace(e.subject(), entries_.size() - 1);
   }
-  for (std::size_t i = 0; i < entries_.size(); ++i) bySubject_.emplace(entries_[i].subject(), i);
 }
 
 TrustPool::~TrustPool() {
@@ -213,12 +264,19 @@ X509* TrustPool::provide(X509_STORE* store, const X509_NAME* name) {
         std::string_view(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(length)));
     for (auto it = first; it != last; ++it) candidates.push_back(it->second);
   }
+  const std::optional<std::string> loose =
+      length > 0 ? looseName(std::string_view(reinterpret_cast<const char*>(encoded),
+                                              static_cast<std::size_t>(length)))
+                 : std::nullopt;
   OPENSSL_free(encoded);
   if (candidates.empty()) {
     // Names also match when they differ only in string type, letter case or
-    // spacing; OpenSSL's comparison knows those rules.
+    // spacing; OpenSSL's comparison knows those rules, and the loose forms
+    // spare parsing the names that cannot match.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const X509_NAME* subject = subjectName(entries_[i]);
+      Entry& e = entries_[i];
+      if (loose && e.loose && *loose != *e.loose) continue;
+      const X509_NAME* subject = subjectName(e);
       if (subject != nullptr && X509_NAME_cmp(subject, name) == 0) candidates.push_back(i);
     }
   }

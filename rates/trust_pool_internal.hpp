@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +30,14 @@ std::vector<std::string> certificateBlocks(std::string_view pem);
 // the structure without parsing the rest; empty when the bytes are not
 // shaped like a certificate.
 std::string_view certificateSubject(std::string_view der);
+
+// A loose form of a DER Name: each attribute's type with the ASCII characters
+// of its value, white space left out and letters in lower case, sorted.
+// Names that OpenSSL holds equal (they may differ in string type, letter case
+// and spacing) always have the same loose form, so comparing loose forms first
+// spares parsing names without ever missing a match. Empty when the bytes are
+// not shaped like a Name.
+std::optional<std::string> looseName(std::string_view der);
 
 class TrustPool {
  public:
@@ -55,6 +64,7 @@ class TrustPool {
     bool certFailed = false;
     X509_NAME* name = nullptr;   // the subject alone, parsed for loose matches
     bool nameFailed = false;
+    std::optional<std::string> loose;  // looseName(subject)
     std::string_view subject() const { return std::string_view(der).substr(subjectOffset, subjectLength); }
   };
 

@@ -18,7 +18,7 @@ The path chooses the answer (the query string is ignored unless stated):
   /stall-header                  reads the request, never answers
   /stall-body                    sends the header and part of the body, then waits
   /short-body                    promises 100 bytes, sends 10, closes
-  /redirect/<code>[?to=<url>]    <code> to <url> (default /ok)
+  /redirect/<code>[?to=<url>]    <code> to <url> (default /ok), setting a cookie
   /redirect-no-location/<code>   <code> without Location, JSON body with code 0
   /chain/<n>[?code=<c>]          n redirects (302 unless c) down to /ok
   /loop                          302 to itself, forever
@@ -167,7 +167,8 @@ class Server:
             return False
         elif parts[0] == "redirect" and len(parts) == 2:
             to = query.get("to", ["/ok"])[0]
-            self.send(conn, int(parts[1]), b"moved", [("Location", to)])
+            # The cookie must not come back: the client keeps none.
+            self.send(conn, int(parts[1]), b"moved", [("Location", to), ("Set-Cookie", "session=1; Path=/")])
         elif parts[0] == "redirect-no-location" and len(parts) == 2:
             self.send(conn, int(parts[1]), ONE_RECORD, [json_type])
         elif parts[0] == "chain" and len(parts) == 2:
