@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,15 @@ struct FailCase {
   std::string want;  // the whole error text
 };
 
+void expectErrors(std::span<const FailCase> cases) {
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = DecodeLatest(c.body);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().message, c.want);
+  }
+}
+
 TEST(DecodeLatest, RefusedBodiesNameTheCause) {
   const FailCase cases[] = {
       {"type error at the top", "[]", "json: cannot decode array into the answer: want an object or null"},
@@ -103,12 +113,7 @@ TEST(DecodeLatest, RefusedBodiesNameTheCause) {
       {"type error reported even with code 0", R"({"code":0,"data":[{"cashBuy":true}]})",
        R"(json: cannot decode boolean into "data[0].cashBuy": want a string or null)"},
   };
-  for (const FailCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto got = DecodeLatest(c.body);
-    ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error().message, c.want);
-  }
+  expectErrors(cases);
 }
 
 TEST(DecodeLatest, SyntaxErrorsComeFromTheJsonReaderAndWinOverTypeErrors) {
@@ -130,11 +135,7 @@ TEST(DecodeLatest, SyntaxErrorsComeFromTheJsonReaderAndWinOverTypeErrors) {
 }
 
 TEST(DecodeLatest, NonZeroCodeQuotesTheRawBody) {
-  const struct {
-    const char* name;
-    std::string body;
-    std::string want;
-  } cases[] = {
+  const FailCase cases[] = {
       {"code 1 with message", "{\"code\":1,\"message\":\"系统繁忙\"}\r\n",
        "resp code is 1, body is {\"code\":1,\"message\":\"系统繁忙\"}\r\n"},
       {"negative code", R"({"code":-3})", R"(resp code is -3, body is {"code":-3})"},
@@ -145,12 +146,7 @@ TEST(DecodeLatest, NonZeroCodeQuotesTheRawBody) {
       {"invalid UTF-8 quoted unchanged", "{\"code\":5,\"message\":\"\xff\"}",
        "resp code is 5, body is {\"code\":5,\"message\":\"\xff\"}"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto got = DecodeLatest(c.body);
-    ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error().message, c.want);
-  }
+  expectErrors(cases);
 }
 
 TEST(DecodeLatestBody, FillsTheEnvelope) {
