@@ -337,6 +337,7 @@ TEST(Config, DebugTraceOnlyWhenAsked) {
   loud.Options(WithConfig(cfg));
   loud.Header("a");
   ASSERT_TRUE(loud.Render());
+  EXPECT_NE(loud.Trace().find("[table] DEBUG options applied: 1; width "), std::string::npos) << loud.Trace();
   EXPECT_NE(loud.Trace().find("[table] DEBUG render done"), std::string::npos) << loud.Trace();
 }
 

@@ -6,6 +6,7 @@
 #include "renderer/blueprint.hpp"
 #include "table/table_core.hpp"
 #include "table/table_internal.hpp"
+#include "width/width.hpp"
 
 namespace valquin::table {
 
@@ -29,8 +30,8 @@ Table& Table::applyOptions(std::span<TableOption> options) {
   }
   logger_->Enable(config_.Debug);
   if (logger_->Enabled()) {
-    logger_->Debug("options applied: " + std::to_string(options.size()) + ", cpus " +
-                   std::to_string(std::thread::hardware_concurrency()) + ", compiler " __VERSION__);
+    logger_->Debug("options applied: " + std::to_string(options.size()) + "; width " + width::Debugging().Text() +
+                   "; cpus " + std::to_string(std::thread::hardware_concurrency()) + "; compiler " __VERSION__);
   }
   // Again, for a renderer that an option installed.
   if (renderer_) renderer_->Logger(logger_);
