@@ -35,14 +35,17 @@ bench: deps
 	@scripts/bench $(BUILD)
 
 # AddressSanitizer + UndefinedBehaviorSanitizer over the whole suite, and
-# ThreadSanitizer over the width library's tests.
+# ThreadSanitizer over the width library's tests and the cache under it.
+TSAN_TESTS = $(patsubst %.cpp,width_%,$(notdir $(wildcard width/*_test.cpp))) \
+	$(patsubst %.cpp,cache_%,$(notdir $(wildcard cache/*_test.cpp)))
 check-sanitize: deps
 	@$(CONFIGURE) -B build-asan -DVALQUIN_SANITIZE=ON -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	@$(CONFIGURE) -B build-tsan -DVALQUIN_TSAN=ON -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target width_width_test cache_lru_test
-	@cd build-tsan && ctest --output-on-failure -R '^(Width|Lru|LRU|Tab|EastAsian|Concurrency)' -j $(JOBS)
+	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@ctest --test-dir build-tsan/width --output-on-failure -j $(JOBS)
+	@ctest --test-dir build-tsan/cache --output-on-failure -j $(JOBS)
 
 FUZZ_CONFIGURE = cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16 -DVALQUIN_BUILD_FUZZ=ON \
@@ -50,7 +53,7 @@ FUZZ_CONFIGURE = cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 
 fuzz: deps
 	@$(FUZZ_CONFIGURE) >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build build-fuzz -j $(JOBS) --target valquin_fuzz
 	@scripts/fuzz build-fuzz $(FUZZ_SECONDS)
 
 fuzz-smoke:
