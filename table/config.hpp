@@ -46,6 +46,8 @@ struct CellPadding {
   std::vector<Padding> PerColumn;  // by column index; an entry that IsSet() beats Global
 };
 
+// Called while a render runs: they must not change the table being rendered
+// (its rows are drawn from where they are stored, not from a copy).
 struct CellCallbacks {
   std::function<void()> Global;                 // called before each header line
   std::vector<std::function<void()>> PerColumn;  // by column index, after Global
