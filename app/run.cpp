@@ -9,6 +9,7 @@
 #include "app/print_sheet_internal.hpp"
 #include "rates/endpoint.hpp"
 #include "rates/sanitize.hpp"
+#include "width/width.hpp"
 
 namespace valquin::app {
 
@@ -52,6 +53,9 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
 }
 
 int Main(int argc, char** argv, rates::ClientSettings client) {
+  // The East Asian width mode is settled from the environment before any of
+  // the tool's own work, so every later measure sees the same flags.
+  width::Init();
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv, argv + argc);
   return Run(args, std::cout, std::cerr, std::move(client));
