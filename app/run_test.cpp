@@ -93,20 +93,34 @@ TEST_F(RunTest, ArgumentsChooseBetweenAuthorBlockFetchAndUsage) {
 }
 
 TEST_F(RunTest, FetchOutcomes) {
+  const std::string footnotes =
+      "备注：\n"
+      "1. 单位：人民币/100外币。\n"
+      "2. 本牌价展示的汇率仅供参考，成交价以各地分行实际交易汇率为准。\n";
   const struct {
     const char* path;
-    std::string errPattern;  // empty: success, nothing on either stream
+    std::string out;         // the sheet on success
+    std::string errPattern;  // empty: success, nothing on standard error
   } cases[] = {
-      {"/ok", ""},
-      {"/status500", ""},
-      {"/empty", failurePattern("json: parse error at line 1, column 1: .*")},
-      {"/short-body", failurePattern("transfer closed with 90 bytes remaining to read")},
+      {"/ok", readFile(VALQUIN_SOURCE_DIR "/rates/testdata/sample_latest_sheet.txt"), ""},
+      // The HTTP status plays no part: a decodable answer is a sheet.
+      {"/status500",
+       "+------+------+------------+------------+------------+------------+---------------------+\n"
+       "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |      发布时间       |\n"
+       "+------+------+------------+------------+------------+------------+---------------------+\n"
+       "| 美元 | USD  | 711.29     | 711.29     | 714.29     | 714.29     | 2025-11-04 09:30:00 |\n"
+       "+------+------+------------+------------+------------+------------+---------------------+\n" +
+           footnotes,
+       ""},
+      {"/empty", "", failurePattern("json: parse error at line 1, column 1: .*")},
+      {"/short-body", "", failurePattern("transfer closed with 90 bytes remaining to read")},
   };
+  ASSERT_NE(cases[0].out, "") << "the sample sheet fixture is missing";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const Outcome got = run({}, c.path);
     EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.out, c.out);
     if (c.errPattern.empty()) {
       EXPECT_EQ(got.err, "");
     } else {

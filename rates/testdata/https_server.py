@@ -8,6 +8,8 @@ accepts connections, and exits when its standard input reaches end of file
 The path chooses the answer (the query string is ignored unless stated):
 
   /exchanges/ns/getLatest, /ok   200, the --answer file as JSON
+  /answer/<name>                 200, the file answers/<name>.json beside this script
+                                 (name: letters, digits, "_" and "-" only)
   /gzip, /gzip-upper             the same, gzip-encoded ("gzip" / "GZIP")
   /bad-gzip                      claims gzip, sends plain text
   /status500                     500 with a JSON body holding code 0 and one record
@@ -30,6 +32,7 @@ With --record DIR every request is stored byte for byte as DIR/<n>.req (n from
 import argparse
 import gzip
 import os
+import re
 import socket
 import ssl
 import sys
@@ -127,6 +130,17 @@ class Server:
         except (ssl.SSLError, OSError):
             pass
 
+    @staticmethod
+    def named_answer(name):
+        """The bytes of answers/<name>.json, or None; the name never leaves that folder."""
+        if not re.fullmatch(r"[A-Za-z0-9_-]+", name):
+            return None
+        try:
+            with open(os.path.join(HERE, "answers", name + ".json"), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
     def answer_request(self, conn, target):
         """Answers one request; False when the connection must end."""
         url = urllib.parse.urlsplit(target)
@@ -135,6 +149,12 @@ class Server:
         json_type = ("Content-Type", "application/json;charset=UTF-8")
         if path in ("/exchanges/ns/getLatest", "/ok"):
             self.send(conn, 200, self.answer, [json_type])
+        elif parts[0] == "answer" and len(parts) == 2:
+            body = self.named_answer(parts[1])
+            if body is None:
+                self.send(conn, 404, b"no such answer file", [("Content-Type", "text/plain")])
+            else:
+                self.send(conn, 200, body, [json_type])
         elif path in ("/gzip", "/gzip-upper"):
             encoding = "gzip" if path == "/gzip" else "GZIP"
             self.send(conn, 200, gzip.compress(self.answer), [json_type, ("Content-Encoding", encoding)])

@@ -1,0 +1,130 @@
+// The rate sheet as a user gets it: build/valquin-testbed fetches an answer
+// from the local HTTPS test server and prints it, in a child process of its
+// own. The width mode is pinned to one cell for ambiguous characters so that
+// the test does not depend on the locale it runs under.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rates/test_support_internal.hpp"
+
+namespace valquin::app {
+namespace {
+
+using rates::testing::binaryDir;
+using rates::testing::certsDir;
+using rates::testing::ChildOptions;
+using rates::testing::ChildResult;
+using rates::testing::environmentWith;
+using rates::testing::readFile;
+using rates::testing::runChild;
+using rates::testing::sourceDir;
+using rates::testing::TestServer;
+
+const std::string footnotes =
+    "备注：\n"
+    "1. 单位：人民币/100外币。\n"
+    "2. 本牌价展示的汇率仅供参考，成交价以各地分行实际交易汇率为准。\n";
+
+// Where the output could still steer a terminal: any C0 control but line
+// feed, DEL, or a C1 control (as U+0080..U+009F or as a stray byte).
+std::string firstControl(std::string_view out) {
+  for (std::size_t i = 0; i < out.size();) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    const auto next = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
+    const bool c1 = (b == 0xC2 && next >= 0x80 && next <= 0x9F) || (b >= 0x80 && b <= 0x9F);
+    if ((b < 0x20 && b != '\n') || b == 0x7F || c1) {
+      return "byte " + std::to_string(b) + " at offset " + std::to_string(i);
+    }
+    // Step over a whole sequence so that its continuation bytes are not
+    // taken for stray ones.
+    i += b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  }
+  return "";
+}
+
+class SheetEndToEnd : public ::testing::Test {
+ protected:
+  ChildResult fetch(const std::string& path) {
+    ChildOptions options;
+    options.env = environmentWith({"VALQUIN_TESTBED_URL=" + server_.url(path),
+                                   "VALQUIN_TESTBED_ROOTS=" + certsDir() + "/ca.pem",
+                                   "VALQUIN_TESTBED_TIMEOUT_MS=10000", "RUNEWIDTH_EASTASIAN=0"});
+    return runChild({binaryDir() + "/valquin-testbed"}, options);
+  }
+
+  TestServer server_;
+};
+
+TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
+  const std::string sample = readFile(sourceDir() + "/rates/testdata/sample_latest_sheet.txt");
+  ASSERT_NE(sample, "") << "the sample sheet fixture is missing";
+  const struct {
+    const char* path;
+    std::string want;
+  } cases[] = {
+      // About 27 currencies, wide names widening the first column.
+      {"/exchanges/ns/getLatest", sample},
+      // Compressed on the wire, the same sheet.
+      {"/gzip", sample},
+      {"/answer/two_records",
+       "+------+------+------------+------------+------------+------------+---------------------+\n"
+       "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |      发布时间       |\n"
+       "+------+------+------------+------------+------------+------------+---------------------+\n"
+       "| 美元 | USD  | 718.57     | 712.78     | 721.59     | 721.59     | 2025-11-04 10:30:00 |\n"
+       "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04 10:30:00 |\n"
+       "+------+------+------------+------------+------------+------------+---------------------+\n" +
+           footnotes},
+      // No rows: no rule under the header, and the last column as wide as its header.
+      {"/answer/empty_list",
+       "+------+------+------------+------------+------------+------------+----------+\n"
+       "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 | 发布时间 |\n"
+       "+------+------+------------+------------+------------+------------+----------+\n" +
+           footnotes},
+      // Spaces around values are shown and widen their columns; an empty date
+      // and time leave the one space between them.
+      {"/answer/spaces",
+       "+--------+------+------------+------------+------------+------------+-----------------------+\n"
+       "|  币种  | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |       发布时间        |\n"
+       "+--------+------+------------+------------+------------+------------+-----------------------+\n"
+       "|   美元 | USD  |  718.57    | 712.78     | 721.59     | 721.59     |                       |\n"
+       "| 欧元   |  EUR | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04   10:30:00 |\n"
+       "+--------+------+------------+------------+------------+------------+-----------------------+\n" +
+           footnotes},
+      // A null element is a record with every text empty, in its place.
+      {"/answer/null_record",
+       "+------+------+------------+------------+------------+------------+---------------------+\n"
+       "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |      发布时间       |\n"
+       "+------+------+------------+------------+------------+------------+---------------------+\n"
+       "| 美元 | USD  | 718.57     | 712.78     | 721.59     | 721.59     | 2025-11-04 10:30:00 |\n"
+       "|      |      |            |            |            |            |                     |\n"
+       "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04 10:30:00 |\n"
+       "+------+------+------------+------------+------------+------------+---------------------+\n" +
+           footnotes},
+      // ESC, CR, DEL, BEL, NUL and the C1 controls CSI and NEL arrive as JSON
+      // escapes; each is shown as U+FFFD. A line feed stays and breaks the
+      // cell into two lines, inside the table.
+      {"/answer/controls",
+       "+----------+------+------------+------------+------------+------------+-------------+\n"
+       "|   币种   | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |  发布时间   |\n"
+       "+----------+------+------------+------------+------------+------------+-------------+\n"
+       "| 美\uFFFD[2J元 | U\uFFFDSD | 718.57\uFFFD    | \uFFFD712.78    | \uFFFD31m721.59 | 721.59\uFFFD    | 2025-11-04\uFFFD |\n"
+       "|          |      |            |            |            |            |  10:30:00\uFFFD  |\n"
+       "+----------+------+------------+------------+------------+------------+-------------+\n" +
+           footnotes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ChildResult got = fetch(c.path);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out, c.want);
+    EXPECT_EQ(firstControl(got.out), "");
+  }
+}
+
+}  // namespace
+}  // namespace valquin::app
