@@ -1,0 +1,140 @@
+// The rate sheet in a real terminal: valquin-testbed runs inside tmux with a
+// UTF-8 locale, and the pane is read back as the terminal laid it out. This
+// counts cells the way a terminal does, not the way our own width code does:
+// a window exactly as wide as the table holds every line whole, and one
+// column less wraps every table line.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rates/test_support_internal.hpp"
+
+namespace valquin::app {
+namespace {
+
+using rates::testing::binaryDir;
+using rates::testing::certsDir;
+using rates::testing::ChildOptions;
+using rates::testing::ChildResult;
+using rates::testing::environmentWith;
+using rates::testing::readFile;
+using rates::testing::runChild;
+using rates::testing::sourceDir;
+using rates::testing::TempDir;
+using rates::testing::TestServer;
+
+// The sample sheet is 99 cells wide: 16 + 6 + 4 * 12 + 21 for the columns,
+// 8 for the column borders.
+constexpr int sheetWidth = 99;
+
+std::string findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path == nullptr ? "" : path);
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string rightTrimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool isTableLine(const std::string& line) { return line.starts_with('+') || line.starts_with('|'); }
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmux_ = findOnPath("tmux");
+    if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed (scripts/install-deps installs it)";
+  }
+
+  void TearDown() override {
+    if (!tmux_.empty()) tmux({"kill-server"});
+  }
+
+  // A private tmux server, on its own socket, ended when the test ends.
+  ChildResult tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {tmux_, "-u", "-S", socket_, "-f", config_});
+    ChildOptions options;
+    options.env = environmentWith({"LC_ALL=C.UTF-8"}, {"TMUX", "TMUX_PANE"});
+    return runChild(args, options);
+  }
+
+  // The pane's lines, without the empty ones under the output, after the
+  // testbed has run to its end in a window width cells wide.
+  std::vector<std::string> sheetInWindow(int width) {
+    const auto quote = [](const std::string& s) { return "'" + s + "'"; };
+    const std::string command = "env VALQUIN_TESTBED_URL=" + quote(server_.url("/exchanges/ns/getLatest")) +
+                                " VALQUIN_TESTBED_ROOTS=" + quote(certsDir() + "/ca.pem") +
+                                " VALQUIN_TESTBED_TIMEOUT_MS=10000 " + quote(binaryDir() + "/valquin-testbed") +
+                                "; " + quote(tmux_) + " -S " + quote(socket_) + " wait-for -S done; exec cat";
+    const ChildResult started =
+        tmux({"new-session", "-d", "-x", std::to_string(width), "-y", "80", command});
+    EXPECT_EQ(started.status, 0) << started.err;
+    if (started.status != 0) return {};  // nothing would ever signal
+    const ChildResult waited = tmux({"wait-for", "done"});
+    EXPECT_EQ(waited.status, 0) << waited.err;
+    const ChildResult pane = tmux({"capture-pane", "-p"});
+    EXPECT_EQ(pane.status, 0) << pane.err;
+    std::vector<std::string> lines = splitLines(pane.out);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+  }
+
+  std::string tmux_;
+  TempDir dir_;
+  const std::string socket_ = dir_.path() + "/tmux.sock";
+  const std::string config_ = dir_.write("tmux.conf", "set -g status off\n");
+  TestServer server_;
+};
+
+TEST_F(TerminalTest, WindowAsWideAsTheTableHoldsEveryLineWhole) {
+  const std::vector<std::string> want =
+      splitLines(readFile(sourceDir() + "/rates/testdata/sample_latest_sheet.txt"));
+  ASSERT_EQ(want.size(), 34u) << "the sample sheet fixture changed";
+  ASSERT_EQ(want.front().size(), static_cast<std::size_t>(sheetWidth));
+
+  const std::vector<std::string> got = sheetInWindow(sheetWidth);
+  EXPECT_EQ(got, want);
+  for (std::size_t i = 0; i < got.size() && isTableLine(got[i]); ++i) {
+    SCOPED_TRACE(got[i]);
+    EXPECT_TRUE(got[i].ends_with('+') || got[i].ends_with('|'));
+  }
+}
+
+TEST_F(TerminalTest, OneColumnNarrowerWrapsEveryTableLine) {
+  // Each table line comes out as all but its last cell (the terminal drops
+  // trailing blanks) and then its closing border alone on the next line;
+  // the footnotes are narrower and stay whole.
+  std::vector<std::string> want;
+  std::size_t tableLines = 0;
+  for (const std::string& line : splitLines(readFile(sourceDir() + "/rates/testdata/sample_latest_sheet.txt"))) {
+    if (isTableLine(line)) {
+      ++tableLines;
+      want.push_back(rightTrimmed(line.substr(0, line.size() - 1)));
+      want.push_back(line.substr(line.size() - 1));
+    } else {
+      want.push_back(line);
+    }
+  }
+  ASSERT_EQ(tableLines, 31u) << "the sample sheet fixture changed";
+  EXPECT_EQ(sheetInWindow(sheetWidth - 1), want);
+}
+
+}  // namespace
+}  // namespace valquin::app
