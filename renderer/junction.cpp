@@ -15,10 +15,21 @@ const table::MergeState* mergeAt(const CellMap& cells, int col) {
   return c != nullptr ? &c->Merge : nullptr;
 }
 
-// Inside a horizontal block that goes on past this column.
-bool continuesRight(const CellMap& cells, int col) {
-  const table::MergeState* m = mergeAt(cells, col);
-  return m != nullptr && m->Horizontal.Present && !m->Horizontal.End;
+// Inside a horizontal block that goes on past drawn column left towards the
+// next drawn column right. Columns between the two are hidden (width 0), as
+// the covered columns of a merged header are on a rule drawn with the
+// header's widths: a block that ends on one of them stops short of right, and
+// the rule needs its junction there.
+bool continuesRight(const CellMap& cells, int left, int right) {
+  const table::MergeState* m = mergeAt(cells, left);
+  if (m == nullptr || !m->Horizontal.Present || m->Horizontal.End) return false;
+  for (int k = left + 1; k < right; ++k) {
+    const table::MergeState* hidden = mergeAt(cells, k);
+    if (hidden == nullptr || !hidden->Horizontal.Present || hidden->Horizontal.Start ||
+        hidden->Horizontal.End)
+      return false;
+  }
+  return true;
 }
 
 bool insideHorizontal(const CellMap& cells, int col) {
@@ -94,7 +105,7 @@ Glyph Junction::RightRole() const {
 Glyph Junction::JunctionRole(int left, int right) const {
   const CellMap& above = fm_->Row.Current;
   const CellMap& below = fm_->Row.Next;
-  const bool belowOn = continuesRight(below, left);
+  const bool belowOn = continuesRight(below, left, right);
   if (kind_ == RuleKind::Top) return belowOn ? Glyph::Row : Glyph::TopMid;
 
   const bool runsLeft = RunsThrough(left);
@@ -103,7 +114,7 @@ Glyph Junction::JunctionRole(int left, int right) const {
   if (runsLeft) return Glyph::MidLeft;
   if (runsRight) return Glyph::MidRight;
 
-  const bool aboveOn = continuesRight(above, left);
+  const bool aboveOn = continuesRight(above, left, right);
   switch (kind_) {
     case RuleKind::Bottom:
       return aboveOn ? Glyph::Row : Glyph::BottomMid;

@@ -1,17 +1,137 @@
 // The footer section and the caption.
+//
+// The footer is drawn like the header with three differences: the rule above
+// it gives way to a top padding text, its bottom padding line is written here
+// (with the column glyph) rather than by the renderer, and its rules carry
+// Level 2. The caption is printed around the table once the table has been
+// rendered into a buffer, so that it can be fitted to the table's width.
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "renderer/blueprint.hpp"
 #include "table/render_internal.hpp"
+#include "table/wrap/wrap.hpp"
+#include "width/width.hpp"
 
 namespace valquin::table {
+namespace {
+
+// The padding text of footer column i's bottom padding line.
+const std::string& bottomPadText(const CellConfig& footer, int i) {
+  static const std::string kSpace = " ";
+  const auto& perColumn = footer.Padding.PerColumn;
+  const auto idx = static_cast<std::size_t>(i);
+  if (idx < perColumn.size() && !perColumn[idx].Bottom.empty()) return perColumn[idx].Bottom;
+  if (!footer.Padding.Global.Bottom.empty()) return footer.Padding.Global.Bottom;
+  return kSpace;
+}
+
+// Writes the footer's bottom padding line straight to the table's writer and
+// gives the padding texts of its columns. Hidden columns (width 0) are left
+// out with their separator, as the renderer leaves them out of every other
+// line, so the line stays as wide as the table.
+CellLine writeFooterBottomPadding(renderContext& ctx, const mergeContext& mc) {
+  Table& t = *ctx.table;
+  const CellConfig& footer = t.GetConfig().Footer;
+  const WidthMap& widths = ctx.widths[Position::Footer];
+  const std::string_view column = ctx.cfg.Symbols ? ctx.cfg.Symbols->Column() : std::string_view();
+  const bool between = ctx.cfg.Settings.Separators.BetweenColumns.Enabled();
+  const int n = ctx.numCols;
+
+  CellLine pads(static_cast<std::size_t>(std::max(n, 0)));
+  std::string line;
+  if (ctx.cfg.Borders.Left.Enabled()) line += column;
+  bool drawnAny = false;
+  for (int i = 0; i < n;) {
+    const MergeStateOption h = mc.footerMerges.Get(i).Horizontal;
+    const bool starts = h.Present && h.Start;
+    const int span = starts ? std::max(h.Span, 1) : 1;
+    if (h.Present && !h.Start) {  // drawn inside the block that covers it
+      ++i;
+      continue;
+    }
+    const int w = widths.Get(i);
+    if (w <= 0 && !starts) {
+      ++i;
+      continue;
+    }
+    const std::string& pad = bottomPadText(footer, i);
+    pads[static_cast<std::size_t>(i)] = pad;
+    // A separator unless the column before belongs to a block that goes on
+    // past it.
+    const MergeStateOption before = mc.footerMerges.Get(i - 1).Horizontal;
+    if (between && drawnAny && !(before.Present && !before.End)) line += column;
+    if (w > 0) {
+      const int times = std::max(w / std::max(width::Width(pad), 1), 1);
+      std::string cell;
+      for (int k = 0; k < times; ++k) cell += pad;
+      int cw = width::Width(cell);
+      if (cw > w) {
+        cell = width::Truncate(cell, w);
+        cw = width::Width(cell);
+      }
+      line += cell;
+      if (cw < w) line.append(static_cast<std::size_t>(w - cw), ' ');
+    }
+    drawnAny = true;
+    i += span;
+  }
+  if (ctx.cfg.Borders.Right.Enabled()) line += column;
+  line += TableInternals::newLine(t);
+  if (const WriterPtr& w = TableInternals::writer(t)) (void)w->Write(line);
+  return pads;
+}
+
+// The caption's alignment: an empty, "left" or "none" one takes the spot's own
+// side (left for 1 and 4, right for 3 and 6, centre for 2 and 5).
+std::string_view captionAlign(const Caption& c) {
+  if (!c.Align.empty() && c.Align != AlignLeft && c.Align != AlignNone) return c.Align;
+  switch (c.Spot) {
+    case 1:
+    case 4:
+      return AlignLeft;
+    case 3:
+    case 6:
+      return AlignRight;
+    default:
+      return AlignCenter;
+  }
+}
+
+// Display width of the widest line of a rendered table.
+int tableWidth(std::string_view text) {
+  const std::size_t end = text.find_last_not_of("\r\n \t");
+  text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  int widest = 0;
+  while (true) {
+    const std::size_t nl = text.find('\n');
+    widest = std::max(widest, width::Width(text.substr(0, nl)));
+    if (nl == std::string_view::npos) return widest;
+    text.remove_prefix(nl + 1);
+  }
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> out;
+  while (true) {
+    const std::size_t nl = text.find('\n');
+    out.emplace_back(text.substr(0, nl));
+    if (nl == std::string_view::npos) return out;
+    text.remove_prefix(nl + 1);
+  }
+}
+
+}  // namespace
 
 void prepareFooter(renderContext& ctx, mergeContext& mc) {
   Table& t = *ctx.table;
   CellLines& footers = TableInternals::footers(t);
   if (!footers.empty()) {
     CellLines lines = footers;
-    mc.footerMerges = prepareWithMerges(lines, Position::Footer, t.GetConfig().Footer, ctx.numCols);
+    mc.footerMerges = prepareWithMerges(t, lines, Position::Footer, t.GetConfig().Footer, ctx.numCols);
     footers = lines;
     ctx.footerLines = std::move(lines);
     applyHorizontalMerges(Position::Footer, ctx, mc.footerMerges);
@@ -25,15 +145,117 @@ void prepareFooter(renderContext& ctx, mergeContext& mc) {
 }
 
 void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
-  // The footer section with lines or padding texts is not built yet.
-  (void)ctx;
-  (void)mc;
+  // A table without a single column has nothing for a footer padding to
+  // stand under: drawing its borders alone would leave stray glyphs.
+  if (ctx.numCols <= 0) return;
+  const Table& t = *ctx.table;
+  const Config& cfg = t.GetConfig();
+  const CellConfig& fc = cfg.Footer;
+  const SectionStyle style = styleOf(t, fc);
+  const std::string& topPad = fc.Padding.Global.Top;
+  const bool bottomPad = footerHasBottomPadding(cfg);
+  const bool contentAbove = !ctx.rowLines.empty() || !ctx.headerLines.empty();
+  const bool footerLine = ctx.cfg.Settings.Lines.ShowFooterLine.Enabled();
+  const int count = static_cast<int>(ctx.footerLines.size());
+
+  // 1. The rule above the footer, unless a top padding line takes its place.
+  if (contentAbove && footerLine && topPad.empty() && count > 0) {
+    auto [above, aboveStyle] = lastContentCursor(ctx, Location::Middle);
+    CellMaps maps = buildCellContexts(ctx, mc, above, aboveStyle.aligns, aboveStyle.paddings);
+    Formatting f = ruleFormatting(above.position, Location::Middle, Level::Footer, ctx.widths[Position::Row]);
+    f.Row.Current = std::move(maps.current);
+    f.Row.Previous = std::move(maps.previous);
+    const CellLine& first = ctx.footerLines.front();
+    const WidthMap& footerWidths = ctx.widths[Position::Footer];
+    for (int j = 0; j < ctx.numCols; ++j) {
+      CellContext c;
+      if (static_cast<std::size_t>(j) < first.size()) c.Data = first[static_cast<std::size_t>(j)];
+      c.Merge = mc.footerMerges.Get(j);
+      c.Width = footerWidths.Get(j);
+      f.Row.Next.Set(j, std::move(c));
+    }
+    f.Row.ColMaxWidths = fc.ColMaxWidths;
+    f.HasFooter = true;
+    ctx.renderer->Line(f);
+  }
+
+  lineContext cursor;
+  cursor.position = Position::Footer;
+  const bool firstOfTable = !contentAbove || !footerLine;
+
+  // 2. Top padding.
+  if (!topPad.empty()) {
+    cursor.lineIdx = -1;
+    cursor.location = firstOfTable ? Location::First : Location::Middle;
+    renderPadding(ctx, mc, cursor, topPad, style.aligns, style.paddings);
+  }
+
+  // 3. The footer lines.
+  for (int u = 0; u < count; ++u) {
+    cursor.lineIdx = u;
+    cursor.line = &ctx.footerLines[static_cast<std::size_t>(u)];
+    cursor.location = u == 0 && topPad.empty() && firstOfTable ? Location::First
+                      : u == count - 1 && !bottomPad           ? Location::End
+                                                               : Location::Middle;
+    renderLine(ctx, mc, cursor, style.aligns, style.paddings);
+  }
+
+  // 4. Bottom padding, written here rather than by the renderer.
+  if (bottomPad) {
+    cursor.own = writeFooterBottomPadding(ctx, mc);
+    cursor.line = nullptr;
+    cursor.lineIdx = count;
+  }
+
+  // 5. The bottom border, under whichever footer line came last.
+  if (ctx.cfg.Borders.Bottom.Enabled() && ctx.cfg.Settings.Lines.ShowBottom.Enabled()) {
+    cursor.location = Location::End;
+    if (!bottomPad && count > 0) {
+      cursor.lineIdx = count - 1;
+      cursor.line = &ctx.footerLines.back();
+    }
+    CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
+    Formatting f = ruleFormatting(Position::Footer, Location::End, Level::Footer, ctx.widths[Position::Row]);
+    f.Row.Current = std::move(maps.current);
+    f.Row.Previous = std::move(maps.previous);
+    f.Row.ColMaxWidths = fc.ColMaxWidths;
+    ctx.renderer->Line(f);
+  }
+}
+
+void printTopBottomCaption(Table& t, Writer& out, int tableWidth) {
+  const Caption& c = TableInternals::caption(t);
+  if (c.Text.empty() || c.Spot < 1 || c.Spot > 6) return;
+  int wrapWidth = c.Width > 0 ? c.Width : tableWidth > 4 ? tableWidth : width::Width(c.Text);
+  if (wrapWidth < 1) wrapWidth = 10;
+  WrapResult wrapped = WrapString(c.Text, wrapWidth);
+  std::vector<std::string> lines =
+      wrapped.limit == 0 || wrapped.lines.empty() ? splitLines(c.Text) : std::move(wrapped.lines);
+  const int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
+  const std::string_view align = captionAlign(c);
+  for (const auto& line : lines) (void)out.Write(renderer::Pad(line, " ", padWidth, align) + "\n");
 }
 
 void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered) {
-  // Caption lines are not built yet: the table itself still reaches the output.
-  (void)t;
-  if (!buffered.empty()) (void)out.Write(buffered);
+  const Caption& c = TableInternals::caption(t);
+  const std::string& newLine = TableInternals::newLine(t);
+  std::string table = buffered;
+  if (table.empty()) {
+    // An empty table still shows where it is: a minimal box.
+    const Rendition settings = TableInternals::renderer(t)->Config();
+    if (settings.Borders.Top.Enabled()) table = "+--+" + newLine;
+    if (settings.Borders.Bottom.Enabled()) table += "+--+";
+  }
+  // Whatever follows the table starts on a line of its own.
+  if (!table.empty() && !std::string_view(table).ends_with(newLine)) table += "\n";
+  const int w = tableWidth(table);
+  if (c.Spot >= 1 && c.Spot <= 3) {
+    printTopBottomCaption(t, out, w);
+    if (!table.empty()) (void)out.Write(table);
+  } else {
+    if (!table.empty()) (void)out.Write(table);
+    printTopBottomCaption(t, out, w);
+  }
 }
 
 }  // namespace valquin::table

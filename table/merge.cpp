@@ -1,29 +1,132 @@
 // Cell merging: line padding of a section and the merge passes. With every
 // merge mode off (the default) nothing here changes a text or a width.
+//
+// Three kinds of block, all recorded as MergeState values in the render's
+// mergeContext, never in the table itself:
+//   horizontal    equal texts side by side in one row, the header or the footer
+//                 (the footer also moves a lone lead text such as "Total" left);
+//   vertical      equal texts down one column of the body;
+//   hierarchical  vertical, but a cell joins the one above only when the cell
+//                 to its left did so too (a grouped report).
+// A covered cell that is not the first of its block has its text emptied in
+// the render's copy of its lines, so only the first cell shows the text.
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "table/render_internal.hpp"
+#include "width/width.hpp"
 
 namespace valquin::table {
 namespace {
 
+// The text "-" stands for "nothing here" and never starts a horizontal block.
+constexpr std::string_view kDash = "-";
+
+MergeStateOption spanOption(int span, bool start, bool end) { return {true, span, start, end}; }
+
+// Records a horizontal block over columns first … first+span-1 and empties
+// every covered cell but the first in every line.
+void recordHorizontal(CellLines& lines, MergeMap& merges, std::vector<bool>& merged, std::size_t first,
+                      std::size_t span) {
+  const int s = static_cast<int>(span);
+  for (std::size_t k = first; k < first + span; ++k) {
+    merges[static_cast<int>(k)].Horizontal = spanOption(s, k == first, k == first + span - 1);
+    merged[k] = true;
+    if (k == first) continue;
+    for (auto& line : lines) line[k].clear();
+  }
+}
+
 // Finds the blocks of equal texts side by side in a section's lines (already
 // padded to n cells), records them in merges, empties the covered cells and
 // marks the merged columns.
-void detectHorizontalMerges(CellLines& lines, Position position, std::size_t n, MergeMap& merges,
-                            Mapper<int, bool>& merged) {
-  // Horizontal merging is not built yet: no block is recorded.
-  (void)lines;
-  (void)position;
-  (void)n;
-  (void)merges;
-  (void)merged;
+void detectHorizontalMerges(const Table& t, CellLines& lines, Position position, std::size_t n, MergeMap& merges,
+                            std::vector<bool>& merged) {
+  merged.assign(n, false);
+  if (lines.empty() || n == 0) return;
+
+  // A footer such as "", "", "Total": the lead text moves to the first column
+  // and takes the empty columns before it along, so that a totals line reads
+  // from the left edge.
+  if (position == Position::Footer) {
+    CellLine& first = lines.front();
+    std::size_t c = 0;
+    while (c < n && TableInternals::trim(t, first[c]).empty()) ++c;
+    if (c > 0 && c < n && TableInternals::trim(t, first[c]) != kDash) {
+      first[0] = std::move(first[c]);
+      for (std::size_t u = 0; u < lines.size(); ++u) {
+        for (std::size_t k = 1; k <= c; ++k) lines[u][k].clear();
+        if (u > 0) lines[u][0].clear();
+      }
+      recordHorizontal(lines, merges, merged, 0, c + 1);
+    }
+  }
+
+  std::vector<std::string> texts(n);
+  for (std::size_t k = 0; k < n; ++k) texts[k] = columnText(t, lines, k);
+  for (std::size_t k = 0; k < n;) {
+    if (merged[k] || texts[k].empty() || texts[k] == kDash) {
+      ++k;
+      continue;
+    }
+    std::size_t end = k + 1;
+    while (end < n && !merged[end] && texts[end] == texts[k]) ++end;
+    if (end - k >= 2) {
+      recordHorizontal(lines, merges, merged, k, end - k);
+      k = end;
+    } else {
+      ++k;
+    }
+  }
+}
+
+// The body columns the vertical and hierarchical passes look at: the keys of
+// Merging.ByColumnIndex when it is given (whatever their flag), else all.
+std::vector<bool> treatedColumns(const Config& cfg, int numCols) {
+  const auto n = static_cast<std::size_t>(std::max(numCols, 0));
+  const auto& filter = cfg.Row.Merging.ByColumnIndex;
+  std::vector<bool> treated(n, !filter.has_value());
+  if (filter) {
+    for (const auto& item : *filter) {
+      if (item.first >= 0 && static_cast<std::size_t>(item.first) < n) treated[static_cast<std::size_t>(item.first)] = true;
+    }
+  }
+  return treated;
+}
+
+// Empties column j in every visual line of a body row (the render's copy).
+void emptyCell(PreparedRow& row, int j) {
+  for (auto& line : row.mutableLines()) {
+    if (static_cast<std::size_t>(j) < line.size()) line[static_cast<std::size_t>(j)].clear();
+  }
 }
 
 }  // namespace
 
-MergeMap prepareWithMerges(CellLines& lines, Position position, const CellConfig& cfg, int numCols) {
+std::string columnText(const Table& t, const CellLines& lines, std::size_t j) {
+  std::string joined;
+  for (const auto& line : lines) {
+    if (j < line.size()) joined += line[j];
+  }
+  return std::string(TableInternals::trim(t, joined));
+}
+
+std::string columnText(const Table& t, const PreparedRow& row, std::size_t j) {
+  if (row.lineCount() == 1) {
+    const CellLine& line = row.line(0);
+    return j < line.size() ? std::string(TableInternals::trim(t, line[j])) : std::string();
+  }
+  std::string joined;
+  for (int k = 0; k < row.lineCount(); ++k) {
+    const CellLine& line = row.line(k);
+    if (j < line.size()) joined += line[j];
+  }
+  return std::string(TableInternals::trim(t, joined));
+}
+
+MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, const CellConfig& cfg, int numCols) {
   MergeMap merges;
   if (lines.empty()) return merges;
   std::size_t count = lines.front().size();
@@ -36,35 +139,182 @@ MergeMap prepareWithMerges(CellLines& lines, Position position, const CellConfig
     if (line.size() < count) line.resize(count);
   }
   if (hasHorizontalBit(cfg.Formatting.MergeMode)) {
-    Mapper<int, bool> merged;
-    detectHorizontalMerges(lines, position, count, merges, merged);
+    std::vector<bool> merged;
+    detectHorizontalMerges(t, lines, position, count, merges, merged);
   }
   return merges;
 }
 
-void prepareRowWithMerges(PreparedRow& row, MergeMap& merges, const CellConfig& cfg, int numCols) {
+void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg, int numCols) {
   // Without horizontal merging a row needs no copy: the driver reads missing
   // cells as empty texts, which is what padding would give.
   if (!hasHorizontalBit(cfg.Formatting.MergeMode)) return;
-  merges = prepareWithMerges(row.mutableLines(), Position::Row, cfg, numCols);
+  merges = prepareWithMerges(t, row.mutableLines(), Position::Row, cfg, numCols);
 }
 
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges) {
-  // Widens the first column of each horizontal block of the section; no
-  // blocks are recorded yet.
-  (void)position;
-  (void)ctx;
-  (void)merges;
+  if (merges.Empty()) return;
+  // The first column of a block becomes as wide as the block, separators
+  // included; the others are drawn inside it and get width 0.
+  const Rendition settings = ctx.renderer->Config();
+  const int sw = settings.Settings.Separators.BetweenColumns.Enabled() && settings.Symbols
+                     ? width::Width(settings.Symbols->Column())
+                     : 0;
+  WidthMap& widths = ctx.widths[position];
+  const WidthMap before = widths;
+  const int last = ctx.numCols - 1;
+  int coveredUpTo = -1;
+  for (const auto& [i, state] : merges) {
+    const MergeStateOption& h = state.Horizontal;
+    if (!h.Present || !h.Start || i <= coveredUpTo) continue;
+    const int end = std::min(i + std::max(h.Span, 1) - 1, last);
+    int sum = before.Get(i);
+    for (int k = i + 1; k <= end; ++k) {
+      sum += before.Get(k) + sw;
+      widths.Set(k, 0);
+    }
+    widths.Set(i, sum);
+    coveredUpTo = std::max(coveredUpTo, end);
+  }
 }
 
 void applyVerticalMerges(renderContext& ctx, mergeContext& mc) {
-  (void)ctx;
-  (void)mc;
+  const Table& t = *ctx.table;
+  const std::vector<bool> treated = treatedColumns(t.GetConfig(), ctx.numCols);
+  const int rows = static_cast<int>(ctx.rowLines.size());
+
+  for (int j = 0; j < ctx.numCols; ++j) {
+    if (!treated[static_cast<std::size_t>(j)]) continue;
+    bool open = false;
+    int start = 0;    // the block's first row
+    int lastRow = 0;  // the block's last row so far (rows without lines are passed over)
+    std::string blockText;
+
+    // Closes the open block at its last row so far.
+    auto close = [&]() {
+      const int span = lastRow - start + 1;
+      MergeStateOption& first = mc.rowMerges[static_cast<std::size_t>(start)][j].Vertical;
+      first.Span = span;
+      first.End = span == 1;
+      if (lastRow != start) {
+        mc.rowMerges[static_cast<std::size_t>(lastRow)][j].Vertical = spanOption(span, false, true);
+      }
+      open = false;
+    };
+
+    for (int r = 0; r < rows; ++r) {
+      PreparedRow& row = ctx.rowLines[static_cast<std::size_t>(r)];
+      if (row.lineCount() == 0) continue;
+      std::string text = columnText(t, row, static_cast<std::size_t>(j));
+      MergeState& cell = mc.rowMerges[static_cast<std::size_t>(r)][j];
+      if (open && !text.empty() && text == blockText) {
+        cell.Vertical = spanOption(0, false, false);
+        emptyCell(row, j);
+        lastRow = r;
+        continue;
+      }
+      if (open) close();
+      if (!text.empty()) {
+        cell.Vertical = spanOption(1, true, false);
+        open = true;
+        start = lastRow = r;
+        blockText = std::move(text);
+      } else if (!cell.Horizontal.Present) {
+        cell.Vertical = {};
+      }
+    }
+    if (open) close();
+  }
 }
 
 void applyHierarchicalMerges(renderContext& ctx, mergeContext& mc) {
+  const int rows = static_cast<int>(ctx.rowLines.size());
+  if (rows < 2) return;
+  const Table& t = *ctx.table;
+  const int n = ctx.numCols;
+  const std::vector<bool> treated = treatedColumns(t.GetConfig(), n);
+
+  // Every comparison reads the texts as they were before this pass empties
+  // any of them.
+  std::vector<std::vector<std::string>> snapshot(static_cast<std::size_t>(rows));
+  std::vector<bool> hasLines(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) {
+    const PreparedRow& row = ctx.rowLines[static_cast<std::size_t>(r)];
+    hasLines[static_cast<std::size_t>(r)] = row.lineCount() > 0;
+    auto& texts = snapshot[static_cast<std::size_t>(r)];
+    texts.resize(static_cast<std::size_t>(std::max(n, 0)));
+    for (int j = 0; j < n; ++j) {
+      if (treated[static_cast<std::size_t>(j)] && row.lineCount() > 0) {
+        texts[static_cast<std::size_t>(j)] = columnText(t, row, static_cast<std::size_t>(j));
+      }
+    }
+  }
+
+  struct Block {
+    bool open = false;
+    int start = 0;
+    int end = 0;  // the last row that joined so far
+  };
+  std::vector<Block> blocks(static_cast<std::size_t>(std::max(n, 0)));
+  auto state = [&](int r, int j) -> MergeStateOption& {
+    return mc.rowMerges[static_cast<std::size_t>(r)][j].Hierarchical;
+  };
+  auto finalize = [&](int j) {
+    Block& b = blocks[static_cast<std::size_t>(j)];
+    if (!b.open) return;
+    finalizeHierarchicalMergeBlock(ctx, mc, j, b.start, b.end);
+    b.open = false;
+  };
+
+  for (int r = 1; r < rows; ++r) {
+    bool leftContinued = false;
+    for (int j = 0; j < n; ++j) {
+      const auto col = static_cast<std::size_t>(j);
+      if (!treated[col]) {
+        leftContinued = false;
+        continue;
+      }
+      if (!hasLines[static_cast<std::size_t>(r)] || !hasLines[static_cast<std::size_t>(r - 1)]) {
+        // A row without lines breaks every block: one that was open ends at
+        // its last row, so that its cells are closed as they are drawn.
+        if (hasLines[static_cast<std::size_t>(r)]) state(r, j) = {};
+        finalize(j);
+        leftContinued = false;
+        continue;
+      }
+      const std::string& text = snapshot[static_cast<std::size_t>(r)][col];
+      const bool continues = !text.empty() && text != kDash && text == snapshot[static_cast<std::size_t>(r - 1)][col] &&
+                             (j == 0 || leftContinued);
+      if (continues) {
+        const MergeStateOption above = state(r - 1, j);
+        Block& b = blocks[col];
+        if (!above.Present || above.End) {
+          finalize(j);
+          MergeStateOption& first = state(r - 1, j);
+          first.Present = true;
+          first.Start = true;
+          first.End = false;
+          b = {true, r - 1, r - 1};
+        }
+        state(r, j) = spanOption(0, false, false);
+        b.end = r;
+        emptyCell(ctx.rowLines[static_cast<std::size_t>(r)], j);
+      } else {
+        state(r, j) = {};
+        finalize(j);
+      }
+      leftContinued = continues;
+    }
+  }
+  for (int j = 0; j < n; ++j) finalize(j);
+}
+
+void finalizeHierarchicalMergeBlock(renderContext& ctx, mergeContext& mc, int col, int startRow, int endRow) {
   (void)ctx;
-  (void)mc;
+  endRow = std::max(endRow, startRow);
+  const int span = endRow - startRow + 1;
+  mc.rowMerges[static_cast<std::size_t>(startRow)][col].Hierarchical = spanOption(span, true, startRow == endRow);
+  if (endRow > startRow) mc.rowMerges[static_cast<std::size_t>(endRow)][col].Hierarchical = spanOption(span, false, true);
 }
 
 }  // namespace valquin::table

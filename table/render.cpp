@@ -265,6 +265,8 @@ void updateLineCells(renderContext& ctx, const mergeContext& mc, const lineConte
 
 bool on(State s) { return s.Enabled(); }
 
+}  // namespace
+
 Formatting ruleFormatting(Position p, Location l, Level level, const WidthMap& widths) {
   Formatting f;
   f.Row.Position = p;
@@ -273,11 +275,6 @@ Formatting ruleFormatting(Position p, Location l, Level level, const WidthMap& w
   f.Level = level;
   return f;
 }
-
-struct SectionStyle {
-  Mapper<int, Align> aligns;
-  Mapper<int, Padding> paddings;
-};
 
 SectionStyle styleOf(const Table& t, const CellConfig& c) {
   return {t.buildAligns(c), t.buildPadding(c.Padding.Global, c.Padding.PerColumn)};
@@ -308,8 +305,6 @@ std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx,
   cur.line = &ctx.headerLines.back();
   return {std::move(cur), styleOf(t, cfg.Header)};
 }
-
-}  // namespace
 
 const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx) {
   switch (position) {
@@ -619,9 +614,9 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
 
   calculateAndNormalizeWidths(ctx);
 
-  mc.headerMerges = prepareWithMerges(ctx.headerLines, Position::Header, cfg.Header, ctx.numCols);
+  mc.headerMerges = prepareWithMerges(t, ctx.headerLines, Position::Header, cfg.Header, ctx.numCols);
   for (std::size_t i = 0; i < ctx.rowLines.size(); ++i) {
-    prepareRowWithMerges(ctx.rowLines[i], mc.rowMerges[i], cfg.Row, ctx.numCols);
+    prepareRowWithMerges(t, ctx.rowLines[i], mc.rowMerges[i], cfg.Row, ctx.numCols);
   }
 
   applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);

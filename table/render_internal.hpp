@@ -139,6 +139,19 @@ CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& wi
 // The merge map that goes with a cursor's section (and row).
 const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx);
 
+// A section's per-column alignments and paddings.
+struct SectionStyle {
+  Mapper<int, Align> aligns;
+  Mapper<int, Padding> paddings;
+};
+SectionStyle styleOf(const Table& t, const CellConfig& c);
+// A rule's Formatting with its section, place, level and widths; nothing else.
+Formatting ruleFormatting(Position p, Location l, Level level, const WidthMap& widths);
+// The cursor on the last content line above the footer (the body's last
+// visual line, else the last header line) at the given place, with its
+// section's style.
+std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx, Location location);
+
 // Widths (widths.cpp).
 Status calculateAndNormalizeWidths(renderContext& ctx);
 void updateWidths(const CellLine& line, WidthMap& widths, const Padding& global, const std::vector<Padding>& perColumn);
@@ -151,11 +164,17 @@ EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow
 int separatorRoom(const Rendition& settings, int numCols);
 
 // Merging (merge.cpp): with merging off these leave everything as it is.
-MergeMap prepareWithMerges(CellLines& lines, Position position, const CellConfig& cfg, int numCols);
-void prepareRowWithMerges(PreparedRow& row, MergeMap& merges, const CellConfig& cfg, int numCols);
+MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, const CellConfig& cfg, int numCols);
+void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg, int numCols);
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges);
 void applyVerticalMerges(renderContext& ctx, mergeContext& mc);
 void applyHierarchicalMerges(renderContext& ctx, mergeContext& mc);
+// Closes the hierarchical block of column col over rows startRow … endRow.
+void finalizeHierarchicalMergeBlock(renderContext& ctx, mergeContext& mc, int col, int startRow, int endRow);
+// The text of column j as merging compares it: the column's texts in all the
+// lines joined without separator, then trimmed by the table's rule.
+std::string columnText(const Table& t, const CellLines& lines, std::size_t j);
+std::string columnText(const Table& t, const PreparedRow& row, std::size_t j);
 
 // Footer and caption (footer.cpp).
 void prepareFooter(renderContext& ctx, mergeContext& mc);
@@ -163,6 +182,8 @@ void prepareFooter(renderContext& ctx, mergeContext& mc);
 void renderFooterWithLines(renderContext& ctx, mergeContext& mc);
 // Writes the caption and the table rendered into `buffered` to out.
 void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered);
+// Writes the caption's lines, wrapped and padded for a table tableWidth wide.
+void printTopBottomCaption(Table& t, Writer& out, int tableWidth);
 
 // Section helpers shared by the steps above.
 inline bool hasHorizontalBit(int mode) { return (mode & MergeHorizontal) != 0; }

@@ -97,6 +97,21 @@ void Table::setHeader(std::expected<CellLine, Error> cells) {
   headers_ = prepareContent(*cells, config_.Header);
 }
 
+bool Table::beginFooter() {
+  ensureInitialized();
+  return !config_.Behavior.Footer.Hide.Enabled();
+}
+
+void Table::setFooter(std::expected<CellLine, Error> cells) {
+  if (!cells) {
+    if (logger_->Enabled()) logger_->Warn("footer conversion failed: " + cells.error().What());
+    footers_.clear();
+    return;
+  }
+  applyFilters(*cells, config_.Footer);
+  footers_ = prepareContent(*cells, config_.Footer);
+}
+
 bool Table::wantsAutoHeader() const {
   return config_.Behavior.Structs.AutoHeader.Enabled() && headers_.empty() && rows_.empty();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Table: a header, rows and (later) a footer of texts, drawn as a text table
+// Table: a header, rows and a footer of texts, drawn as a text table
 // by a Renderer (renderer::Blueprint unless another is installed).
 //
 //   auto t = NewWriter(std::cout);
@@ -96,6 +96,25 @@ class Table {
     setHeader(convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
   }
 
+  // Sets the footer from the values (one list, or one value per column), in
+  // the manner of Header but with the Footer settings: converted, filtered and
+  // prepared into visual lines at once; ignored while Behavior.Footer.Hide is
+  // on. A conversion failure leaves the footer empty. With the footer's merge
+  // mode holding MergeHorizontal, a leading run of empty cells joins the first
+  // text ("", "", "Total", "42" draws "Total" across the first three columns).
+  template <class... Ts>
+  void Footer(Ts&&... values) {
+    if (!beginFooter()) return;
+    setFooter(convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
+  }
+
+  // Sets the caption printed with the table at every later Render: above it
+  // for Spot 1 to 3, below it for 4 to 6; wrapped and padded to Width, or to
+  // the table's width when Width is 0. An empty Text or another Spot prints
+  // none.
+  //   t.Caption({.Text = "Rates at noon", .Spot = 4});
+  void Caption(::valquin::table::Caption caption) { caption_ = std::move(caption); }
+
   // Adds one row made from the values; a single std::vector<std::string>
   // rvalue becomes the row without a copy. Fails (adding nothing) when a value
   // cannot be converted.
@@ -152,6 +171,8 @@ class Table {
   Table& applyOptions(std::span<TableOption> options);
   bool beginHeader();
   void setHeader(std::expected<CellLine, Error> cells);
+  bool beginFooter();
+  void setFooter(std::expected<CellLine, Error> cells);
   bool wantsAutoHeader() const;
   Status appendRow(std::expected<CellLine, Error> cells);
   ConvertContext convertContext() const { return ConvertContext{&config_.Behavior.Structs.Tags, stringer_.get()}; }
@@ -160,7 +181,7 @@ class Table {
   std::vector<std::shared_ptr<Counter>> counters_;
   CellLines rows_;     // as converted by Append; prepared at render time
   CellLines headers_;  // already prepared into visual lines
-  CellLines footers_;  // footer lines (no intake yet)
+  CellLines footers_;  // already prepared into visual lines
   WidthMap headerWidths_, rowWidths_, footerWidths_;  // content widths; only grow
   RendererPtr renderer_;
   Config config_;

@@ -82,13 +82,7 @@ std::vector<Span> headerSpans(const renderContext& ctx) {
   const Table& t = *ctx.table;
   const std::size_t m = lines.front().size();
   std::vector<std::string> texts(m);
-  for (std::size_t j = 0; j < m; ++j) {
-    std::string joined;
-    for (const auto& line : lines) {
-      if (j < line.size()) joined += line[j];
-    }
-    texts[j] = std::string(TableInternals::trim(t, joined));
-  }
+  for (std::size_t j = 0; j < m; ++j) texts[j] = columnText(t, lines, j);
   std::vector<Span> spans;
   for (std::size_t j = 0; j < m;) {
     std::size_t end = j + 1;

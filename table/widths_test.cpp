@@ -51,6 +51,9 @@ struct WidthCase {
   std::vector<Texts> rows;
   std::function<void(Config&)> set;
   std::vector<int> want;
+  // The header's widths after the merge width pass, when they differ: the
+  // first column of a merged block takes the block's width, the others 0.
+  std::vector<int> wantHeader = {};
 };
 
 TEST(Widths, Calculation) {
@@ -115,7 +118,8 @@ TEST(Widths, Calculation) {
          c.Behavior.Compact.Merge = State::On;
          c.Header.Formatting.AutoFormat = State::Off;
        },
-       {11, 10}},
+       {11, 10},
+       {22, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,7 +127,8 @@ TEST(Widths, Calculation) {
     c.set(TableInternals::config(x.t));  // the defaults, changed in place
     if (!c.header.empty()) x.t.Header(c.header);
     for (const auto& row : c.rows) ASSERT_TRUE(x.t.Append(row));
-    EXPECT_EQ(x.widths(), (std::vector<std::vector<int>>{c.want, c.want, c.want}));
+    const std::vector<int>& header = c.wantHeader.empty() ? c.want : c.wantHeader;
+    EXPECT_EQ(x.widths(), (std::vector<std::vector<int>>{header, c.want, c.want}));
   }
 }
 
