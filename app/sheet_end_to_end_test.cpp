@@ -1,7 +1,8 @@
 // The rate sheet as a user gets it: build/valquin-testbed fetches an answer
 // from the local HTTPS test server and prints it, in a child process of its
-// own. The width mode is pinned to one cell for ambiguous characters so that
-// the test does not depend on the locale it runs under.
+// own. Unless a test chooses otherwise, ambiguous characters are pinned to
+// one cell so that the outcome does not depend on the locale the tests run
+// under.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,27 @@ const std::string footnotes =
     "1. 单位：人民币/100外币。\n"
     "2. 本牌价展示的汇率仅供参考，成交价以各地分行实际交易汇率为准。\n";
 
+// The answer with control characters, each shown as U+FFFD, which counts
+// one cell here.
+const std::string controlsSheet =
+    "+----------+------+------------+------------+------------+------------+-------------+\n"
+    "|   币种   | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |  发布时间   |\n"
+    "+----------+------+------------+------------+------------+------------+-------------+\n"
+    "| 美\uFFFD[2J元 | U\uFFFDSD | 718.57\uFFFD    | \uFFFD712.78    | \uFFFD31m721.59 | 721.59\uFFFD    | 2025-11-04\uFFFD |\n"
+    "|          |      |            |            |            |            |  10:30:00\uFFFD  |\n"
+    "+----------+------+------------+------------+------------+------------+-------------+\n" +
+    footnotes;
+
+// The same where East Asian ambiguous characters, U+FFFD among them, take two.
+const std::string controlsSheetEastAsian =
+    "+-----------+-------+------------+------------+-------------+------------+--------------+\n"
+    "|   币种    | 缩写  | 现汇买入价 | 现钞买入价 | 现汇卖出价  | 现钞卖出价 |   发布时间   |\n"
+    "+-----------+-------+------------+------------+-------------+------------+--------------+\n"
+    "| 美\uFFFD[2J元 | U\uFFFDSD | 718.57\uFFFD   | \uFFFD712.78   | \uFFFD31m721.59 | 721.59\uFFFD   | 2025-11-04\uFFFD |\n"
+    "|           |       |            |            |             |            |  10:30:00\uFFFD  |\n"
+    "+-----------+-------+------------+------------+-------------+------------+--------------+\n" +
+    footnotes;
+
 // Where the output could still steer a terminal: any C0 control but line
 // feed, DEL, or a C1 control (as U+0080..U+009F or as a stray byte).
 std::string firstControl(std::string_view out) {
@@ -48,11 +70,15 @@ std::string firstControl(std::string_view out) {
 
 class SheetEndToEnd : public ::testing::Test {
  protected:
-  ChildResult fetch(const std::string& path) {
+  // widthEnv: the variables that choose the East Asian width mode; all
+  // others of that kind are removed.
+  ChildResult fetch(const std::string& path, std::vector<std::string> widthEnv = {"RUNEWIDTH_EASTASIAN=0"}) {
+    widthEnv.insert(widthEnv.end(), {"VALQUIN_TESTBED_URL=" + server_.url(path),
+                                     "VALQUIN_TESTBED_ROOTS=" + certsDir() + "/ca.pem",
+                                     "VALQUIN_TESTBED_TIMEOUT_MS=10000"});
     ChildOptions options;
-    options.env = environmentWith({"VALQUIN_TESTBED_URL=" + server_.url(path),
-                                   "VALQUIN_TESTBED_ROOTS=" + certsDir() + "/ca.pem",
-                                   "VALQUIN_TESTBED_TIMEOUT_MS=10000", "RUNEWIDTH_EASTASIAN=0"});
+    options.env = environmentWith(widthEnv, {"RUNEWIDTH_EASTASIAN", "LC_ALL", "LC_CTYPE", "LANG", "TERM_PROGRAM",
+                                             "TERM_PROGRAM_WSL", "VTE_VERSION", "ALACRITTY_LOG", "TERM"});
     return runChild({binaryDir() + "/valquin-testbed"}, options);
   }
 
@@ -107,14 +133,7 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
       // ESC, CR, DEL, BEL, NUL and the C1 controls CSI and NEL arrive as JSON
       // escapes; each is shown as U+FFFD. A line feed stays and breaks the
       // cell into two lines, inside the table.
-      {"/answer/controls",
-       "+----------+------+------------+------------+------------+------------+-------------+\n"
-       "|   币种   | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |  发布时间   |\n"
-       "+----------+------+------------+------------+------------+------------+-------------+\n"
-       "| 美\uFFFD[2J元 | U\uFFFDSD | 718.57\uFFFD    | \uFFFD712.78    | \uFFFD31m721.59 | 721.59\uFFFD    | 2025-11-04\uFFFD |\n"
-       "|          |      |            |            |            |            |  10:30:00\uFFFD  |\n"
-       "+----------+------+------------+------------+------------+------------+-------------+\n" +
-           footnotes},
+      {"/answer/controls", controlsSheet},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -123,6 +142,30 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.out, c.want);
     EXPECT_EQ(firstControl(got.out), "");
+  }
+}
+
+// The width mode is settled from the environment before the sheet is drawn:
+// a Chinese locale widens ambiguous characters unless a modern terminal says
+// otherwise, and the override beats both.
+TEST_F(SheetEndToEnd, WidthModeFromTheEnvironmentShapesTheSheet) {
+  const struct {
+    std::vector<std::string> env;
+    const std::string& want;
+  } cases[] = {
+      {{"LANG=zh_CN.UTF-8"}, controlsSheetEastAsian},
+      {{"LANG=zh_CN.UTF-8", "TERM=xterm-256color"}, controlsSheet},
+      {{"LANG=en_US.UTF-8", "TERM=xterm-256color", "RUNEWIDTH_EASTASIAN=yes"}, controlsSheetEastAsian},
+      {{"LC_ALL=C", "LANG=zh_CN.UTF-8"}, controlsSheet},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const std::string& e : c.env) trace += e + " ";
+    SCOPED_TRACE(trace);
+    const ChildResult got = fetch("/answer/controls", c.env);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out, c.want);
   }
 }
 
