@@ -1,12 +1,201 @@
-// A whole table render from arbitrary header, rows, configuration and glyph
-// style.
+// A whole table render from an arbitrary header, rows, configuration and
+// glyph style: every drawn line must take the same number of cells.
+//
+// Input: seven parameter bytes, then the cells. The cells are the rest of the
+// input split into rows at 0x1E and into cells at 0x1F; the first row is the
+// header. Parameter bytes:
+//   0  bits 0-1 width flags (East Asian, narrow box drawing), bits 2-7 the
+//      glyph style (NewSymbols; above 44 "nothing")
+//   1  borders left, right, top, bottom; separators between columns, between
+//      rows; top/bottom rules; rule under the header (one bit each)
+//   2  bits 0-1 body wrap mode, 2-3 header wrap mode, 4 header formatting,
+//      5 trimming off, 6 blank-line trimming, 7 automatic hiding
+//   3  bits 0-2 body alignment, 3-5 header alignment ("", left, right,
+//      center, none), 6-7 padding kind
+//   4  table width limit (bit 6 set: bits 0-5, else none)
+//   5  body content width limit (bits 0-4), fixed width of column 0 (bits 5-7)
+//   6  bits 0-2 body merge mode, bit 3 header merged horizontally, bit 7
+//      raw cells
+//
+// Unless the cells are raw, control characters in them are replaced by "?"
+// and ESC is kept only where a whole escape sequence starts: a stray ESC or
+// BEL in one cell can join with bytes of the next into a sequence that
+// swallows the separators between them, on a terminal as in the measure. Raw
+// cells are rendered for the sanitizers alone. The widths are also left
+// unchecked where a column may be hidden (drawn 0 cells wide): automatic
+// hiding, or no padding with a blank column or a table width limit.
 
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "fuzz/input_internal.hpp"
 #include "fuzz/targets.hpp"
+#include "fuzz/utf8_internal.hpp"
+#include "table/table.hpp"
+#include "width/width.hpp"
+#include "width/width_internal.hpp"
 
 namespace valquin::fuzz {
+namespace {
 
-std::string CheckRender(Input) { return ""; }
+using table::State;
+
+State onOff(std::uint8_t bits, int bit) { return (bits >> bit & 1) != 0 ? State::On : State::Off; }
+
+table::Align alignOf(int choice) {
+  static constexpr std::string_view kAligns[] = {"", "left", "right", "center", "none"};
+  return std::string(kAligns[choice % 5]);
+}
+
+table::Padding paddingOf(int choice) {
+  switch (choice) {
+    case 1: return {.Overwrite = true};        // none at all
+    case 2: return {.Left = ".", .Right = "."};
+    case 3: return {.Left = "-", .Top = "-", .Bottom = "~"};
+    default: return {};                        // the defaults
+  }
+}
+
+bool isBlank(std::string_view text) {
+  for (const CodePoint& cp : CodePoints(text)) {
+    if (cp.value == kBadByte || !u_isUWhiteSpace(static_cast<UChar32>(cp.value))) return false;
+  }
+  return true;
+}
+
+std::string tame(std::string_view cell) {
+  static const width::EscapePattern pattern = width::Filter();
+  std::string out;
+  for (std::size_t i = 0; i < cell.size();) {
+    if (const std::size_t match = pattern.MatchAt(cell, i); match > 0) {
+      out.append(cell.substr(i, match));
+      i += match;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(cell[i++]);
+    out.push_back((b < 0x20 && b != '\t' && b != '\n') || b == 0x7F ? '?' : static_cast<char>(b));
+  }
+  return out;
+}
+
+std::vector<std::vector<std::string>> splitCells(std::string_view text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  for (const char c : text) {
+    if (c == '\x1e') {
+      rows.emplace_back(1);
+    } else if (c == '\x1f') {
+      rows.back().emplace_back();
+    } else {
+      rows.back().back().push_back(c);
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::string CheckRender(Input data) {
+  InputReader in(data);
+  const std::uint8_t look = in.Byte();
+  const std::uint8_t lines = in.Byte();
+  const std::uint8_t cells = in.Byte();
+  const std::uint8_t aligns = in.Byte();
+  const std::uint8_t tableWidth = in.Byte();
+  const std::uint8_t limits = in.Byte();
+  const std::uint8_t merging = in.Byte();
+  auto rows = splitCells(in.Rest());
+  const bool raw = (merging & 0x80) != 0;
+  std::size_t columns = 0;
+  for (auto& row : rows) {
+    columns = std::max(columns, row.size());
+    if (!raw) {
+      for (auto& cell : row) cell = tame(cell);
+    }
+  }
+
+  const width::Flags flags{.eastAsian = (look & 1) != 0, .narrowBoxDrawing = (look & 2) != 0};
+  std::optional<width::ScopedFlagsForTesting> scoped;
+  if (flags != width::CurrentFlags()) scoped.emplace(flags);
+
+  table::Rendition rendition;
+  rendition.Symbols = table::NewSymbols(look >> 2);
+  rendition.Borders = {onOff(lines, 0), onOff(lines, 1), onOff(lines, 2), onOff(lines, 3)};
+  rendition.Settings.Separators.BetweenColumns = onOff(lines, 4);
+  rendition.Settings.Separators.BetweenRows = onOff(lines, 5);
+  rendition.Settings.Lines.ShowTop = onOff(lines, 6);
+  rendition.Settings.Lines.ShowBottom = onOff(lines, 6);
+  rendition.Settings.Lines.ShowHeaderLine = onOff(lines, 7);
+
+  table::Config cfg;
+  cfg.Row.Formatting.AutoWrap = cells & 3;
+  cfg.Header.Formatting.AutoWrap = cells >> 2 & 3;
+  cfg.Header.Formatting.AutoFormat = onOff(cells, 4);
+  cfg.Behavior.TrimSpace = (cells & 0x20) != 0 ? State::Off : State::On;
+  cfg.Behavior.TrimLine = onOff(cells, 6);
+  const bool autoHide = (cells & 0x80) != 0;
+  const int paddingKind = aligns >> 6;
+  cfg.Behavior.AutoHide = autoHide ? State::On : State::Off;
+  cfg.Row.Alignment.Global = alignOf(aligns & 7);
+  cfg.Header.Alignment.Global = alignOf(aligns >> 3 & 7);
+  cfg.Row.Padding.Global = cfg.Header.Padding.Global = paddingOf(paddingKind);
+  if ((tableWidth & 0x40) != 0) cfg.MaxWidth = tableWidth & 0x3F;
+  cfg.Row.ColMaxWidths.Global = limits & 0x1F;
+  if ((limits >> 5) != 0) cfg.Widths.PerColumn.Set(0, limits >> 5);
+  cfg.Row.Merging.Mode = merging & 7;
+  if ((merging & 8) != 0) cfg.Header.Merging.Mode = table::MergeHorizontal;
+
+  const auto writer = std::make_shared<table::StringWriter>();
+  auto t = table::NewTable(writer, table::WithConfig(cfg),
+                           table::WithRenderer(renderer::NewBlueprint(rendition)));
+  t.Header(rows.front());
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (auto appended = t.Append(rows[i]); !appended) {
+      return "Append failed: " + appended.error().Message();
+    }
+  }
+  if (auto rendered = t.Render(); !rendered) return "Render failed: " + rendered.error().Message();
+
+  bool mayHide = autoHide || (paddingKind == 1 && cfg.MaxWidth != 0);
+  for (std::size_t c = 0; c < columns && paddingKind == 1 && !mayHide; ++c) {
+    mayHide = std::all_of(rows.begin(), rows.end(), [c](const auto& row) { return c >= row.size() || isBlank(row[c]); });
+  }
+  if (raw || mayHide) return "";
+
+  // Every line whole, and all of one width. A style whose rule glyph is
+  // empty ("nothing") draws its rules as empty lines, which are left out.
+  const std::string& out = writer->String();
+  if (!out.empty() && !out.ends_with('\n')) return "the table does not end with a line feed";
+  const bool emptyRules = width::Width(rendition.Symbols->Row()) == 0;
+  std::vector<std::string_view> drawn;
+  for (std::string_view rest = out; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    drawn.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  std::vector<int> widths;
+  for (const std::string_view line : drawn) widths.push_back(width::Width(line));
+  int first = -1;
+  bool aligned = true;
+  for (const int w : widths) {
+    if (w == 0 && emptyRules) continue;
+    if (first < 0) first = w;
+    aligned = aligned && w == first;
+  }
+  if (!aligned) {
+    std::string shown = "the lines are not all of one width (style \"" + std::string(rendition.Symbols->Name()) +
+                        "\"" + (flags.eastAsian ? ", East Asian" : "") + (flags.narrowBoxDrawing ? ", narrow box" : "") +
+                        "):";
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      shown += "\n  " + std::to_string(widths[i]) + "\t" + Readable(drawn[i]);
+    }
+    return shown;
+  }
+  return "";
+}
 
 }  // namespace valquin::fuzz
