@@ -22,7 +22,8 @@ struct State {
 
   State() : pattern(Filter()) {
     flags = startupFlags(EastAsianDetect(), Environment::Process());
-    CodePointTable::Get();
+    // The code point table is built on the first measure, not here: a run
+    // that prints no table (valquin -author) never pays for it.
   }
 
   Flags copyFlags() {
