@@ -340,23 +340,31 @@ void Blueprint::renderLine(const Formatting& fm) {
       ++i;
       continue;
     }
-    if (between && drawnAny && !continues) line_ += column;
 
     int span = 1;
     int cellWidth = w;
     if (starts) {
       span = std::max(1, h->Span);
       if (row.Position == Position::Row) {
+        // The block covers its visible columns and the separators between
+        // them; hidden ones (width 0) are drawn nowhere else either.
         if (sw < 0) sw = between ? width::Width(column) : 0;
         cellWidth = 0;
+        int shown = 0;
         for (int k = i; k < i + span && k < n; ++k) {
           const int nw = std::max(0, fm.NormalizedWidths.Get(k));
-          cellWidth += nw;
-          if (k > i && nw > 0) cellWidth += sw;
+          if (nw == 0) continue;
+          cellWidth += nw + (shown > 0 ? sw : 0);
+          ++shown;
         }
       }
     }
     cellWidth = std::max(0, cellWidth);
+    if (starts && cellWidth == 0 && w <= 0) {  // a block over hidden columns only
+      ++i;
+      continue;
+    }
+    if (between && drawnAny && !continues) line_ += column;
 
     if (c == nullptr) {
       line_.append(static_cast<std::size_t>(cellWidth), ' ');

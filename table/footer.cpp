@@ -54,8 +54,8 @@ CellLine writeFooterBottomPadding(renderContext& ctx, const mergeContext& mc) {
       continue;
     }
     const int w = widths.Get(i);
-    if (w <= 0 && !starts) {
-      ++i;
+    if (w <= 0) {  // hidden, or a block over hidden columns only
+      i += span;
       continue;
     }
     const std::string& pad = bottomPadText(footer, i);
@@ -64,18 +64,16 @@ CellLine writeFooterBottomPadding(renderContext& ctx, const mergeContext& mc) {
     // past it.
     const MergeStateOption before = mc.footerMerges.Get(i - 1).Horizontal;
     if (between && drawnAny && !(before.Present && !before.End)) line += column;
-    if (w > 0) {
-      const int times = std::max(w / std::max(width::Width(pad), 1), 1);
-      std::string cell;
-      for (int k = 0; k < times; ++k) cell += pad;
-      int cw = width::Width(cell);
-      if (cw > w) {
-        cell = width::Truncate(cell, w);
-        cw = width::Width(cell);
-      }
-      line += cell;
-      if (cw < w) line.append(static_cast<std::size_t>(w - cw), ' ');
+    const int times = std::max(w / std::max(width::Width(pad), 1), 1);
+    std::string cell;
+    for (int k = 0; k < times; ++k) cell += pad;
+    int cw = width::Width(cell);
+    if (cw > w) {
+      cell = width::Truncate(cell, w);
+      cw = width::Width(cell);
     }
+    line += cell;
+    if (cw < w) line.append(static_cast<std::size_t>(w - cw), ' ');
     drawnAny = true;
     i += span;
   }

@@ -155,7 +155,9 @@ void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, co
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges) {
   if (merges.Empty()) return;
   // The first column of a block becomes as wide as the block, separators
-  // included; the others are drawn inside it and get width 0.
+  // included; the others are drawn inside it and get width 0. Columns that
+  // will be hidden (AutoHide) are drawn nowhere, so they add neither their
+  // width nor a separator: the block stays as wide as the columns under it.
   const Rendition settings = ctx.renderer->Config();
   const int sw = settings.Settings.Separators.BetweenColumns.Enabled() && settings.Symbols
                      ? width::Width(settings.Symbols->Column())
@@ -168,10 +170,13 @@ void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap
     const MergeStateOption& h = state.Horizontal;
     if (!h.Present || !h.Start || i <= coveredUpTo) continue;
     const int end = std::min(i + std::max(h.Span, 1) - 1, last);
-    int sum = before.Get(i);
-    for (int k = i + 1; k <= end; ++k) {
-      sum += before.Get(k) + sw;
-      widths.Set(k, 0);
+    int sum = 0;
+    int shown = 0;
+    for (int k = i; k <= end; ++k) {
+      if (k > i) widths.Set(k, 0);
+      if (hiddenColumn(ctx, k)) continue;
+      sum += before.Get(k) + (shown > 0 ? sw : 0);
+      ++shown;
     }
     widths.Set(i, sum);
     coveredUpTo = std::max(coveredUpTo, end);

@@ -629,7 +629,13 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
   if (cfg.Behavior.AutoHide.Enabled()) {
     for (std::size_t j = 0; j < ctx.emptyColumns.size(); ++j) {
       if (!ctx.emptyColumns[j]) continue;
-      for (auto& map : ctx.widths.maps) map.Set(static_cast<int>(j), 0);
+      const int col = static_cast<int>(j);
+      ctx.widths[Position::Row].Set(col, 0);
+      // The first column of a merged header or footer block already holds the
+      // width of the block's visible columns (applyHorizontalMerges): the
+      // block stays drawn over them even when its own column is hidden.
+      if (!startsHorizontal(mc.headerMerges, col)) ctx.widths[Position::Header].Set(col, 0);
+      if (!startsHorizontal(mc.footerMerges, col)) ctx.widths[Position::Footer].Set(col, 0);
     }
   }
   if (ctx.logger && ctx.logger->Enabled()) {

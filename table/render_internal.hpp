@@ -190,6 +190,15 @@ inline bool hasHorizontalBit(int mode) { return (mode & MergeHorizontal) != 0; }
 inline int bodyMergeMode(const Config& c) {
   return c.Row.Merging.Mode != 0 ? c.Row.Merging.Mode : c.Row.Formatting.MergeMode;
 }
+// Column j will be hidden: AutoHide is on and no body cell of j has text.
+inline bool hiddenColumn(const renderContext& ctx, int j) {
+  return j >= 0 && static_cast<std::size_t>(j) < ctx.emptyColumns.size() && ctx.emptyColumns[static_cast<std::size_t>(j)] &&
+         ctx.table->GetConfig().Behavior.AutoHide.Enabled();
+}
+inline bool startsHorizontal(const MergeMap& merges, int j) {
+  const MergeStateOption h = merges.Get(j).Horizontal;
+  return h.Present && h.Start;
+}
 // Bottom text in the global or any per-column padding of the footer.
 bool footerHasBottomPadding(const Config& c);
 // Footer lines, or a top padding text, or bottom padding.
