@@ -1,0 +1,351 @@
+// Cell merging: which blocks the passes find, what they record, which texts
+// they empty, how the width pass widens a block, and whole merged tables.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "table/render_internal.hpp"
+#include "table/table.hpp"
+
+namespace valquin::table {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// One option as a short code: "." not present; else "S" for Start, the Span,
+// "E" for End ("S2", "2", "2E", "S1E", "0").
+std::string code(const MergeStateOption& o) {
+  if (!o.Present) return o == MergeStateOption{} ? "." : "?";
+  return (o.Start ? "S" : "") + std::to_string(o.Span) + (o.End ? "E" : "");
+}
+
+std::string horizontalCodes(const MergeMap& merges, std::size_t n) {
+  std::string s;
+  for (std::size_t j = 0; j < n; ++j) s += (j ? " " : "") + code(merges.Get(static_cast<int>(j)).Horizontal);
+  return s;
+}
+
+Table quietTable() { return NewTable(std::make_shared<StringWriter>()); }
+
+TEST(Merge, HorizontalDetection) {
+  struct Case {
+    const char* name;
+    Position position;
+    int mode;
+    CellLines lines;
+    CellLines want;
+    std::string states;
+  };
+  const Case cases[] = {
+      {"A A B: the first two join", Position::Row, MergeHorizontal, {{"A", "A", "B"}}, {{"A", "", "B"}}, "S2 2E ."},
+      {"two dashes never join", Position::Row, MergeHorizontal, {{"-", "-"}}, {{"-", "-"}}, ". ."},
+      {"the same text everywhere: one block", Position::Header, MergeHorizontal, {{"x", "x", "x"}}, {{"x", "", ""}},
+       "S3 3 3E"},
+      {"merging off", Position::Row, 0, {{"A", "A"}}, {{"A", "A"}}, ". ."},
+      {"empty texts never join", Position::Row, MergeHorizontal, {{"", "", "a"}}, {{"", "", "a"}}, ". . ."},
+      {"texts of all lines compared: differ below", Position::Header, MergeHorizontal, {{"a", "a"}, {"b", "c"}},
+       {{"a", "a"}, {"b", "c"}}, ". ."},
+      {"texts of all lines compared: equal", Position::Header, MergeHorizontal, {{"a", "a"}, {"b", "b"}},
+       {{"a", ""}, {"b", ""}}, "S2 2E"},
+      {"trimmed before comparing", Position::Row, MergeHorizontal, {{"A ", " A"}}, {{"A ", ""}}, "S2 2E"},
+      {"a short line is padded", Position::Header, MergeHorizontal, {{"A", "A"}, {"B"}}, {{"A", "A"}, {"B", ""}},
+       ". ."},
+      {"two blocks side by side", Position::Row, MergeHorizontal, {{"a", "a", "b", "b"}}, {{"a", "", "b", ""}},
+       "S2 2E S2 2E"},
+      {"footer: the lead text moves to the first column", Position::Footer, MergeHorizontal, {{"", "", "Total"}},
+       {{"Total", "", ""}}, "S3 3 3E"},
+      {"footer: later lines lose the lead columns", Position::Footer, MergeHorizontal,
+       {{"", "Total", "9"}, {"x", "y", "z"}}, {{"Total", "", "9"}, {"", "", "z"}}, "S2 2E ."},
+      {"footer: a lead dash moves nothing", Position::Footer, MergeHorizontal, {{"", "-", "x"}}, {{"", "-", "x"}},
+       ". . ."},
+      {"footer: nothing but empty cells", Position::Footer, MergeHorizontal, {{"", " "}}, {{"", " "}}, ". ."},
+      {"footer: a text in the first column is no lead", Position::Footer, MergeHorizontal, {{"Sum", "Sum", "5"}},
+       {{"Sum", "", "5"}}, "S2 2E ."},
+      {"footer: lead block, then equal texts after it", Position::Footer, MergeHorizontal, {{" ", "T", "5", "5"}},
+       {{"T", "", "5", ""}}, "S2 2E S2 2E"},
+      {"body: leading empty cells stay where they are", Position::Row, MergeHorizontal, {{"", "", "Total"}},
+       {{"", "", "Total"}}, ". . ."},
+  };
+  Table t = quietTable();  // trims white space
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CellConfig cfg;
+    cfg.Formatting.MergeMode = c.mode;
+    CellLines lines = c.lines;
+    const MergeMap merges = prepareWithMerges(t, lines, c.position, cfg, 0);
+    EXPECT_EQ(lines, c.want);
+    EXPECT_EQ(horizontalCodes(merges, c.want.front().size()), c.states);
+  }
+}
+
+TEST(Merge, WidthPassWidensTheFirstColumnOfABlock) {
+  struct Case {
+    const char* name;
+    std::vector<int> widths;
+    std::vector<int> blockAt;  // {first column, span}; empty: no block
+    bool separators;
+    std::vector<bool> hidden;  // AutoHide's empty columns
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"5 + 7 with a one-cell separator", {5, 7}, {0, 2}, true, {}, {13, 0}},
+      {"without separators", {5, 7}, {0, 2}, false, {}, {12, 0}},
+      {"no block: unchanged", {5, 7}, {}, true, {}, {5, 7}},
+      {"a block in the middle", {4, 5, 6}, {1, 2}, true, {}, {4, 12, 0}},
+      {"a span past the last column stops there", {5, 7}, {0, 3}, true, {}, {13, 0}},
+      {"hidden columns add neither width nor separator", {3, 4, 5}, {0, 3}, true, {false, true, false}, {9, 0, 0}},
+      {"a hidden first column", {3, 4, 5}, {0, 3}, true, {true, false, false}, {10, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = quietTable();
+    TableInternals::config(t).Behavior.AutoHide = c.hidden.empty() ? State::Off : State::On;
+    Rendition r;
+    r.Symbols = NewSymbols(1);
+    r.Settings.Separators.BetweenColumns = c.separators ? State::On : State::Off;
+    renderContext ctx;
+    ctx.table = &t;
+    ctx.renderer = renderer::NewBlueprint(r);
+    ctx.numCols = static_cast<int>(c.widths.size());
+    ctx.emptyColumns = c.hidden;
+    for (std::size_t j = 0; j < c.widths.size(); ++j) ctx.widths[Position::Header].Set(static_cast<int>(j), c.widths[j]);
+    MergeMap merges;
+    if (!c.blockAt.empty()) {
+      const int first = c.blockAt[0], span = c.blockAt[1];
+      for (int k = first; k < first + span && k < ctx.numCols; ++k) {
+        merges[k].Horizontal = {true, span, k == first, k == first + span - 1};
+      }
+    }
+    applyHorizontalMerges(Position::Header, ctx, merges);
+    std::vector<int> got;
+    for (const auto& [j, w] : ctx.widths[Position::Header]) got.push_back(w);
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+const std::string& textOf(const CellLine& line, int j) {
+  static const std::string kNone;
+  return static_cast<std::size_t>(j) < line.size() ? line[static_cast<std::size_t>(j)] : kNone;
+}
+
+// The body after the render's preparation, one column at a time: each row's
+// text in that column and the code of the chosen merge option, e.g.
+// "x/S2 /2E y/S1E".
+std::string bodyColumn(const renderContext& ctx, const mergeContext& mc, int j,
+                       MergeStateOption MergeState::*option) {
+  std::string s;
+  for (std::size_t r = 0; r < ctx.rowLines.size(); ++r) {
+    const PreparedRow& row = ctx.rowLines[r];
+    std::string text;
+    for (int k = 0; k < row.lineCount(); ++k) text += textOf(row.line(k), j);
+    s += (r ? " " : "") + text + "/" + code(mc.rowMerges[r].Get(j).*option);
+  }
+  return s;
+}
+
+struct BodyCase {
+  const char* name;
+  std::vector<Texts> rows;
+  std::vector<std::string> want;  // one per column
+  int mode;
+  std::optional<Mapper<int, bool>> byColumn = std::nullopt;
+};
+
+void checkBody(const BodyCase& c, MergeStateOption MergeState::*option) {
+  SCOPED_TRACE(c.name);
+  Config cfg;
+  cfg.Row.Merging.Mode = c.mode;
+  cfg.Row.Merging.ByColumnIndex = c.byColumn;
+  cfg.Behavior.TrimSpace = State::On;
+  Table t = NewTable(std::make_shared<StringWriter>(), WithConfig(cfg));
+  for (const auto& row : c.rows) ASSERT_TRUE(t.Append(row));
+  auto [ctx, mc] = prepareContexts(t);
+  for (std::size_t j = 0; j < c.want.size(); ++j) {
+    EXPECT_EQ(bodyColumn(ctx, mc, static_cast<int>(j), option), c.want[j]) << "column " << j;
+  }
+  // The table's own rows keep their texts.
+  std::vector<Texts> kept(TableInternals::rows(t).begin(), TableInternals::rows(t).end());
+  EXPECT_EQ(kept, c.rows);
+}
+
+TEST(Merge, VerticalBlocks) {
+  const BodyCase cases[] = {
+      {"x x y y y: blocks of two and three rows",
+       {{"x"}, {"x"}, {"y"}, {"y"}, {"y"}},
+       {"x/S2 /2E y/S3 /0 /3E"},
+       MergeVertical},
+      {"an empty cell ends a block and opens none", {{"x"}, {""}, {"x"}}, {"x/S1E /. x/S1E"}, MergeVertical},
+      {"a block closed by a blank last row", {{"x"}, {"x"}, {" "}}, {"x/S2 /2E /."}, MergeVertical},
+      {"lone cells are one-row blocks", {{"a"}, {"b"}}, {"a/S1E b/S1E"}, MergeVertical},
+      {"a dash is an ordinary text here", {{"-"}, {"-"}}, {"-/S2 /2E"}, MergeVertical},
+      {"compared with the block's first text", {{"a"}, {"a "}, {"a"}}, {"a/S3 /0 /3E"}, MergeVertical},
+      {"only the columns named by the filter, whatever their flag",
+       {{"a", "b"}, {"a", "b"}},
+       {"a/. a/.", "b/S2 /2E"},
+       MergeVertical,
+       Mapper<int, bool>{{1, false}}},
+      {"the legacy mode bit", {{"a"}, {"a"}}, {"a/S2 /2E"}, MergeVertical | MergeHorizontal},
+      {"merging off", {{"a"}, {"a"}}, {"a/. a/."}, 0},
+      {"hierarchical only: no vertical state", {{"a"}, {"a"}}, {"a/. /."}, MergeHierarchical},
+  };
+  for (const auto& c : cases) checkBody(c, &MergeState::Vertical);
+}
+
+TEST(Merge, HierarchicalBlocks) {
+  const BodyCase cases[] = {
+      {"(a,1) (a,1) (a,2)",
+       {{"a", "1"}, {"a", "1"}, {"a", "2"}},
+       {"a/S3 /0 /3E", "1/S2 /2E 2/."},
+       MergeHierarchical},
+      {"a column continues only after its left neighbour did",
+       {{"a", "1"}, {"b", "1"}},
+       {"a/. b/.", "1/. 1/."},
+       MergeHierarchical},
+      {"a single row: nothing", {{"a", "1"}}, {"a/.", "1/."}, MergeHierarchical},
+      {"a dash never continues", {{"-", "x"}, {"-", "x"}}, {"-/. -/.", "x/. x/."}, MergeHierarchical},
+      {"empty texts never continue", {{"", "1"}, {"", "1"}}, {"/. /.", "1/. 1/."}, MergeHierarchical},
+      {"a block ends, the next one starts", {{"a"}, {"a"}, {"b"}, {"b"}}, {"a/S2 /2E b/S2 /2E"}, MergeHierarchical},
+      {"the filter leaves the other columns alone",
+       {{"a", "1"}, {"a", "1"}},
+       {"a/S2 /2E", "1/. 1/."},
+       MergeHierarchical,
+       Mapper<int, bool>{{0, true}}},
+      {"a column left out breaks the chain to its right",
+       {{"a", "1", "p"}, {"a", "1", "p"}},
+       {"a/S2 /2E", "1/. 1/.", "p/. p/."},
+       MergeHierarchical,
+       Mapper<int, bool>{{0, true}, {2, true}}},
+  };
+  for (const auto& c : cases) checkBody(c, &MergeState::Hierarchical);
+}
+
+TEST(Merge, AllModesOffLeaveEverythingAsItIs) {
+  Config cfg;
+  cfg.Behavior.TrimSpace = State::On;
+  Table t = NewTable(std::make_shared<StringWriter>(), WithConfig(cfg));
+  t.Header(Texts{"A", "A"});
+  ASSERT_TRUE(t.Append(Texts{"x", "x"}));
+  ASSERT_TRUE(t.Append(Texts{"x", "x"}));
+  t.Footer(Texts{"", "Total"});
+  auto [ctx, mc] = prepareContexts(t);
+  auto untouched = [](const MergeMap& m) {
+    for (const auto& [j, s] : m) {
+      if (s != MergeState{}) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(untouched(mc.headerMerges));
+  EXPECT_TRUE(untouched(mc.footerMerges));
+  for (const auto& m : mc.rowMerges) EXPECT_TRUE(untouched(m));
+  EXPECT_EQ(ctx.headerLines, (CellLines{{"A", "A"}}));
+  EXPECT_EQ(ctx.footerLines, (CellLines{{"", "Total"}}));
+  for (const auto& row : ctx.rowLines) EXPECT_EQ(row.line(0), (Texts{"x", "x"}));
+}
+
+std::string lines(std::initializer_list<std::string_view> ls) {
+  std::string s;
+  for (auto l : ls) {
+    s += l;
+    s += '\n';
+  }
+  return s;
+}
+
+// A sales report: a header merged over the two location columns, regions and
+// cities merged hierarchically, a totals footer whose lead text spans the
+// empty columns before it.
+std::string salesReport(int style, int bodyMode, bool betweenRows) {
+  std::ostringstream out;
+  Rendition look;
+  look.Symbols = NewSymbols(style);
+  look.Settings.Separators.BetweenRows = betweenRows ? State::On : State::Off;
+  Config cfg;
+  cfg.Header.Formatting.MergeMode = MergeHorizontal;
+  cfg.Row.Merging.Mode = bodyMode;
+  cfg.Footer.Formatting.MergeMode = MergeHorizontal;
+  cfg.Behavior.TrimSpace = State::On;
+  auto t = NewWriter(out);
+  t.Options(WithRenderer(renderer::NewBlueprint(look)), WithConfig(cfg));
+  t.Header(Texts{"Place", "Place", "Units"});
+  for (const Texts& row : std::vector<Texts>{{"North", "Oslo", "12"}, {"North", "Oslo", "8"}, {"North", "Bergen", "5"},
+                                             {"South", "Rome", "5"}}) {
+    EXPECT_TRUE(t.Append(row));
+  }
+  t.Footer("", "Total", "30");
+  EXPECT_TRUE(t.Render());
+  return out.str();
+}
+
+TEST(MergeGolden, SalesReportInAsciiAndLight) {
+  struct Case {
+    const char* name;
+    int style;
+    int mode;
+    bool betweenRows;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"ascii, hierarchical",
+       1,
+       MergeHierarchical,
+       false,
+       lines({"+----------------+-------+",
+              "|     PLACE      | UNITS |",
+              "+-------+--------+-------+",
+              "| North | Oslo   | 12    |",
+              "|       |        | 8     |",
+              "|       | Bergen | 5     |",
+              "| South | Rome   | 5     |",
+              "+-------+--------+-------+",
+              "|          Total |    30 |",
+              "+----------------+-------+"})},
+      // The two 5s are in different regions: hierarchically they stay apart.
+      {"light, hierarchical, rules between rows",
+       2,
+       MergeHierarchical,
+       true,
+       lines({"┌────────────────┬───────┐",
+              "│     PLACE      │ UNITS │",
+              "├───────┬────────┼───────┤",
+              "│ North │ Oslo   │ 12    │",
+              "│       │        ├───────┤",
+              "│       │        │ 8     │",
+              "│       ├────────┼───────┤",
+              "│       │ Bergen │ 5     │",
+              "├───────┼────────┼───────┤",
+              "│ South │ Rome   │ 5     │",
+              "├───────┴────────┼───────┤",
+              "│          Total │    30 │",
+              "└────────────────┴───────┘"})},
+      // Vertically each column merges on its own: the rule stops short of the 5s.
+      {"light, vertical, rules between rows",
+       2,
+       MergeVertical,
+       true,
+       lines({"┌────────────────┬───────┐",
+              "│     PLACE      │ UNITS │",
+              "├───────┬────────┼───────┤",
+              "│ North │ Oslo   │ 12    │",
+              "│       │        ├───────┤",
+              "│       │        │ 8     │",
+              "│       ├────────┼───────┤",
+              "│       │ Bergen │ 5     │",
+              "├───────┼────────┤       │",
+              "│ South │ Rome   │       │",
+              "├───────┴────────┼───────┤",
+              "│          Total │    30 │",
+              "└────────────────┴───────┘"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(salesReport(c.style, c.mode, c.betweenRows), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace valquin::table
