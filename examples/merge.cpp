@@ -7,13 +7,20 @@
 // Then vertically, with rules between the rows: equal quarters down the first
 // column form one block and the rules stop short of it.
 //
-//   ┌─────────────────┬─────────┬───────┐
-//   │    LOCATION     │ PRODUCT │ UNITS │
-//   ├────────┬────────┼─────────┼───────┤
-//   │ North  │ Oslo   │ Apples  │   120 │
-//   │        │        │ Pears   │    80 │
-//   │        │ Bergen │ Apples  │    95 │
+//   ┌─────────────────────┬─────────┬───────┐
+//   │      LOCATION       │ PRODUCT │ UNITS │
+//   ├──────────┬──────────┼─────────┼───────┤
+//   │ North    │ Oslo     │ Apples  │   120 │
+//   │          │          │ Pears   │    80 │
+//   │          │ Bergen   │ Apples  │    95 │
+//   │ South    │ Rome     │ Apples  │   130 │
 //   ...
+//
+//   ├─────────┼────────┼───────┤
+//   │ Q1      │ North  │ 295   │
+//   │         ├────────┼───────┤
+//   │         │ South  │ 235   │
+//   ├─────────┼────────┼───────┤
 
 #include <iostream>
 #include <string>
