@@ -10,20 +10,13 @@
 
 #include "table/render_internal.hpp"
 #include "table/table.hpp"
+#include "table/test_support_internal.hpp"
 
 namespace valquin::table {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-std::string lines(std::initializer_list<std::string_view> ls) {
-  std::string s;
-  for (auto l : ls) {
-    s += l;
-    s += '\n';
-  }
-  return s;
-}
+using test_support::lines;
 
 std::string texts(const CellMap& m) {
   if (m.Empty()) return "-";

@@ -11,11 +11,13 @@
 
 #include "table/render_internal.hpp"
 #include "table/table.hpp"
+#include "table/test_support_internal.hpp"
 
 namespace valquin::table {
 namespace {
 
 using Texts = std::vector<std::string>;
+using test_support::lines;
 
 // One option as a short code: "." not present; else "S" for Start, the Span,
 // "E" for End ("S2", "2", "2E", "S1E", "0").
@@ -245,15 +247,6 @@ TEST(Merge, AllModesOffLeaveEverythingAsItIs) {
   EXPECT_EQ(ctx.headerLines, (CellLines{{"A", "A"}}));
   EXPECT_EQ(ctx.footerLines, (CellLines{{"", "Total"}}));
   for (const auto& row : ctx.rowLines) EXPECT_EQ(row.line(0), (Texts{"x", "x"}));
-}
-
-std::string lines(std::initializer_list<std::string_view> ls) {
-  std::string s;
-  for (auto l : ls) {
-    s += l;
-    s += '\n';
-  }
-  return s;
 }
 
 // A sales report: a header merged over the two location columns, regions and

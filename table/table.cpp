@@ -87,14 +87,19 @@ void applyFilters(CellLine& cells, const CellConfig& cfg) {
 
 }  // namespace
 
-void Table::setHeader(std::expected<CellLine, Error> cells) {
+// A header or footer: filtered and prepared into visual lines with the
+// section's settings of this moment; nothing when the conversion failed.
+CellLines Table::prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg, std::string_view name) const {
   if (!cells) {
-    if (logger_->Enabled()) logger_->Warn("header conversion failed: " + cells.error().What());
-    headers_.clear();
-    return;
+    if (logger_->Enabled()) logger_->Warn(std::string(name) + " conversion failed: " + cells.error().What());
+    return {};
   }
-  applyFilters(*cells, config_.Header);
-  headers_ = prepareContent(*cells, config_.Header);
+  applyFilters(*cells, cfg);
+  return prepareContent(*cells, cfg);
+}
+
+void Table::setHeader(std::expected<CellLine, Error> cells) {
+  headers_ = prepareSection(std::move(cells), config_.Header, "header");
 }
 
 bool Table::beginFooter() {
@@ -103,13 +108,7 @@ bool Table::beginFooter() {
 }
 
 void Table::setFooter(std::expected<CellLine, Error> cells) {
-  if (!cells) {
-    if (logger_->Enabled()) logger_->Warn("footer conversion failed: " + cells.error().What());
-    footers_.clear();
-    return;
-  }
-  applyFilters(*cells, config_.Footer);
-  footers_ = prepareContent(*cells, config_.Footer);
+  footers_ = prepareSection(std::move(cells), config_.Footer, "footer");
 }
 
 bool Table::wantsAutoHeader() const {

@@ -173,6 +173,7 @@ class Table {
   void setHeader(std::expected<CellLine, Error> cells);
   bool beginFooter();
   void setFooter(std::expected<CellLine, Error> cells);
+  CellLines prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg, std::string_view name) const;
   bool wantsAutoHeader() const;
   Status appendRow(std::expected<CellLine, Error> cells);
   ConvertContext convertContext() const { return ConvertContext{&config_.Behavior.Structs.Tags, stringer_.get()}; }
