@@ -128,9 +128,12 @@ void prepareFooter(renderContext& ctx, mergeContext& mc) {
   Table& t = *ctx.table;
   CellLines& footers = TableInternals::footers(t);
   if (!footers.empty()) {
+    // The table keeps its footer padded but otherwise as given: a later render
+    // finds the same blocks again, where texts already moved or emptied by
+    // merging would no longer match.
+    padSectionLines(footers, ctx.numCols);
     CellLines lines = footers;
     mc.footerMerges = prepareWithMerges(t, lines, Position::Footer, t.GetConfig().Footer, ctx.numCols);
-    footers = lines;
     ctx.footerLines = std::move(lines);
     applyHorizontalMerges(Position::Footer, ctx, mc.footerMerges);
   } else {
@@ -156,8 +159,12 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
   const bool footerLine = ctx.cfg.Settings.Lines.ShowFooterLine.Enabled();
   const int count = static_cast<int>(ctx.footerLines.size());
 
-  // 1. The rule above the footer, unless a top padding line takes its place.
-  if (contentAbove && footerLine && topPad.empty() && count > 0) {
+  // 1. The rule above the footer, unless a top padding line takes its place,
+  // or the header's own rule already separates a header without body rows
+  // from the footer (two rules in a row would draw an empty band).
+  const bool headerRuleAbove = ctx.rowLines.empty() && !ctx.headerLines.empty() &&
+                               ctx.cfg.Settings.Lines.ShowHeaderLine.Enabled();
+  if (contentAbove && footerLine && topPad.empty() && count > 0 && !headerRuleAbove) {
     auto [above, aboveStyle] = lastContentCursor(ctx, Location::Middle);
     CellMaps maps = buildCellContexts(ctx, mc, above, aboveStyle.aligns, aboveStyle.paddings);
     Formatting f = ruleFormatting(above.position, Location::Middle, Level::Footer, ctx.widths[Position::Row]);

@@ -109,6 +109,14 @@ TEST(FooterCalls, Sequences) {
        {"x", "y"},
        {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]", "Footer footer middle L2 S [~~~,~~~] next [x,y]",
         "Footer footer end L2 [x,y] next [-]", "Line footer end L2 [x,y] next [-]"}},
+      {"a header straight over a footer: one rule between them",
+       ascii(),
+       {},
+       {"H", "I"},
+       {},
+       {"x", "y"},
+       {top, "Header header first L0 [H,I] next [x,y]", "Line header middle L1 [H,I] next [x,y]",
+        "Footer footer end L2 [x,y] next [-]", "Line footer end L2 [x,y] next [-]"}},
       {"only a footer: no top border, its first line is first",
        ascii(),
        {},
@@ -218,6 +226,7 @@ TEST(FooterGolden, TotalsWithPaddingLines) {
   ASSERT_TRUE(t.Append("Pear", 1, 0.8));
   t.Footer("", "Total", 2.3);
   ASSERT_TRUE(t.Render());
+  const std::string first = out.str();
   // Widths come from the footer as given, before "Total" moves left: the
   // second column is as wide as "Total" needs.
   EXPECT_EQ(out.str(), lines({"+-------+-------+-------+",
@@ -229,8 +238,11 @@ TEST(FooterGolden, TotalsWithPaddingLines) {
                               "|         Total |   2.3 |",
                               "|===============|=======|",
                               "+---------------+-------+"}));
-  // The table keeps its footer in the prepared form that was drawn.
-  EXPECT_EQ(TableInternals::footers(t), (CellLines{{"Total", "", "2.3"}}));
+  // The table keeps its footer as given, so a second render draws the same.
+  EXPECT_EQ(TableInternals::footers(t), (CellLines{{"", "Total", "2.3"}}));
+  out.str("");
+  ASSERT_TRUE(t.Render());
+  EXPECT_EQ(out.str(), first);
 }
 
 TEST(FooterIntake, ValuesSettingsAndHiding) {

@@ -126,18 +126,23 @@ std::string columnText(const Table& t, const PreparedRow& row, std::size_t j) {
   return std::string(TableInternals::trim(t, joined));
 }
 
-MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, const CellConfig& cfg, int numCols) {
-  MergeMap merges;
-  if (lines.empty()) return merges;
+std::size_t padSectionLines(CellLines& lines, int numCols) {
+  if (lines.empty()) return 0;
   std::size_t count = lines.front().size();
   if (count == 0) {
     for (const auto& line : lines) count = std::max(count, line.size());
   }
   if (count == 0) count = static_cast<std::size_t>(std::max(numCols, 0));
-  if (count == 0) return merges;
   for (auto& line : lines) {
     if (line.size() < count) line.resize(count);
   }
+  return count;
+}
+
+MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, const CellConfig& cfg, int numCols) {
+  MergeMap merges;
+  const std::size_t count = padSectionLines(lines, numCols);
+  if (count == 0) return merges;
   if (hasHorizontalBit(cfg.Formatting.MergeMode)) {
     std::vector<bool> merged;
     detectHorizontalMerges(t, lines, position, count, merges, merged);

@@ -164,6 +164,9 @@ EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow
 int separatorRoom(const Rendition& settings, int numCols);
 
 // Merging (merge.cpp): with merging off these leave everything as it is.
+// Pads a section's lines with empty texts to its column count (its first
+// line's cells, else its longest line's, else numCols) and gives that count.
+std::size_t padSectionLines(CellLines& lines, int numCols);
 MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, const CellConfig& cfg, int numCols);
 void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg, int numCols);
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges);
