@@ -17,17 +17,17 @@
 //   6  bits 0-2 body merge mode, bit 3 header merged horizontally, bit 7
 //      raw cells
 //
-// Unless the cells are raw, control characters in them are replaced by "?"
-// and ESC is kept only where a whole escape sequence starts: a stray ESC or
-// BEL in one cell can join with bytes of the next into a sequence that
-// swallows the separators between them, on a terminal as in the measure. Raw
+// Unless the cells are raw, control characters in them are replaced by "?",
+// ESC is kept only where a whole escape sequence starts, and bytes that are
+// not UTF-8 become U+FFFD: a stray ESC or BEL in one cell can join with bytes
+// of the next into a sequence that swallows the separators between them, and
+// two stray bytes of neighbouring cells can join into one character, on a
+// terminal as in the measure. Raw
 // cells are rendered for the sanitizers alone. The widths are also left
 // unchecked where a column may be hidden (drawn 0 cells wide): automatic
 // hiding, or no padding with a blank column or a table width limit.
 
-#include <unicode/uchar.h>
-
-#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,12 +61,42 @@ table::Padding paddingOf(int choice) {
   }
 }
 
-bool isBlank(std::string_view text) {
-  for (const CodePoint& cp : CodePoints(text)) {
-    if (cp.value == kBadByte || !u_isUWhiteSpace(static_cast<UChar32>(cp.value))) return false;
+// The Blueprint, watched: notes whether any line was drawn with a column
+// of width 0.
+class HiddenColumnWatch final : public table::Renderer {
+ public:
+  explicit HiddenColumnWatch(table::RendererPtr inner) : inner_(std::move(inner)) {}
+  bool SawHiddenColumn() const { return hidden_; }
+
+  table::Status Close() override { return inner_->Close(); }
+  table::Rendition Config() const override { return inner_->Config(); }
+  void Footer(const std::vector<std::vector<std::string>>& lines, const table::Formatting& fm) override {
+    watch(fm);
+    inner_->Footer(lines, fm);
   }
-  return true;
-}
+  void Header(const std::vector<std::vector<std::string>>& lines, const table::Formatting& fm) override {
+    watch(fm);
+    inner_->Header(lines, fm);
+  }
+  void Line(const table::Formatting& fm) override {
+    watch(fm);
+    inner_->Line(fm);
+  }
+  void Logger(table::LoggerPtr logger) override { inner_->Logger(std::move(logger)); }
+  void Row(const std::vector<std::string>& line, const table::Formatting& fm) override {
+    watch(fm);
+    inner_->Row(line, fm);
+  }
+  table::Status Start(table::WriterPtr writer) override { return inner_->Start(std::move(writer)); }
+
+ private:
+  void watch(const table::Formatting& fm) {
+    for (const auto& [column, cells] : fm.Row.Widths) hidden_ = hidden_ || cells <= 0;
+  }
+
+  table::RendererPtr inner_;
+  bool hidden_ = false;
+};
 
 std::string tame(std::string_view cell) {
   static const width::EscapePattern pattern = width::Filter();
@@ -77,8 +107,15 @@ std::string tame(std::string_view cell) {
       i += match;
       continue;
     }
-    const auto b = static_cast<unsigned char>(cell[i++]);
-    out.push_back((b < 0x20 && b != '\t' && b != '\n') || b == 0x7F ? '?' : static_cast<char>(b));
+    const CodePoint cp = ReadCodePoint(cell, i);
+    if (cp.value == kBadByte) {
+      out += "\uFFFD";
+    } else if ((cp.value < 0x20 && cp.value != '\t' && cp.value != '\n') || cp.value == 0x7F) {
+      out.push_back('?');
+    } else {
+      out.append(cell.substr(i, cp.size));
+    }
+    i += cp.size;
   }
   return out;
 }
@@ -110,12 +147,8 @@ std::string CheckRender(Input data) {
   const std::uint8_t merging = in.Byte();
   auto rows = splitCells(in.Rest());
   const bool raw = (merging & 0x80) != 0;
-  std::size_t columns = 0;
   for (auto& row : rows) {
-    columns = std::max(columns, row.size());
-    if (!raw) {
-      for (auto& cell : row) cell = tame(cell);
-    }
+    for (auto& cell : row) cell = raw ? cell : tame(cell);
   }
 
   const width::Flags flags{.eastAsian = (look & 1) != 0, .narrowBoxDrawing = (look & 2) != 0};
@@ -137,9 +170,8 @@ std::string CheckRender(Input data) {
   cfg.Header.Formatting.AutoFormat = onOff(cells, 4);
   cfg.Behavior.TrimSpace = (cells & 0x20) != 0 ? State::Off : State::On;
   cfg.Behavior.TrimLine = onOff(cells, 6);
-  const bool autoHide = (cells & 0x80) != 0;
   const int paddingKind = aligns >> 6;
-  cfg.Behavior.AutoHide = autoHide ? State::On : State::Off;
+  cfg.Behavior.AutoHide = onOff(cells, 7);
   cfg.Row.Alignment.Global = alignOf(aligns & 7);
   cfg.Header.Alignment.Global = alignOf(aligns >> 3 & 7);
   cfg.Row.Padding.Global = cfg.Header.Padding.Global = paddingOf(paddingKind);
@@ -150,8 +182,8 @@ std::string CheckRender(Input data) {
   if ((merging & 8) != 0) cfg.Header.Merging.Mode = table::MergeHorizontal;
 
   const auto writer = std::make_shared<table::StringWriter>();
-  auto t = table::NewTable(writer, table::WithConfig(cfg),
-                           table::WithRenderer(renderer::NewBlueprint(rendition)));
+  const auto watch = std::make_shared<HiddenColumnWatch>(renderer::NewBlueprint(rendition));
+  auto t = table::NewTable(writer, table::WithConfig(cfg), table::WithRenderer(watch));
   t.Header(rows.front());
   for (std::size_t i = 1; i < rows.size(); ++i) {
     if (auto appended = t.Append(rows[i]); !appended) {
@@ -160,11 +192,7 @@ std::string CheckRender(Input data) {
   }
   if (auto rendered = t.Render(); !rendered) return "Render failed: " + rendered.error().Message();
 
-  bool mayHide = autoHide || (paddingKind == 1 && cfg.MaxWidth != 0);
-  for (std::size_t c = 0; c < columns && paddingKind == 1 && !mayHide; ++c) {
-    mayHide = std::all_of(rows.begin(), rows.end(), [c](const auto& row) { return c >= row.size() || isBlank(row[c]); });
-  }
-  if (raw || mayHide) return "";
+  if (raw || watch->SawHiddenColumn()) return "";
 
   // Every line whole, and all of one width. A style whose rule glyph is
   // empty ("nothing") draws its rules as empty lines, which are left out.
