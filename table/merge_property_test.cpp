@@ -1,6 +1,7 @@
-// Whatever is merged, every line of a drawn table is equally wide: random
-// small tables with random merge modes, footers, padding lines, glyph sets
-// and borders, each checked line by line with the display width.
+// Whatever is merged, every line of a drawn table is equally wide, and a
+// second render draws the same: random small tables with random merge modes,
+// footers, padding lines, glyph sets and borders, each checked line by line
+// with the display width.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,10 @@ Drawn drawTable(unsigned seed) {
   }
   EXPECT_TRUE(t.Render());
   out.output = sink->String();
+  // Merging works on the render's copies: the same table draws the same again.
+  sink->Reset();
+  EXPECT_TRUE(t.Render());
+  EXPECT_EQ(sink->String(), out.output) << "seed " << seed << ", " << out.recipe;
   return out;
 }
 
