@@ -25,6 +25,9 @@
 //  - A column of width 0 between two drawn columns vanishes from content lines
 //    and rules alike: its neighbours are separated by one column glyph, so both
 //    kinds of line keep the same width.
+// In keeping with that, a horizontally merged body cell is as wide as its
+// visible columns and the separators between them, and a merged cell whose
+// columns are all hidden is left out like a hidden column.
 
 #include <memory>
 #include <string>
