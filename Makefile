@@ -38,11 +38,15 @@ bench: deps
 # ThreadSanitizer over the width library's tests and the cache under it.
 TSAN_TESTS = $(patsubst %.cpp,width_%,$(notdir $(wildcard width/*_test.cpp))) \
 	$(patsubst %.cpp,cache_%,$(notdir $(wildcard cache/*_test.cpp)))
+# Optimised just enough to run the suite quickly, with line tables for the
+# sanitizers' reports: full optimisation and debug information only cost
+# build time here.
+SANITIZE_FLAGS = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF
 check-sanitize: deps
-	@$(CONFIGURE) -B build-asan -DVALQUIN_SANITIZE=ON -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF >/dev/null
+	@$(CONFIGURE) -B build-asan -DVALQUIN_SANITIZE=ON $(SANITIZE_FLAGS) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
-	@$(CONFIGURE) -B build-tsan -DVALQUIN_TSAN=ON -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF >/dev/null
+	@$(CONFIGURE) -B build-tsan -DVALQUIN_TSAN=ON $(SANITIZE_FLAGS) >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	@ctest --test-dir build-tsan/width --output-on-failure -j $(JOBS)
 	@ctest --test-dir build-tsan/cache --output-on-failure -j $(JOBS)
@@ -51,8 +55,9 @@ FUZZ_CONFIGURE = cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16 -DVALQUIN_BUILD_FUZZ=ON \
 	-DVALQUIN_BUILD_TESTS=OFF -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF
 
+# The usual flags for fuzzing: light optimisation and line tables only.
 fuzz: deps
-	@$(FUZZ_CONFIGURE) >/dev/null
+	@$(FUZZ_CONFIGURE) -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target valquin_fuzz
 	@scripts/fuzz build-fuzz $(FUZZ_SECONDS)
 
