@@ -23,7 +23,6 @@ using rates::testing::ChildOptions;
 using rates::testing::ChildResult;
 using rates::testing::environmentWith;
 using rates::testing::runChild;
-using rates::testing::sourceDir;
 using rates::testing::TempDir;
 
 const std::string kValquin = rates::testing::binaryDir() + "/valquin";
@@ -38,50 +37,6 @@ constexpr std::string_view kAnswer =
     R"("cashBuy":"707.59","cashSell":"716.13","publishDate":"2025-11-04","publishTime":"10:30:02"},)"
     R"({"currencyCHName":"港币","currencyENName":"HKD","foreignBuy":"91.40","foreignSell":"91.68",)"
     R"("cashBuy":"90.99","cashSell":"92.09","publishDate":"2025-11-04","publishTime":"10:27:51"}]})";
-
-// The test server answering /ok with the given body.
-class AnswerServer {
- public:
-  explicit AnswerServer(const std::string& answerFile) {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const std::vector<std::string> argv = {"/usr/bin/python3", sourceDir() + "/rates/testdata/https_server.py",
-                                           "--cert", certsDir() + "/localhost.pem", "--key",
-                                           certsDir() + "/localhost.key", "--answer", answerFile};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    std::string line;
-    char c = 0;
-    while (spawned == 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    if (spawned != 0 || !line.starts_with("PORT ")) throw std::runtime_error("test server did not start");
-    url_ = "https://localhost:" + line.substr(5) + "/ok";
-  }
-  ~AnswerServer() {
-    close(stdin_);  // the server ends when its input does
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  AnswerServer(const AnswerServer&) = delete;
-  AnswerServer& operator=(const AnswerServer&) = delete;
-
-  const std::string& url() const { return url_; }
-
- private:
-  pid_t pid_ = 0;
-  int stdin_ = -1;
-  std::string url_;
-};
 
 // An address on 127.0.0.1 where nothing listens: the port of a socket that
 // was bound and closed again.
@@ -126,7 +81,7 @@ class EnvironmentTest : public testing::Test {
  protected:
   // The testbed fetching from the test server, or from nowhere.
   Launch sheet(std::vector<std::string> env = {}) const {
-    env.push_back("VALQUIN_TESTBED_URL=" + server_.url());
+    env.push_back("VALQUIN_TESTBED_URL=" + server_.url("/ok"));
     env.push_back("VALQUIN_TESTBED_ROOTS=" + certsDir() + "/ca.pem");
     env.push_back("VALQUIN_TESTBED_TIMEOUT_MS=5000");
     return {{kTestbed}, env};
@@ -136,7 +91,7 @@ class EnvironmentTest : public testing::Test {
   }
 
   TempDir dir_;
-  AnswerServer server_{dir_.write("answer.json", std::string(kAnswer))};
+  rates::testing::TestServer server_{"localhost", "", dir_.write("answer.json", std::string(kAnswer))};
 };
 
 TEST_F(EnvironmentTest, ClosedOrFullStreamsKeepTheExitStatus) {

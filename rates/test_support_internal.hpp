@@ -146,7 +146,9 @@ class TestServer {
  public:
   // cert: a base name under rates/testdata/certs ("localhost", "selfsigned",
   // "otherhost"). record: a directory for the raw requests, or empty.
-  explicit TestServer(const std::string& cert = "localhost", const std::string& record = "") {
+  // answer: a file whose bytes /ok serves, or empty for the sample answer.
+  explicit TestServer(const std::string& cert = "localhost", const std::string& record = "",
+                      const std::string& answer = "") {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // The system's interpreter when there is one: wrappers found first on
@@ -161,6 +163,7 @@ class TestServer {
                                      certsDir() + "/" + cert + ".key"};
     if (system) argv.erase(argv.begin() + 1);
     if (!record.empty()) argv.insert(argv.end(), {"--record", record});
+    if (!answer.empty()) argv.insert(argv.end(), {"--answer", answer});
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
