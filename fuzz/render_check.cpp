@@ -28,17 +28,16 @@
 // hiding, or no padding with a blank column or a table width limit.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/flags_internal.hpp"
 #include "fuzz/input_internal.hpp"
 #include "fuzz/targets.hpp"
 #include "fuzz/utf8_internal.hpp"
 #include "table/table.hpp"
 #include "width/width.hpp"
-#include "width/width_internal.hpp"
 
 namespace valquin::fuzz {
 namespace {
@@ -151,9 +150,8 @@ std::string CheckRender(Input data) {
     for (auto& cell : row) cell = raw ? cell : tame(cell);
   }
 
-  const width::Flags flags{.eastAsian = (look & 1) != 0, .narrowBoxDrawing = (look & 2) != 0};
-  std::optional<width::ScopedFlagsForTesting> scoped;
-  if (flags != width::CurrentFlags()) scoped.emplace(flags);
+  const InputFlags inputFlags(look);
+  const width::Flags& flags = inputFlags.flags();
 
   table::Rendition rendition;
   rendition.Symbols = table::NewSymbols(look >> 2);

@@ -1,14 +1,13 @@
 // Width and Truncate on arbitrary bytes under either width mode.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "fuzz/flags_internal.hpp"
 #include "fuzz/input_internal.hpp"
 #include "fuzz/targets.hpp"
 #include "fuzz/utf8_internal.hpp"
 #include "width/width.hpp"
-#include "width/width_internal.hpp"
 
 namespace valquin::fuzz {
 namespace {
@@ -152,11 +151,8 @@ std::string CheckWidth(Input data) {
   const ExactText suffix(in.Bytes(suffixSize));
   const std::string_view text = in.Rest();
 
-  const width::Flags flags{.eastAsian = (mode & 1) != 0, .narrowBoxDrawing = (mode & 2) != 0};
-  // Switching flags empties the width cache, so the start-up flags are kept
-  // whenever the input asks for them and the cache is exercised across inputs.
-  std::optional<width::ScopedFlagsForTesting> scoped;
-  if (flags != width::CurrentFlags()) scoped.emplace(flags);
+  const InputFlags inputFlags(mode);
+  const width::Flags& flags = inputFlags.flags();
 
   if (std::string failure = checkMeasure(text, flags); !failure.empty()) return failure;
   if (std::string failure = checkMeasure(suffix.view(), flags); !failure.empty()) return failure;

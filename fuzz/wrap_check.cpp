@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/flags_internal.hpp"
 #include "fuzz/input_internal.hpp"
 #include "fuzz/targets.hpp"
 #include "fuzz/utf8_internal.hpp"
 #include "table/wrap/wrap.hpp"
 #include "width/width.hpp"
-#include "width/width_internal.hpp"
 
 namespace valquin::fuzz {
 namespace {
@@ -184,9 +184,7 @@ std::string CheckWrap(Input data) {
   const int limit = in.SignedByte();
   const std::string_view text = in.Rest();
 
-  const width::Flags flags{.eastAsian = (mode & 1) != 0, .narrowBoxDrawing = (mode & 2) != 0};
-  std::optional<width::ScopedFlagsForTesting> scoped;
-  if (flags != width::CurrentFlags()) scoped.emplace(flags);
+  const InputFlags flags(mode);
 
   if (std::string failure = checkWrapString(text, limit); !failure.empty()) return failure;
   return checkWrapStringWithSpaces(text, limit);
