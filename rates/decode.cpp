@@ -3,6 +3,7 @@
 // overwrites an earlier one) and numbers keep their literal form (so "code"
 // can refuse 1.0 and 1e2).
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -276,6 +277,17 @@ class BodyReader final : public nlohmann::json_sax<json> {
 std::expected<GetLatestBody, Error> DecodeLatestBody(std::string_view body) {
   const std::optional<std::string> fixed = replaceInvalidUtf8(body);
   const std::string_view input = fixed ? std::string_view(*fixed) : body;
+  // The JSON parser takes a NUL byte for the end of its input, so "null\0x"
+  // would pass as one value. A NUL can stand nowhere in a JSON text (inside a
+  // string it must be escaped), so it is a syntax error wherever it is.
+  if (const std::size_t nul = input.find('\0'); nul != std::string_view::npos) {
+    const std::string_view before = input.substr(0, nul);
+    const std::size_t lineStart = before.rfind('\n') + 1;  // npos + 1 == 0
+    const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+    return std::unexpected(Error{"json: parse error at line " + std::to_string(line) + ", column " +
+                                 std::to_string(nul - lineStart + 1) +
+                                 ": invalid character NUL"});
+  }
   GetLatestBody decoded;
   BodyReader reader(decoded);
   json::sax_parse(input.begin(), input.end(), &reader);

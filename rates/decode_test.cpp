@@ -124,6 +124,9 @@ TEST(DecodeLatest, SyntaxErrorsComeFromTheJsonReaderAndWinOverTypeErrors) {
       {"cut short", R"({"code":0,"data":[)", "unexpected end of input"},
       {"type error before a syntax error", R"({"code":"x",})", "line 1, column 13"},
       {"raw control in a string", "{\"message\":\"a\x01\"}", "control character"},
+      // The JSON reader would take a NUL for the end of its input.
+      {"NUL after the value", std::string("null\0\0", 6), "line 1, column 5: invalid character NUL"},
+      {"NUL inside a string", std::string("{\"message\":\"a\0b\"}", 17), "invalid character NUL"},
   };
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.name);

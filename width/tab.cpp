@@ -79,6 +79,10 @@ std::optional<std::filesystem::path> processWorkingDir() {
 }  // namespace
 
 int editorConfigTabWidth(const std::filesystem::path& file) {
+  // Only a regular file is read: a named pipe would block the measure for
+  // ever, and a link to a device such as /dev/zero would never end a line.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return 0;
   std::ifstream in(file);
   if (!in) return 0;
   bool relevant = false;
