@@ -200,7 +200,7 @@ void appendCell(std::string& out, std::string_view text, int width, std::string_
     if (run.text.size() == 1) {
       std::memset(p, run.text[0], static_cast<std::size_t>(run.times));
       p += run.times;
-    } else {
+    } else if (!run.text.empty()) {
       for (int k = 0; k < run.times; ++k) {
         std::memcpy(p, run.text.data(), run.text.size());
         p += run.text.size();
@@ -457,6 +457,43 @@ void Blueprint::Line(const Formatting& fm) {
     }
   }
   if (right) j.Append(line_, rightRole);
+
+  // A corner wider than the column glyph over a column too narrow to absorb
+  // it leaves the rule wider than the content lines. Then draw it again with
+  // each end cut to the column glyph's width, so that both stay aligned.
+  int expected = (left ? colW : 0) + (right ? colW : 0);
+  for (std::size_t k = 0; k <= last; ++k) expected += widths.Get(drawn_[k]);
+  if (between) expected += colW * static_cast<int>(last);
+  if (width::Width(line_) != expected) {
+    line_.clear();
+    auto appendFitted = [&](Glyph role) {
+      std::string glyph;
+      j.Append(glyph, role);
+      std::string fitted = width::Truncate(glyph, colW);
+      const int missing = colW - width::Width(fitted);
+      if (missing > 0) fitted.append(static_cast<std::size_t>(missing), ' ');
+      line_ += fitted;
+    };
+    j.SetColumn(drawn_[0]);
+    if (left) appendFitted(j.LeftRole());
+    for (std::size_t k = 0; k <= last; ++k) {
+      const int c = drawn_[k];
+      j.SetColumn(c);
+      const Glyph seg = j.SegmentRole();
+      appendSegment(line_, j, seg, seg == Glyph::None ? 0 : gw(seg), std::max(0, widths.Get(c)));
+      if (between && k != last) {
+        const Glyph role = j.JunctionRole(c, drawn_[k + 1]);
+        if (gw(role) == colW) {
+          j.Append(line_, role);
+        } else if (gw(Glyph::Center) == colW) {
+          j.AppendPlain(line_, Glyph::Center);
+        } else {
+          j.AppendPlain(line_, Glyph::Column);
+        }
+      }
+    }
+    if (right) appendFitted(rightRole);
+  }
   line_ += '\n';
   write();
 }
