@@ -423,6 +423,18 @@ void Blueprint::Line(const Formatting& fm) {
   // The content lines' borders are the column glyph; the rule's ends may be
   // wider or narrower, and the outer segments absorb the difference.
   const int colW = gw(Glyph::Column);
+  // A junction wider or narrower than the column glyph would shift every
+  // column after it: fall back to narrower glyphs.
+  auto appendJunction = [&](int c, int d) {
+    const Glyph role = j.JunctionRole(c, d);
+    if (gw(role) == colW) {
+      j.Append(line_, role);
+    } else if (gw(Glyph::Center) == colW) {
+      j.AppendPlain(line_, Glyph::Center);
+    } else {
+      j.AppendPlain(line_, Glyph::Column);
+    }
+  };
   int leftW = 0;
   if (left) {
     const Glyph role = j.LeftRole();
@@ -443,18 +455,7 @@ void Blueprint::Line(const Formatting& fm) {
     const Glyph seg = j.SegmentRole();
     appendSegment(line_, j, seg, seg == Glyph::None ? 0 : gw(seg), std::max(0, target));
 
-    if (between && k != last) {
-      // A junction wider or narrower than the column glyph would shift every
-      // column after it: fall back to narrower glyphs.
-      const Glyph role = j.JunctionRole(c, drawn_[k + 1]);
-      if (gw(role) == colW) {
-        j.Append(line_, role);
-      } else if (gw(Glyph::Center) == colW) {
-        j.AppendPlain(line_, Glyph::Center);
-      } else {
-        j.AppendPlain(line_, Glyph::Column);
-      }
-    }
+    if (between && k != last) appendJunction(c, drawn_[k + 1]);
   }
   if (right) j.Append(line_, rightRole);
 
@@ -481,16 +482,7 @@ void Blueprint::Line(const Formatting& fm) {
       j.SetColumn(c);
       const Glyph seg = j.SegmentRole();
       appendSegment(line_, j, seg, seg == Glyph::None ? 0 : gw(seg), std::max(0, widths.Get(c)));
-      if (between && k != last) {
-        const Glyph role = j.JunctionRole(c, drawn_[k + 1]);
-        if (gw(role) == colW) {
-          j.Append(line_, role);
-        } else if (gw(Glyph::Center) == colW) {
-          j.AppendPlain(line_, Glyph::Center);
-        } else {
-          j.AppendPlain(line_, Glyph::Column);
-        }
-      }
+      if (between && k != last) appendJunction(c, drawn_[k + 1]);
     }
     if (right) appendFitted(rightRole);
   }
