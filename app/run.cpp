@@ -1,7 +1,10 @@
 #include "app/run.hpp"
 
 #include <csignal>
+#include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <vector>
 
 #include "app/command_line.hpp"
@@ -24,9 +27,41 @@ void AuthorInformation(std::ostream& out) {
 }
 
 std::string FailureLine(const rates::Error& error, std::time_t when) {
+  static constexpr std::string_view leadIn = "获取工商银行牌价错误：", end = "\r\n";
+  // Room for the cut marker, "… (N more bytes)", whatever N is.
+  static constexpr std::size_t markerRoom = 40;
   // The error may quote the service's raw answer: it must not reach the
-  // terminal with its control characters intact.
-  return LogLine("获取工商银行牌价错误：" + rates::NeutralizeControls(error.message, true) + "\r\n", when);
+  // terminal with its control characters intact. Each of those grows to a
+  // three-byte U+FFFD, so a quote already cut can still outgrow a line.
+  std::string message = rates::NeutralizeControls(error.message, true);
+  const std::size_t fixed = DatePrefix(when).size() + leadIn.size() + end.size();
+  if (fixed + message.size() >= maxFailureLineBytes) {
+    message = rates::CutQuote(message, maxFailureLineBytes - 1 - fixed - markerRoom);
+  }
+  return LogLine(std::string(leadIn) + message + std::string(end), when);
+}
+
+int ReportingFailures(const std::function<int()>& program, std::ostream& err) {
+  std::string cause;
+  try {
+    return program();
+  } catch (const std::bad_alloc&) {
+    cause = "out of memory";
+  } catch (const std::exception& e) {
+    try {
+      cause = e.what();
+    } catch (...) {
+      cause = "out of memory";
+    }
+  } catch (...) {
+    cause = "unexpected failure";
+  }
+  try {
+    err << FailureLine({std::move(cause)}, std::time(nullptr)) << std::flush;
+  } catch (...) {
+    // Nothing is left to report with.
+  }
+  return 0;
 }
 
 int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
@@ -53,12 +88,19 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
 }
 
 int Main(int argc, char** argv, rates::ClientSettings client) {
-  // The East Asian width mode is settled from the environment before any of
-  // the tool's own work, so every later measure sees the same flags.
-  width::Init();
-  std::signal(SIGPIPE, SIG_IGN);
-  const std::vector<std::string> args(argv, argv + argc);
-  return Run(args, std::cout, std::cerr, std::move(client));
+  // libcurl would append every session's secrets to the file it names. Still
+  // one thread here, so changing the environment is safe.
+  unsetenv("SSLKEYLOGFILE");
+  return ReportingFailures(
+      [&] {
+        // The East Asian width mode is settled from the environment before
+        // any of the tool's own work, so every later measure sees the same flags.
+        width::Init();
+        std::signal(SIGPIPE, SIG_IGN);
+        const std::vector<std::string> args(argv, argv + argc);
+        return Run(args, std::cout, std::cerr, std::move(client));
+      },
+      std::cerr);
 }
 
 }  // namespace valquin::app

@@ -9,10 +9,14 @@
 //      otherwise: fetch the latest quotations and print the rate sheet on
 //      out, or, when the fetch fails, one dated line on err:
 //        "2025/11/04 09:30:02 获取工商银行牌价错误：<error>\r\n"
-//      Control characters that came from the network are neutralised there.
-//   Every way but a malformed command line ends with status 0.
+//      Control characters that came from the network are neutralised there,
+//      and the line stays under maxFailureLineBytes whatever the error holds.
+//   Every way but a malformed command line ends with status 0; so does a
+//   failure thrown from anywhere in the run, reported as a failure line.
 
+#include <cstddef>
 #include <ctime>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -28,13 +32,25 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
         rates::ClientSettings client);
 
 // The process entry both executables share: Run on the real streams, with
-// SIGPIPE ignored so that a closed pipe only loses output.
+// SIGPIPE ignored so that a closed pipe only loses output, and with
+// SSLKEYLOGFILE removed from the environment before libcurl can read it (the
+// tool never writes its session secrets anywhere).
 int Main(int argc, char** argv, rates::ClientSettings client);
+
+// program's status; or, when it throws, its failure line on err and 0.
+//   ReportingFailures([] -> int { throw std::bad_alloc(); }, std::cerr)
+//   // "2025/11/04 09:30:02 获取工商银行牌价错误：out of memory\r\n", 0
+int ReportingFailures(const std::function<int()>& program, std::ostream& err);
 
 // Six lines: the maker's web site, a rule, the name, messenger, e-mail, a rule.
 void AuthorInformation(std::ostream& out);
 
-// The failure report for error, as logged at when.
+// A failure line is always shorter than this many bytes.
+inline constexpr std::size_t maxFailureLineBytes = 4096;
+
+// The failure report for error, as logged at when. The error's text is cut
+// (see rates::CutQuote) where its neutralised form would make the line
+// maxFailureLineBytes or longer.
 std::string FailureLine(const rates::Error& error, std::time_t when);
 
 }  // namespace valquin::app

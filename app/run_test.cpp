@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <new>
 #include <regex>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,6 +157,53 @@ TEST(FailureLine, LocalDateTimePrefixAndCrLf) {
   EXPECT_EQ(LogLine("x\n", 0), "1970/01/01 00:00:00 x\n");  // but never adds a second one
   unsetenv("TZ");
   tzset();
+}
+
+// However much of the answer an error quotes, and however many of its bytes
+// become three-byte replacement glyphs, the line stays under 4 KiB.
+TEST(FailureLine, StaysUnderTheLineBound) {
+  const std::time_t when = 1762219802;
+  const std::string x2048(2048, 'x');
+  const struct {
+    const char* name;
+    std::string message;
+    std::string wantEnd;  // how the line ends
+  } cases[] = {
+      {"a quote already cut passes whole", "resp code is 1, body is " + x2048 + "\u2026 (99 more bytes)",
+       x2048 + "\u2026 (99 more bytes)\r\n"},
+      {"controls that triple", "resp code is 1, body is " + std::string(2048, '\x01') + "\u2026 (99 more bytes)",
+       " more bytes)\r\n"},
+      {"an uncut huge text", std::string(1 << 20, 'y'), " more bytes)\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string line = FailureLine({c.message}, when);
+    EXPECT_LT(line.size(), maxFailureLineBytes);
+    EXPECT_TRUE(line.ends_with(c.wantEnd)) << line.substr(line.size() - 60);
+  }
+  // Cut at the bound, the line uses the room it has.
+  EXPECT_GT(FailureLine({std::string(1 << 20, 'y')}, when).size(), maxFailureLineBytes - 64);
+}
+
+TEST(ReportingFailures, AnythingThrownBecomesTheFailureLine) {
+  const struct {
+    const char* name;
+    std::function<int()> program;
+    int status;
+    std::string err;  // pattern
+  } cases[] = {
+      {"normal return", [] { return 2; }, 2, ""},
+      {"allocation failure", []() -> int { throw std::bad_alloc(); }, 0, failurePattern("out of memory")},
+      {"error with a control", []() -> int { throw std::runtime_error("bad\x1b[2J"); }, 0,
+       failurePattern("bad\uFFFD\\[2J")},
+      {"not an exception type", []() -> int { throw 42; }, 0, failurePattern("unexpected failure")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream err;
+    EXPECT_EQ(ReportingFailures(c.program, err), c.status);
+    EXPECT_TRUE(std::regex_match(err.str(), std::regex(c.err))) << err.str();
+  }
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 // repeated as they were, at most 10, HTTPS only), all within one time limit.
 // The server must chain to one of the given roots; nothing else is trusted:
 // not the system store, nor any file SSL_CERT_FILE, SSL_CERT_DIR or
-// CURL_CA_BUNDLE point at.
+// CURL_CA_BUNDLE point at. TLS 1.2 or later at OpenSSL security level 2 or
+// more, whatever an OPENSSL_CONF file says; libcurl must run on OpenSSL.
+// Only a gzip answer is inflated (piece by piece, under the bound); any
+// other content coding reaches the decoder as it came.
 //
 // Error texts:
 //   Post "<url>": <cause>        the request failed before the answer's header
@@ -18,10 +21,13 @@
 //   <cause>                      reading the answer's body failed
 //   ... (Client.Timeout exceeded while awaiting headers)
 //   ... (Client.Timeout or context cancellation while reading body)
+//   answer larger than 8388608 bytes   the body passed maxAnswerBytes (raw or
+//                                 inflated); the transfer stopped there
 //   Post "<url>": stopped after 10 redirects
 //   the decoder's texts (rates/records.hpp)
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <string>
@@ -33,6 +39,10 @@
 #include "rates/records.hpp"
 
 namespace valquin::rates {
+
+// The most bytes an answer may hold, on the wire and after gzip (a real one
+// is about 6 KB).
+inline constexpr std::size_t maxAnswerBytes = 8 * 1024 * 1024;
 
 struct ClientSettings {
   std::string url{latestURL};                                // where the POST goes

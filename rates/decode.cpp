@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "rates/records.hpp"
+#include "rates/sanitize.hpp"
 #include "rates/utf8_internal.hpp"
 
 namespace valquin::rates {
@@ -182,13 +183,20 @@ class BodyReader final : public nlohmann::json_sax<json> {
     frames_.pop_back();
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+  bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) override {
     // The library's text starts with its own "[json.exception.…]" tag.
     std::string_view what = e.what();
     if (auto close = what.find("] "); what.starts_with("[") && close != what.npos) {
       what.remove_prefix(close + 2);
     }
     syntaxError_ = "json: " + std::string(what);
+    // The text quotes the token it stopped at, which can be most of the answer
+    // (an unterminated string, a number of a million digits).
+    if (token.size() > maxQuoteBytes) {
+      if (const std::size_t at = syntaxError_->find("'" + token + "'"); at != std::string::npos) {
+        syntaxError_->replace(at + 1, token.size(), CutQuote(token));
+      }
+    }
     return false;
   }
 
@@ -243,7 +251,7 @@ class BodyReader final : public nlohmann::json_sax<json> {
   void wrongType(Slot s, std::string_view kind, std::string_view literal = "") {
     if (s.kind == Slot::Ignored || typeError_) return;  // the first one is reported
     std::string found(kind);
-    if (!literal.empty()) found += " " + std::string(literal);
+    if (!literal.empty()) found += " " + CutQuote(literal);
     std::string where, want;
     switch (s.kind) {
       case Slot::TopLevel:
@@ -301,7 +309,7 @@ std::expected<std::vector<GetLatestData>, Error> DecodeLatest(std::string_view b
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   if (decoded->Code != 0) {
     return std::unexpected(Error{"resp code is " + std::to_string(decoded->Code) +
-                                 ", body is " + std::string(body)});
+                                 ", body is " + CutQuote(body)});
   }
   return std::move(decoded->Data);
 }

@@ -152,6 +152,46 @@ TEST(DecodeLatest, NonZeroCodeQuotesTheRawBody) {
   expectErrors(cases);
 }
 
+// What an error quotes from the answer stays a line's worth, however large
+// the answer: the body, a token the reader stopped at, a value of the wrong type.
+TEST(DecodeLatest, QuotesFromHugeAnswersAreCut) {
+  const std::string big(3 << 20, '7');
+  const std::string cut = std::string(2048, '7');
+  {
+    SCOPED_TRACE("body of a non-zero code");
+    const std::string body = "{\"code\":1,\"message\":\"" + big + "\"}";
+    const std::string quoted = body.substr(0, 2048);
+    expectErrors(std::vector<FailCase>{
+        {"", body, "resp code is 1, body is " + quoted + "\u2026 (" + std::to_string(body.size() - 2048) + " more bytes)"}});
+  }
+  {
+    SCOPED_TRACE("number of the wrong type");
+    expectErrors(std::vector<FailCase>{{"", "{\"data\":[{\"cashBuy\":0." + big + "}]}",
+                                        "json: cannot decode number 0." + cut.substr(2) + "\u2026 (" +
+                                            std::to_string(big.size() + 2 - 2048) +
+                                            " more bytes) into \"data[0].cashBuy\": want a string or null"}});
+  }
+  const struct {
+    const char* name;
+    std::string body;
+    std::string token;  // the token as the reader quotes it
+  } syntax[] = {
+      {"unterminated string", "{\"message\":\"" + big, "\"" + big},
+      {"number too large for a double", "{\"code\":" + big + "}", big},
+  };
+  for (const auto& c : syntax) {
+    SCOPED_TRACE(c.name);
+    auto got = DecodeLatest(c.body);
+    ASSERT_FALSE(got.has_value());
+    const std::string& text = got.error().message;
+    EXPECT_LT(text.size(), 2048u + 256u) << text.substr(0, 300);
+    EXPECT_NE(text.find("'" + c.token.substr(0, 2048) + "\u2026 (" +
+                        std::to_string(c.token.size() - 2048) + " more bytes)'"),
+              std::string::npos)
+        << text.substr(0, 300);
+  }
+}
+
 TEST(DecodeLatestBody, FillsTheEnvelope) {
   auto got = DecodeLatestBody(R"({"Message":"m","code":42,"data":[null],"data":[{"currencyENName":"X"}]})");
   ASSERT_TRUE(got.has_value()) << got.error().message;

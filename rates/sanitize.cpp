@@ -3,6 +3,14 @@
 #include "rates/utf8_internal.hpp"
 
 namespace valquin::rates {
+namespace {
+
+bool isBidiControl(char32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
+}  // namespace
 
 std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf) {
   static constexpr std::string_view replacement = "\xEF\xBF\xBD";
@@ -23,7 +31,7 @@ std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf) {
     }
     const bool crBeforeLf = cp == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
     const bool control = (cp < 0x20 && cp != '\t' && cp != '\n' && !(keepCrBeforeLf && crBeforeLf)) ||
-                         (cp >= 0x7F && cp <= 0x9F);
+                         (cp >= 0x7F && cp <= 0x9F) || isBidiControl(cp);
     if (control) {
       out += replacement;
     } else {
@@ -31,6 +39,22 @@ std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf) {
     }
     at += length;
   }
+  return out;
+}
+
+std::string CutQuote(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < limit;) {
+    char32_t cp = 0;
+    const std::size_t length = utf8SequenceAt(text, at, &cp);
+    const std::size_t step = length == 0 ? 1 : length;  // a stray byte stands alone
+    if (at + step > limit) break;
+    at += step;
+    kept = at;
+  }
+  std::string out(text.substr(0, kept));
+  out += "\xE2\x80\xA6 (" + std::to_string(text.size() - kept) + " more bytes)";
   return out;
 }
 

@@ -147,8 +147,9 @@ class TestServer {
   // cert: a base name under rates/testdata/certs ("localhost", "selfsigned",
   // "otherhost"). record: a directory for the raw requests, or empty.
   // answer: a file whose bytes /ok serves, or empty for the sample answer.
+  // flags: more options of the server ("--legacy", "--tls10").
   explicit TestServer(const std::string& cert = "localhost", const std::string& record = "",
-                      const std::string& answer = "") {
+                      const std::string& answer = "", const std::vector<std::string>& flags = {}) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // The system's interpreter when there is one: wrappers found first on
@@ -164,6 +165,7 @@ class TestServer {
     if (system) argv.erase(argv.begin() + 1);
     if (!record.empty()) argv.insert(argv.end(), {"--record", record});
     if (!answer.empty()) argv.insert(argv.end(), {"--answer", answer});
+    argv.insert(argv.end(), flags.begin(), flags.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);

@@ -24,8 +24,20 @@ The path chooses the answer (the query string is ignored unless stated):
   /redirect-no-location/<code>   <code> without Location, JSON body with code 0
   /chain/<n>[?code=<c>]          n redirects (302 unless c) down to /ok
   /loop                          302 to itself, forever
+  /big/<n>[?code=<c>][&encoding=<e>][&length=0]
+                                 200, a JSON answer of exactly n bytes: the sample
+                                 answer led by an ignored "padding" key (code 0, the
+                                 default), or {"code":<c>,"message":"xx…"}; written
+                                 in pieces, never held whole. encoding=gzip (any
+                                 letter case) or deflate compresses it that way (so n
+                                 can be a bomb's size); any other value is only
+                                 declared as Content-Encoding;
+                                 length=0 leaves out Content-Length and closes the
+                                 connection after the body
 
-With --record DIR every request is stored byte for byte as DIR/<n>.req (n from
+With --legacy the server works at OpenSSL security level 0 (its certificate
+may have a weak key or signature); with --tls10 it speaks TLS 1.0 and nothing
+else. With --record DIR every request is stored byte for byte as DIR/<n>.req (n from
 1, in arrival order), and the negotiated ALPN protocol as DIR/<n>.alpn.
 """
 
@@ -38,6 +50,7 @@ import ssl
 import sys
 import threading
 import urllib.parse
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -57,7 +70,15 @@ class Server:
             self.answer = f.read()
         self.lock = threading.Lock()
         self.count = 0
+        self.packed = {}  # (size, code, coding) -> compressed body, made once per server
         self.ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        if args.legacy or args.tls10:
+            # Security level 0, so that a weak key or TLS 1.0 is only the
+            # client's to refuse.
+            self.ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
+        if args.tls10:
+            self.ctx.minimum_version = ssl.TLSVersion.TLSv1
+            self.ctx.maximum_version = ssl.TLSVersion.TLSv1
         self.ctx.load_cert_chain(args.cert, args.key)
         # Offering h2 as well shows whether a client asks for it.
         self.ctx.set_alpn_protocols(["h2", "http/1.1"])
@@ -121,6 +142,57 @@ class Server:
         lines += ["%s: %s" % h for h in headers]
         lines.append("Content-Length: %d" % (len(body) if length is None else length))
         conn.sendall(("\r\n".join(lines) + "\r\n\r\n").encode() + body)
+
+    def big_body(self, n, code, piece=1 << 20):
+        """The size and the pieces of an answer of n bytes (more if the code needs more)."""
+        if code == 0:
+            head = b'{"padding":"'
+            tail = b'",' + self.answer.strip()[1:]
+        else:
+            head = b'{"code":%d,"message":"' % code
+            tail = b'"}'
+        filler = max(0, n - len(head) - len(tail))
+
+        def pieces():
+            yield head
+            left = filler
+            while left > 0:
+                step = min(piece, left)
+                yield b"x" * step
+                left -= step
+            yield tail
+        return len(head) + filler + len(tail), pieces()
+
+    def send_big(self, conn, n, query):
+        code = int(query.get("code", ["0"])[0])
+        encoding = query.get("encoding", [""])[0]
+        with_length = query.get("length", ["1"])[0] != "0"
+        total, pieces = self.big_body(n, code)
+        if encoding.lower() in ("gzip", "deflate"):
+            # Compressed up front: repetitive text shrinks about a thousandfold,
+            # so even a bomb of hundreds of MiB is a small body on the wire.
+            key = (n, code, encoding.lower())
+            if key not in self.packed:
+                packer = zlib.compressobj(9, zlib.DEFLATED, 31 if encoding.lower() == "gzip" else 15)
+                packed = [packer.compress(p) for p in pieces] + [packer.flush()]
+                self.packed[key] = b"".join(packed)
+            pieces = [self.packed[key]]
+            total = len(pieces[0])
+        headers = [("Content-Type", "application/json;charset=UTF-8")]
+        if encoding:
+            headers.append(("Content-Encoding", encoding))
+        if with_length:
+            headers.append(("Content-Length", str(total)))
+        else:
+            headers.append(("Connection", "close"))
+        lines = ["HTTP/1.1 200 OK"] + ["%s: %s" % h for h in headers]
+        conn.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
+        try:
+            for p in pieces:
+                conn.sendall(p)
+        except (ssl.SSLError, OSError):
+            pass  # the client stopped reading: what a bound is for
+        return with_length
 
     @staticmethod
     def wait_for_close(conn):
@@ -199,6 +271,8 @@ class Server:
             else:
                 suffix = "?code=%d" % code if "code" in query else ""
                 self.send(conn, code, b"", [("Location", "/chain/%d%s" % (n - 1, suffix))])
+        elif parts[0] == "big" and len(parts) == 2:
+            return self.send_big(conn, int(parts[1]), query)
         elif path == "/loop":
             self.send(conn, 302, b"", [("Location", "/loop")])
         else:
@@ -213,6 +287,8 @@ def main():
     p.add_argument("--answer", default=os.path.join(HERE, "sample_latest.json"))
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--record", default="")
+    p.add_argument("--legacy", action="store_true", help="accept weak keys and signatures")
+    p.add_argument("--tls10", action="store_true", help="speak TLS 1.0 only")
     args = p.parse_args()
     server = Server(args)
 

@@ -25,6 +25,20 @@ sign localhost "DNS:localhost,IP:127.0.0.1"
 # Signed by the same authority, but for a name the tests never connect to.
 sign otherhost "DNS:other.example"
 
+# Too weak for security level 2, though the test authority signed them for
+# localhost: a 1024-bit RSA key, and a SHA-1 signature.
+sign_weak() {  # name key-command digest
+  $2 "$1.key"
+  openssl req -new -key "$1.key" -subj "/O=Valquin Tests/CN=$1" -out "$1.csr"
+  printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' > "$1.ext"
+  openssl x509 -req -in "$1.csr" -CA ca.pem -CAkey ca.key -CAcreateserial "-$3" -days $days \
+    -extfile "$1.ext" -out "$1.pem"
+  rm -f "$1.csr" "$1.ext"
+}
+rsa1024() { openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out "$1"; }
+sign_weak rsa1024 rsa1024 sha256
+sign_weak sha1 ec sha1
+
 # Self-signed for localhost: no authority vouches for it.
 ec selfsigned.key
 openssl req -x509 -new -key selfsigned.key -sha256 -days $days -subj "/O=Valquin Tests/CN=localhost" \
