@@ -52,7 +52,8 @@ const std::string controlsSheetEastAsian =
     footnotes;
 
 // Where the output could still steer a terminal: any C0 control but line
-// feed, DEL, or a C1 control (as U+0080..U+009F or as a stray byte).
+// feed, DEL, a C1 control (as U+0080..U+009F or as a stray byte), or a
+// bidirectional-text control.
 std::string firstControl(std::string_view out) {
   for (std::size_t i = 0; i < out.size();) {
     const auto b = static_cast<unsigned char>(out[i]);
@@ -61,6 +62,13 @@ std::string firstControl(std::string_view out) {
     if ((b < 0x20 && b != '\n') || b == 0x7F || c1) {
       return "byte " + std::to_string(b) + " at offset " + std::to_string(i);
     }
+    const std::string_view three = out.substr(i, 3);
+    const auto third = three.size() == 3 ? static_cast<unsigned char>(three[2]) : 0;
+    const bool bidi = (b == 0xD8 && next == 0x9C) ||                                     // U+061C
+                      (b == 0xE2 && next == 0x80 && (third == 0x8E || third == 0x8F ||  // U+200E/F
+                                                     (third >= 0xAA && third <= 0xAE))) ||  // U+202A..E
+                      (b == 0xE2 && next == 0x81 && third >= 0xA6 && third <= 0xA9);    // U+2066..9
+    if (bidi) return "bidi control at offset " + std::to_string(i);
     // Step over a whole sequence so that its continuation bytes are not
     // taken for stray ones.
     i += b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
@@ -134,6 +142,17 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
       // escapes; each is shown as U+FFFD. A line feed stays and breaks the
       // cell into two lines, inside the table.
       {"/answer/controls", controlsSheet},
+      // Bidirectional-text controls arrive raw in every column (overrides,
+      // embeddings, isolates, marks); a terminal that shapes bidi text would
+      // reorder 721.59 into 95.127. Each is shown as U+FFFD.
+      {"/answer/bidi",
+       "+-------+-------+------------+------------+------------+------------+--------------------------+\n"
+       "| 币种  | 缩写  | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |         发布时间         |\n"
+       "+-------+-------+------------+------------+------------+------------+--------------------------+\n"
+       "| 美\uFFFD元 | \uFFFDUSD\uFFFD | \uFFFD718.57    | 712\uFFFD.78    | \uFFFD721.59    | \uFFFD721.59\uFFFD   "
+       "| \uFFFD2025-11-04\uFFFD \uFFFD10:30:00\uFFFD\uFFFD |\n"
+       "+-------+-------+------------+------------+------------+------------+--------------------------+\n" +
+           footnotes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -50,6 +50,7 @@ import ssl
 import sys
 import threading
 import urllib.parse
+import warnings
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -77,8 +78,10 @@ class Server:
             # client's to refuse.
             self.ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
         if args.tls10:
-            self.ctx.minimum_version = ssl.TLSVersion.TLSv1
-            self.ctx.maximum_version = ssl.TLSVersion.TLSv1
+            with warnings.catch_warnings():  # deprecated is the point here
+                warnings.simplefilter("ignore", DeprecationWarning)
+                self.ctx.minimum_version = ssl.TLSVersion.TLSv1
+                self.ctx.maximum_version = ssl.TLSVersion.TLSv1
         self.ctx.load_cert_chain(args.cert, args.key)
         # Offering h2 as well shows whether a client asks for it.
         self.ctx.set_alpn_protocols(["h2", "http/1.1"])
