@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "rates/client_internal.hpp"
 #include "rates/test_support_internal.hpp"
 #include "rates/trust_bundle.hpp"
 
@@ -252,6 +253,28 @@ TEST(ClientRequest, HeaderFieldsInOrder) {
     EXPECT_EQ(got[i], want[i]);
     // Offered h2 and http/1.1, the client must have asked for HTTP/1.1 only.
     EXPECT_EQ(readFile(dir.path() + "/" + std::to_string(i + 1) + ".alpn"), "http/1.1");
+  }
+}
+
+// Only with OpenSSL does the TLS-context hook install the pool and the
+// floors; any other TLS library under libcurl is refused, not trusted.
+TEST(ClientTlsBackend, OnlyOpenSslIsAccepted) {
+  const struct {
+    const char* tls;
+    std::string want;
+  } cases[] = {
+      {"OpenSSL/3.0.19", ""},
+      {"OpenSSL/1.1.1w", ""},
+      {"GnuTLS/3.7.9", "libcurl's TLS library is \"GnuTLS/3.7.9\", not OpenSSL: the built-in roots cannot be installed"},
+      {"LibreSSL/3.8.2", "libcurl's TLS library is \"LibreSSL/3.8.2\", not OpenSSL: the built-in roots cannot be installed"},
+      {"BoringSSL", "libcurl's TLS library is \"BoringSSL\", not OpenSSL: the built-in roots cannot be installed"},
+      {"(OpenSSL/3.0.2) Schannel", "libcurl's TLS library is \"(OpenSSL/3.0.2) Schannel\", not OpenSSL: the built-in "
+                                   "roots cannot be installed"},
+      {"", "libcurl's TLS library is missing, not OpenSSL: the built-in roots cannot be installed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tls);
+    EXPECT_EQ(tlsBackendRefusal(c.tls), c.want);
   }
 }
 

@@ -251,11 +251,16 @@ const X509_NAME* TrustPool::subjectName(Entry& e) {
 }
 
 std::size_t TrustPool::parseAll() {
+  const std::lock_guard lock(parsing_);
   return static_cast<std::size_t>(
       std::count_if(entries_.begin(), entries_.end(), [&](Entry& e) { return certificate(e) != nullptr; }));
 }
 
 X509* TrustPool::provide(X509_STORE* store, const X509_NAME* name) {
+  // Held while certificates are added to the store: OpenSSL calls the lookup
+  // without holding the store's own lock, so the order is always this lock,
+  // then the store's.
+  const std::lock_guard lock(parsing_);
   std::vector<std::size_t> candidates;
   unsigned char* encoded = nullptr;
   const int length = i2d_X509_NAME(name, &encoded);
@@ -294,7 +299,14 @@ int TrustPool::lookupBySubject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const
                                X509_OBJECT* ret) {
   if (type != X509_LU_X509 || name == nullptr) return 0;
   auto* pool = static_cast<TrustPool*>(X509_LOOKUP_get_method_data(lookup));
-  X509* found = pool->provide(X509_LOOKUP_get_store(lookup), name);
+  // Called from OpenSSL's C frames: nothing may be thrown through them, and
+  // a root that cannot be provided is simply not found.
+  X509* found = nullptr;
+  try {
+    found = pool->provide(X509_LOOKUP_get_store(lookup), name);
+  } catch (...) {
+    return 0;
+  }
   if (found == nullptr || X509_OBJECT_set1_X509(ret, found) != 1) return 0;
   // The store keeps the certificate alive; like OpenSSL's own lookups, the
   // result only borrows it (the caller takes its own reference).

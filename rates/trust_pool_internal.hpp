@@ -8,9 +8,13 @@
 // for are parsed. The pool's rules still hold: only "CERTIFICATE" blocks
 // without header lines count, a block that does not decode or parse is
 // skipped silently, and the same DER twice is kept once.
+//
+// Safe to use from several threads: stores made by newStore() may verify
+// at the same time, since one lock guards the certificates parsed on request.
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,8 +79,9 @@ class TrustPool {
   static int lookupBySubject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* name,
                              X509_OBJECT* ret);
 
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  // fixed after the constructor, but for what is parsed on request
   std::unordered_multimap<std::string_view, std::size_t> bySubject_;
+  std::mutex parsing_;  // guards each entry's cert, certFailed, name and nameFailed
 };
 
 }  // namespace valquin::rates

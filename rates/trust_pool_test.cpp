@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -177,6 +179,36 @@ TEST(TrustPool, VerifiesAgainstItsRootsOnly) {
     SCOPED_TRACE(c.name);
     TrustPool pool(c.roots);
     EXPECT_EQ(verify(pool, c.leaf), c.want);
+  }
+}
+
+// Stores from one pool verify at the same time, each lookup parsing roots on
+// request; the pool's lock keeps them from parsing the same entry at once
+// (a ThreadSanitizer build shows any race here).
+TEST(TrustPool, SeveralThreadsVerifyAgainstOnePool) {
+  const std::string bundle(trustBundle);
+  Cert leaf = parsePem(localhostPem);
+  Cert selfSigned = parsePem(readFile(certsDir() + "/selfsigned.pem"));
+  constexpr int threads = 8;
+  for (int round = 0; round < 5; ++round) {
+    TrustPool pool(bundle + caPem);  // nothing parsed yet
+    std::latch start(threads);
+    std::vector<std::string> results(threads * 2);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        start.arrive_and_wait();
+        results[2 * t] = verify(pool, leaf.get());
+        results[2 * t + 1] = verify(pool, selfSigned.get());
+      });
+    }
+    for (std::thread& w : workers) w.join();
+    for (int t = 0; t < threads; ++t) {
+      SCOPED_TRACE(t);
+      EXPECT_EQ(results[2 * t], "ok");
+      EXPECT_EQ(results[2 * t + 1], "self-signed certificate");
+    }
+    EXPECT_EQ(pool.parseAll(), pool.indexed());
   }
 }
 
