@@ -89,6 +89,27 @@ TEST_F(HostileService, AnswersPastTheBoundStopAndAnswersWithinItWork) {
   }
 }
 
+// Memory running out while a large answer arrives is a failure line too,
+// not an exception unwinding through libcurl.
+TEST_F(HostileService, AllocationFailureOnAHugeAnswerIsAFailureLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator cannot be replaced by a preloaded one";
+#else
+  const ChildResult got = fetchUrl(server_.url("/big/8388608"),
+                                   {"LD_PRELOAD=" VALQUIN_FAIL_LARGE_ALLOC, "VALQUIN_FAIL_ALLOC_ABOVE=4194304"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out, "");
+  EXPECT_TRUE(isFailureLine(got.err, "out of memory")) << got.err.substr(0, 300);
+
+  // The same limit leaves a real answer alone.
+  const ChildResult small = fetchUrl(server_.url("/ok"),
+                                     {"LD_PRELOAD=" VALQUIN_FAIL_LARGE_ALLOC, "VALQUIN_FAIL_ALLOC_ABOVE=4194304"});
+  EXPECT_EQ(small.status, 0);
+  EXPECT_EQ(small.err, "");
+  EXPECT_EQ(small.out, sample_);
+#endif
+}
+
 // The request offers gzip alone; an answer in another coding is not undone
 // but reaches the decoder as it came.
 TEST_F(HostileService, OnlyGzipIsInflated) {
