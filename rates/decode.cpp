@@ -101,13 +101,14 @@ class BodyReader final : public nlohmann::json_sax<json> {
  public:
   explicit BodyReader(GetLatestBody& body) : body_(body) {}
 
+  const std::optional<std::string>& limitError() const { return limitError_; }
   const std::optional<std::string>& syntaxError() const { return syntaxError_; }
   const std::optional<std::string>& typeError() const { return typeError_; }
 
   bool null() override {
     // A null anywhere counts as absent, except as an element of "data",
     // where it stands for a record with every text empty.
-    if (slot().kind == Slot::DataElement) body_.Data.emplace_back();
+    if (slot().kind == Slot::DataElement) return addRecord();
     return true;
   }
   bool boolean(bool) override { return scalar("boolean", ""); }
@@ -146,7 +147,7 @@ class BodyReader final : public nlohmann::json_sax<json> {
     if (s.kind == Slot::TopLevel) {
       frames_.push_back({Frame::Envelope});
     } else if (s.kind == Slot::DataElement) {
-      body_.Data.emplace_back();
+      if (!addRecord()) return false;
       frames_.push_back({Frame::Record});
     } else {
       wrongType(s, "object");
@@ -242,6 +243,17 @@ class BodyReader final : public nlohmann::json_sax<json> {
     return out;
   }
 
+  // Three bytes of answer ("{},") make a record of ten texts, and a row of
+  // the sheet: without a limit 8 MiB of them would take gigabytes.
+  bool addRecord() {
+    if (body_.Data.size() >= maxRecords) {
+      limitError_ = "answer holds more than " + std::to_string(maxRecords) + " records";
+      return false;  // stops the reader
+    }
+    body_.Data.emplace_back();
+    return true;
+  }
+
   bool scalar(const char* kind, std::string_view literal) {
     Slot s = slot();
     if (s.kind != Slot::Ignored) wrongType(s, kind, literal);
@@ -276,6 +288,7 @@ class BodyReader final : public nlohmann::json_sax<json> {
 
   GetLatestBody& body_;
   std::vector<Frame> frames_;
+  std::optional<std::string> limitError_;
   std::optional<std::string> syntaxError_;
   std::optional<std::string> typeError_;
 };
@@ -299,6 +312,7 @@ std::expected<GetLatestBody, Error> DecodeLatestBody(std::string_view body) {
   GetLatestBody decoded;
   BodyReader reader(decoded);
   json::sax_parse(input.begin(), input.end(), &reader);
+  if (reader.limitError()) return std::unexpected(Error{*reader.limitError()});
   if (reader.syntaxError()) return std::unexpected(Error{*reader.syntaxError()});
   if (reader.typeError()) return std::unexpected(Error{*reader.typeError()});
   return decoded;

@@ -192,6 +192,24 @@ TEST(DecodeLatest, QuotesFromHugeAnswersAreCut) {
   }
 }
 
+TEST(DecodeLatest, RecordsUpToTheLimit) {
+  const auto answer = [](std::size_t records, const char* element) {
+    std::string body = "{\"code\":0,\"data\":[";
+    for (std::size_t i = 0; i < records; ++i) body += (i == 0 ? "" : ",") + std::string(element);
+    return body + "]}";
+  };
+  auto full = DecodeLatest(answer(maxRecords, "{}"));
+  ASSERT_TRUE(full.has_value()) << full.error().message;
+  EXPECT_EQ(full->size(), maxRecords);
+  for (const char* element : {"{}", "null"}) {
+    SCOPED_TRACE(element);
+    // Found at the element too many, before the rest is even read (the
+    // trailing garbage would otherwise be the syntax error reported).
+    expectErrors(std::vector<FailCase>{
+        {"", answer(maxRecords + 1, element) + "garbage", "answer holds more than 10000 records"}});
+  }
+}
+
 TEST(DecodeLatestBody, FillsTheEnvelope) {
   auto got = DecodeLatestBody(R"({"Message":"m","code":42,"data":[null],"data":[{"currencyENName":"X"}]})");
   ASSERT_TRUE(got.has_value()) << got.error().message;

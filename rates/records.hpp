@@ -9,7 +9,10 @@
 // exactly first, then ignoring letter case; unknown keys are ignored at any
 // level; null counts as an absent key; "code" is an integer literal within 64
 // bits; text fields are strings. A syntax error wins over a type error.
+// At most maxRecords records: more is an error ("answer holds more than
+// 10000 records"), found as soon as the reader meets the one too many.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -19,6 +22,9 @@
 #include "rates/error.hpp"
 
 namespace valquin::rates {
+
+// The most records an answer may hold (a real one has about 27).
+inline constexpr std::size_t maxRecords = 10000;
 
 // One currency's quotation. Rates are in renminbi per 100 units of the
 // currency, kept exactly as the service wrote them.
