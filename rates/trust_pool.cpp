@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include "rates/trust_pool_internal.hpp"
 
@@ -236,6 +237,10 @@ X509* TrustPool::certificate(Entry& e) {
       X509_free(e.cert);
       e.cert = nullptr;
     }
+    // OpenSSL caches a certificate's decoded extensions on first use, from
+    // whichever verifying thread comes first; done here, under the pool's
+    // lock, every thread that is handed the root sees them complete.
+    if (e.cert != nullptr) X509_check_purpose(e.cert, -1, 0);
     e.certFailed = e.cert == nullptr;
   }
   return e.cert;

@@ -187,8 +187,7 @@ TEST(TrustPool, VerifiesAgainstItsRootsOnly) {
 // (a ThreadSanitizer build shows any race here).
 TEST(TrustPool, SeveralThreadsVerifyAgainstOnePool) {
   const std::string bundle(trustBundle);
-  Cert leaf = parsePem(localhostPem);
-  Cert selfSigned = parsePem(readFile(certsDir() + "/selfsigned.pem"));
+  const std::string selfSignedPem = readFile(certsDir() + "/selfsigned.pem");
   constexpr int threads = 8;
   for (int round = 0; round < 5; ++round) {
     TrustPool pool(bundle + caPem);  // nothing parsed yet
@@ -197,6 +196,8 @@ TEST(TrustPool, SeveralThreadsVerifyAgainstOnePool) {
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
       workers.emplace_back([&, t] {
+        // Each thread its own leaves, as each connection has its own peer.
+        Cert leaf = parsePem(localhostPem), selfSigned = parsePem(selfSignedPem);
         start.arrive_and_wait();
         results[2 * t] = verify(pool, leaf.get());
         results[2 * t + 1] = verify(pool, selfSigned.get());
