@@ -42,8 +42,9 @@ const std::string tooLarge = "answer larger than 8388608 bytes";
 // The testbed fetching url under the test CA, plus env.
 ChildResult fetchUrl(const std::string& url, std::vector<std::string> env = {},
                      const std::string& timeoutMs = "20000") {
-  env.insert(env.end(), {"VALQUIN_TESTBED_URL=" + url, "VALQUIN_TESTBED_ROOTS=" + certsDir() + "/ca.pem",
-                         "VALQUIN_TESTBED_TIMEOUT_MS=" + timeoutMs, "RUNEWIDTH_EASTASIAN=0"});
+  env.insert(env.end(),
+             {"VALQUIN_TESTBED_URL=" + url, "VALQUIN_TESTBED_ROOTS=" + certsDir() + "/ca.pem",
+              "VALQUIN_TESTBED_TIMEOUT_MS=" + timeoutMs, "RUNEWIDTH_EASTASIAN=0"});
   ChildOptions options;
   options.env = environmentWith(env, {"OPENSSL_CONF", "SSLKEYLOGFILE", "CURL_SSL_BACKEND"});
   return runChild({testbed}, options);
@@ -69,11 +70,13 @@ TEST_F(HostileService, AnswersPastTheBoundStopAndAnswersWithinItWork) {
   } cases[] = {
       // 256 KB on the wire, 256 MiB inflated: inflating stops past 8 MiB.
       {"gzip bomb", "/big/268435456?code=1&encoding=gzip", false},
-      {"gzip bomb, no length, coding in capitals", "/big/268435456?code=1&encoding=GZIP&length=0", false},
+      {"gzip bomb, no length, coding in capitals", "/big/268435456?code=1&encoding=GZIP&length=0",
+       false},
       {"plain, announced as 32 MiB", "/big/33554432?code=1", false},
       {"plain, one byte over, length unknown", "/big/8388609?length=0", false},
       {"plain, exactly the bound", "/big/8388608", true},
-      {"gzip inflating to exactly the bound, length unknown", "/big/8388608?encoding=gzip&length=0", true},
+      {"gzip inflating to exactly the bound, length unknown", "/big/8388608?encoding=gzip&length=0",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,15 +98,16 @@ TEST_F(HostileService, AllocationFailureOnAHugeAnswerIsAFailureLine) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's allocator cannot be replaced by a preloaded one";
 #else
-  const ChildResult got = fetchUrl(server_.url("/big/8388608"),
-                                   {"LD_PRELOAD=" VALQUIN_FAIL_LARGE_ALLOC, "VALQUIN_FAIL_ALLOC_ABOVE=4194304"});
+  const ChildResult got =
+      fetchUrl(server_.url("/big/8388608"),
+               {"LD_PRELOAD=" VALQUIN_FAIL_LARGE_ALLOC, "VALQUIN_FAIL_ALLOC_ABOVE=4194304"});
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out, "");
   EXPECT_TRUE(isFailureLine(got.err, "out of memory")) << got.err.substr(0, 300);
 
   // The same limit leaves a real answer alone.
-  const ChildResult small = fetchUrl(server_.url("/ok"),
-                                     {"LD_PRELOAD=" VALQUIN_FAIL_LARGE_ALLOC, "VALQUIN_FAIL_ALLOC_ABOVE=4194304"});
+  const ChildResult small = fetchUrl(server_.url("/ok"), {"LD_PRELOAD=" VALQUIN_FAIL_LARGE_ALLOC,
+                                                          "VALQUIN_FAIL_ALLOC_ABOVE=4194304"});
   EXPECT_EQ(small.status, 0);
   EXPECT_EQ(small.err, "");
   EXPECT_EQ(small.out, sample_);
@@ -116,7 +120,8 @@ TEST_F(HostileService, OnlyGzipIsInflated) {
   const ChildResult deflated = fetch("/big/0?encoding=deflate");
   EXPECT_EQ(deflated.status, 0);
   EXPECT_EQ(deflated.out, "");
-  EXPECT_TRUE(isFailureLine(deflated.err, "json: parse error at line \\d+, column \\d+: .*")) << deflated.err;
+  EXPECT_TRUE(isFailureLine(deflated.err, "json: parse error at line \\d+, column \\d+: .*"))
+      << deflated.err;
 
   // Plain JSON that only claims another coding decodes as it is.
   const ChildResult labelled = fetch("/big/0?encoding=br");
@@ -132,7 +137,8 @@ TEST_F(HostileService, HugeAnswerWithACodeGivesOneBoundedLine) {
   EXPECT_EQ(got.out, "");
   EXPECT_LT(got.err.size(), 4096u);
   const std::string body = "{\"code\":1,\"message\":\"" + std::string(2048 - 21, 'x');
-  EXPECT_TRUE(got.err.ends_with(leadIn + "resp code is 1, body is " + body + "\u2026 (7997952 more bytes)\r\n"))
+  EXPECT_TRUE(got.err.ends_with(leadIn + "resp code is 1, body is " + body +
+                                "\u2026 (7997952 more bytes)\r\n"))
       << got.err.substr(0, 300);
 
   // 3,000 raw carriage returns (JSON white space) each become a three-byte
@@ -140,7 +146,8 @@ TEST_F(HostileService, HugeAnswerWithACodeGivesOneBoundedLine) {
   const ChildResult crowded = fetch("/answer/crowded_code");
   EXPECT_EQ(crowded.status, 0);
   EXPECT_LT(crowded.err.size(), 4096u);
-  EXPECT_TRUE(isFailureLine(crowded.err, "resp code is 1, body is \\{\"code\":1,(\uFFFD)+\u2026 \\(\\d+ more bytes\\)"))
+  EXPECT_TRUE(isFailureLine(
+      crowded.err, "resp code is 1, body is \\{\"code\":1,(\uFFFD)+\u2026 \\(\\d+ more bytes\\)"))
       << crowded.err.substr(0, 300);
 }
 
@@ -155,7 +162,8 @@ class SilentResolver {
       sockaddr_in address{};
       address.sin_family = AF_INET;
       address.sin_port = htons(53);
-      address_ = "127.0." + std::to_string(1 + random() % 250) + "." + std::to_string(2 + random() % 250);
+      address_ =
+          "127.0." + std::to_string(1 + random() % 250) + "." + std::to_string(2 + random() % 250);
       inet_pton(AF_INET, address_.c_str(), &address.sin_addr);
       if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         fd_ = fd;
@@ -187,22 +195,25 @@ TEST(HostileResolver, SilentNameServerEndsTheRunAtTheLimit) {
   SilentResolver resolver;
   ASSERT_TRUE(resolver.ready()) << "no free loopback address for the resolver";
   TempDir dir;
-  const std::string conf =
-      dir.write("resolv.conf", "nameserver " + resolver.address() + "\noptions timeout:3 attempts:2\n");
+  const std::string conf = dir.write(
+      "resolv.conf", "nameserver " + resolver.address() + "\noptions timeout:3 attempts:2\n");
   const std::string url = "https://rates.valquin.test/exchanges/ns/getLatest";
   ChildOptions options;
-  options.env = environmentWith({"VALQUIN_TESTBED_URL=" + url, "VALQUIN_TESTBED_TIMEOUT_MS=1000"},
-                                {"VALQUIN_TESTBED_ROOTS", "LOCALDOMAIN", "RES_OPTIONS", "HOSTALIASES"});
+  options.env =
+      environmentWith({"VALQUIN_TESTBED_URL=" + url, "VALQUIN_TESTBED_TIMEOUT_MS=1000"},
+                      {"VALQUIN_TESTBED_ROOTS", "LOCALDOMAIN", "RES_OPTIONS", "HOSTALIASES"});
   const auto start = std::chrono::steady_clock::now();
-  const ChildResult got = runChild({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c",
-                                    "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"", conf, testbed},
-                                   options);
+  const ChildResult got =
+      runChild({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c",
+                "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"", conf, testbed},
+               options);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out, "");
-  EXPECT_TRUE(isFailureLine(got.err, "Post \"" + url +
-                                         "\": timed out after 1000 ms \\(Client.Timeout exceeded while awaiting "
-                                         "headers\\)"))
+  EXPECT_TRUE(isFailureLine(
+      got.err, "Post \"" + url +
+                   "\": timed out after 1000 ms \\(Client.Timeout exceeded while awaiting "
+                   "headers\\)"))
       << got.err;
   EXPECT_LT(took, std::chrono::milliseconds(1000 + 500));
 }
@@ -229,8 +240,14 @@ TEST(HostileTls, FloorsHoldWhateverOpensslConfSays) {
     std::string cause;  // pattern; empty: the sheet
   } cases[] = {
       {"sound server: the configuration breaks nothing", "localhost", {}, ""},
-      {"RSA key of 1024 bits", "rsa1024", {"--legacy"}, "SSL certificate problem: EE certificate key too weak"},
-      {"SHA-1 signature", "sha1", {"--legacy"}, "SSL certificate problem: CA signature digest algorithm too weak"},
+      {"RSA key of 1024 bits",
+       "rsa1024",
+       {"--legacy"},
+       "SSL certificate problem: EE certificate key too weak"},
+      {"SHA-1 signature",
+       "sha1",
+       {"--legacy"},
+       "SSL certificate problem: CA signature digest algorithm too weak"},
       {"TLS 1.0 only", "localhost", {"--tls10"}, ".*(protocol version|unsupported protocol).*"},
   };
   for (const auto& c : cases) {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <new>
 #include <regex>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -169,9 +169,11 @@ TEST(FailureLine, StaysUnderTheLineBound) {
     std::string message;
     std::string wantEnd;  // how the line ends
   } cases[] = {
-      {"a quote already cut passes whole", "resp code is 1, body is " + x2048 + "\u2026 (99 more bytes)",
+      {"a quote already cut passes whole",
+       "resp code is 1, body is " + x2048 + "\u2026 (99 more bytes)",
        x2048 + "\u2026 (99 more bytes)\r\n"},
-      {"controls that triple", "resp code is 1, body is " + std::string(2048, '\x01') + "\u2026 (99 more bytes)",
+      {"controls that triple",
+       "resp code is 1, body is " + std::string(2048, '\x01') + "\u2026 (99 more bytes)",
        " more bytes)\r\n"},
       {"an uncut huge text", std::string(1 << 20, 'y'), " more bytes)\r\n"},
   };
@@ -193,7 +195,8 @@ TEST(ReportingFailures, AnythingThrownBecomesTheFailureLine) {
     std::string err;  // pattern
   } cases[] = {
       {"normal return", [] { return 2; }, 2, ""},
-      {"allocation failure", []() -> int { throw std::bad_alloc(); }, 0, failurePattern("out of memory")},
+      {"allocation failure", []() -> int { throw std::bad_alloc(); }, 0,
+       failurePattern("out of memory")},
       {"error with a control", []() -> int { throw std::runtime_error("bad\x1b[2J"); }, 0,
        failurePattern("bad\uFFFD\\[2J")},
       {"not an exception type", []() -> int { throw 42; }, 0, failurePattern("unexpected failure")},

@@ -64,10 +64,12 @@ std::string firstControl(std::string_view out) {
     }
     const std::string_view three = out.substr(i, 3);
     const auto third = three.size() == 3 ? static_cast<unsigned char>(three[2]) : 0;
-    const bool bidi = (b == 0xD8 && next == 0x9C) ||                                     // U+061C
-                      (b == 0xE2 && next == 0x80 && (third == 0x8E || third == 0x8F ||  // U+200E/F
-                                                     (third >= 0xAA && third <= 0xAE))) ||  // U+202A..E
-                      (b == 0xE2 && next == 0x81 && third >= 0xA6 && third <= 0xA9);    // U+2066..9
+    // U+061C; U+200E, U+200F and U+202A..U+202E; U+2066..U+2069.
+    const bool bidi =
+        (b == 0xD8 && next == 0x9C) ||
+        (b == 0xE2 && next == 0x80 &&
+         (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
+        (b == 0xE2 && next == 0x81 && third >= 0xA6 && third <= 0xA9);
     if (bidi) return "bidi control at offset " + std::to_string(i);
     // Step over a whole sequence so that its continuation bytes are not
     // taken for stray ones.
@@ -149,8 +151,8 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
        "+-------+-------+------------+------------+------------+------------+--------------------------+\n"
        "| 币种  | 缩写  | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |         发布时间         |\n"
        "+-------+-------+------------+------------+------------+------------+--------------------------+\n"
-       "| 美\uFFFD元 | \uFFFDUSD\uFFFD | \uFFFD718.57    | 712\uFFFD.78    | \uFFFD721.59    | \uFFFD721.59\uFFFD   "
-       "| \uFFFD2025-11-04\uFFFD \uFFFD10:30:00\uFFFD\uFFFD |\n"
+       "| 美\uFFFD元 | \uFFFDUSD\uFFFD | \uFFFD718.57    | 712\uFFFD.78    | \uFFFD721.59    "
+       "| \uFFFD721.59\uFFFD   | \uFFFD2025-11-04\uFFFD \uFFFD10:30:00\uFFFD\uFFFD |\n"
        "+-------+-------+------------+------------+------------+------------+--------------------------+\n" +
            footnotes},
   };

@@ -93,7 +93,8 @@ std::string CheckDecode(Input data) {
       return "DecodeLatest does not pass the decoder's error on";
     }
   } else if (envelope->Code != 0) {
-    const std::string want = "resp code is " + std::to_string(envelope->Code) + ", body is " + rates::CutQuote(body);
+    const std::string want =
+        "resp code is " + std::to_string(envelope->Code) + ", body is " + rates::CutQuote(body);
     if (records || records.error().message != want) return "DecodeLatest gives the wrong error for a non-zero code";
   } else if (!records || *records != envelope->Data) {
     return "DecodeLatest does not give the records of a zero code";
@@ -101,7 +102,8 @@ std::string CheckDecode(Input data) {
 
   // Whatever the answer, an error quotes a bounded part of it.
   if (!records && records.error().message.size() > rates::maxQuoteBytes + 512) {
-    return "the error text quotes too much of the answer: " + Printable(records.error().message.substr(0, 200));
+    return "the error text quotes too much of the answer: " +
+           Printable(records.error().message.substr(0, 200));
   }
 
   // White space around the value changes nothing.

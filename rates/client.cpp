@@ -153,7 +153,8 @@ class BodySink {
       stream_.next_out = reinterpret_cast<Bytef*>(out.data());
       stream_.avail_out = static_cast<uInt>(out.size());
       const int result = inflate(&stream_, Z_NO_FLUSH);
-      if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) return inflateFailure();
+      if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+        return inflateFailure();
       const std::size_t produced = out.size() - stream_.avail_out;
       if (std::string failure = append(std::string_view(out.data(), produced)); !failure.empty()) {
         return failure;
@@ -181,7 +182,8 @@ class BodySink {
     // Grow by doubling, but never past the bound: a large answer must not
     // briefly need twice the bound.
     if (body_.size() + piece.size() > body_.capacity()) {
-      body_.reserve(std::min(maxAnswerBytes, std::max(2 * body_.capacity(), body_.size() + piece.size())));
+      body_.reserve(
+          std::min(maxAnswerBytes, std::max(2 * body_.capacity(), body_.size() + piece.size())));
     }
     body_.append(piece);
     return "";
@@ -267,7 +269,8 @@ std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* 
         }
         // Only the coding the request offered is undone; any other reaches
         // the decoder as it came.
-        answer->failure = answer->sink.start(answer->encoding && equalsNoCase(*answer->encoding, "gzip"));
+        answer->failure =
+            answer->sink.start(answer->encoding && equalsNoCase(*answer->encoding, "gzip"));
         if (!answer->failure.empty()) return 0;
       }
     } else if (startsWithNoCase(line, "Location:")) {
@@ -369,9 +372,11 @@ const std::string& globalFailure() {
     // Even where libcurl carries several TLS libraries, it is to use OpenSSL,
     // whatever CURL_SSL_BACKEND says.
     const CURLsslset chosen = curl_global_sslset(CURLSSLBACKEND_OPENSSL, nullptr, nullptr);
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return std::string("libcurl cannot start");
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      return std::string("libcurl cannot start");
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    const std::string_view tls = info != nullptr && info->ssl_version != nullptr ? info->ssl_version : "";
+    const std::string_view tls =
+        info != nullptr && info->ssl_version != nullptr ? info->ssl_version : "";
     std::string refusal = tlsBackendRefusal(tls);
     if (refusal.empty() && chosen != CURLSSLSET_OK && chosen != CURLSSLSET_TOO_LATE) {
       refusal = tlsBackendRefusal("");
@@ -384,7 +389,8 @@ const std::string& globalFailure() {
 // The whole exchange up to the decoded answer's raw body.
 std::expected<std::string, Error> exchange(const ClientSettings& settings, TrustPool& pool) {
   std::string url = settings.url;
-  if (const std::string& failure = globalFailure(); !failure.empty()) return sendFailure(url, failure);
+  if (const std::string& failure = globalFailure(); !failure.empty())
+    return sendFailure(url, failure);
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + settings.timeout;
@@ -403,7 +409,8 @@ std::expected<std::string, Error> exchange(const ClientSettings& settings, Trust
   // timed-out transfer does not wait for that thread to give up.
   options.set(CURLOPT_QUICK_EXIT, 1L, "CURLOPT_QUICK_EXIT");
   options.set(CURLOPT_PROTOCOLS_STR, "https", "CURLOPT_PROTOCOLS_STR");
-  options.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1), "CURLOPT_HTTP_VERSION");
+  options.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1),
+              "CURLOPT_HTTP_VERSION");
   options.set(CURLOPT_PROXY, "", "CURLOPT_PROXY");  // "" also overrides every *_proxy variable
   options.set(CURLOPT_FOLLOWLOCATION, 0L, "CURLOPT_FOLLOWLOCATION");
   // The request offers gzip in its own header list; the answer is undone
@@ -450,7 +457,8 @@ std::expected<std::string, Error> exchange(const ClientSettings& settings, Trust
     if (answer->redirect) {
       const std::optional<Target> target = resolve(url, answer->location);
       if (!target) {
-        return sendFailure(url, "failed to parse Location header \"" + CutQuote(answer->location) + "\"");
+        return sendFailure(
+            url, "failed to parse Location header \"" + CutQuote(answer->location) + "\"");
       }
       if (++redirects > maxRedirects) return sendFailure(target->url, "stopped after 10 redirects");
       // Following to plain HTTP would hand the answer to anyone on the path.

@@ -265,11 +265,18 @@ TEST(ClientTlsBackend, OnlyOpenSslIsAccepted) {
   } cases[] = {
       {"OpenSSL/3.0.19", ""},
       {"OpenSSL/1.1.1w", ""},
-      {"GnuTLS/3.7.9", "libcurl's TLS library is \"GnuTLS/3.7.9\", not OpenSSL: the built-in roots cannot be installed"},
-      {"LibreSSL/3.8.2", "libcurl's TLS library is \"LibreSSL/3.8.2\", not OpenSSL: the built-in roots cannot be installed"},
-      {"BoringSSL", "libcurl's TLS library is \"BoringSSL\", not OpenSSL: the built-in roots cannot be installed"},
-      {"(OpenSSL/3.0.2) Schannel", "libcurl's TLS library is \"(OpenSSL/3.0.2) Schannel\", not OpenSSL: the built-in "
-                                   "roots cannot be installed"},
+      {"GnuTLS/3.7.9",
+       "libcurl's TLS library is \"GnuTLS/3.7.9\", not OpenSSL: the built-in roots cannot be "
+       "installed"},
+      {"LibreSSL/3.8.2",
+       "libcurl's TLS library is \"LibreSSL/3.8.2\", not OpenSSL: the built-in roots cannot be "
+       "installed"},
+      {"BoringSSL",
+       "libcurl's TLS library is \"BoringSSL\", not OpenSSL: the built-in roots cannot be "
+       "installed"},
+      {"(OpenSSL/3.0.2) Schannel",
+       "libcurl's TLS library is \"(OpenSSL/3.0.2) Schannel\", not OpenSSL: the built-in "
+       "roots cannot be installed"},
       {"", "libcurl's TLS library is missing, not OpenSSL: the built-in roots cannot be installed"},
   };
   for (const auto& c : cases) {

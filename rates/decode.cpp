@@ -184,7 +184,8 @@ class BodyReader final : public nlohmann::json_sax<json> {
     frames_.pop_back();
     return true;
   }
-  bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) override {
+  bool parse_error(std::size_t, const std::string& token,
+                   const nlohmann::detail::exception& e) override {
     // The library's text starts with its own "[json.exception.…]" tag.
     std::string_view what = e.what();
     if (auto close = what.find("] "); what.starts_with("[") && close != what.npos) {
@@ -322,8 +323,8 @@ std::expected<std::vector<GetLatestData>, Error> DecodeLatest(std::string_view b
   auto decoded = DecodeLatestBody(body);
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   if (decoded->Code != 0) {
-    return std::unexpected(Error{"resp code is " + std::to_string(decoded->Code) +
-                                 ", body is " + CutQuote(body)});
+    return std::unexpected(
+        Error{"resp code is " + std::to_string(decoded->Code) + ", body is " + CutQuote(body)});
   }
   return std::move(decoded->Data);
 }

@@ -161,15 +161,17 @@ TEST(DecodeLatest, QuotesFromHugeAnswersAreCut) {
     SCOPED_TRACE("body of a non-zero code");
     const std::string body = "{\"code\":1,\"message\":\"" + big + "\"}";
     const std::string quoted = body.substr(0, 2048);
-    expectErrors(std::vector<FailCase>{
-        {"", body, "resp code is 1, body is " + quoted + "\u2026 (" + std::to_string(body.size() - 2048) + " more bytes)"}});
+    expectErrors(std::vector<FailCase>{{"", body,
+                                        "resp code is 1, body is " + quoted + "\u2026 (" +
+                                            std::to_string(body.size() - 2048) + " more bytes)"}});
   }
   {
     SCOPED_TRACE("number of the wrong type");
-    expectErrors(std::vector<FailCase>{{"", "{\"data\":[{\"cashBuy\":0." + big + "}]}",
-                                        "json: cannot decode number 0." + cut.substr(2) + "\u2026 (" +
-                                            std::to_string(big.size() + 2 - 2048) +
-                                            " more bytes) into \"data[0].cashBuy\": want a string or null"}});
+    expectErrors(std::vector<FailCase>{
+        {"", "{\"data\":[{\"cashBuy\":0." + big + "}]}",
+         "json: cannot decode number 0." + cut.substr(2) + "\u2026 (" +
+             std::to_string(big.size() + 2 - 2048) +
+             " more bytes) into \"data[0].cashBuy\": want a string or null"}});
   }
   const struct {
     const char* name;

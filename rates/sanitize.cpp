@@ -30,8 +30,9 @@ std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf) {
       continue;
     }
     const bool crBeforeLf = cp == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
-    const bool control = (cp < 0x20 && cp != '\t' && cp != '\n' && !(keepCrBeforeLf && crBeforeLf)) ||
-                         (cp >= 0x7F && cp <= 0x9F) || isBidiControl(cp);
+    const bool control =
+        (cp < 0x20 && cp != '\t' && cp != '\n' && !(keepCrBeforeLf && crBeforeLf)) ||
+        (cp >= 0x7F && cp <= 0x9F) || isBidiControl(cp);
     if (control) {
       out += replacement;
     } else {

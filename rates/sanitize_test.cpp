@@ -40,7 +40,8 @@ TEST(NeutralizeControls, ReplacesEveryTerminalControl) {
       {"empty", "", "", ""},
       // Bidirectional-text controls, each as UTF-8, and their neighbours.
       {"RLO reorders a rate", "\u202E95.127", fffd + "95.127", fffd + "95.127"},
-      {"embeddings and overrides", "\u202A\u202B\u202C\u202D\u202E", replacements(5), replacements(5)},
+      {"embeddings and overrides", "\u202A\u202B\u202C\u202D\u202E", replacements(5),
+       replacements(5)},
       {"isolates", "\u2066\u2067\u2068\u2069", replacements(4), replacements(4)},
       {"marks LRM, RLM, ALM", "a\u200Eb\u200Fc\u061Cd", "a" + fffd + "b" + fffd + "c" + fffd + "d",
        "a" + fffd + "b" + fffd + "c" + fffd + "d"},
@@ -78,7 +79,8 @@ TEST(CutQuote, KeepsAtMostTheLimitOnACharacterBoundary) {
     EXPECT_EQ(CutQuote(c.text), c.want);
   }
   EXPECT_EQ(CutQuote("\u7F8E\u5143", 4), "\u7F8E\u2026 (3 more bytes)");
-  EXPECT_EQ(CutQuote(std::string(8 << 20, 'x')).size(), 2048 + std::string("\u2026 (8386560 more bytes)").size());
+  EXPECT_EQ(CutQuote(std::string(8 << 20, 'x')).size(),
+            2048 + std::string("\u2026 (8386560 more bytes)").size());
 }
 
 }  // namespace

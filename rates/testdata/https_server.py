@@ -176,7 +176,8 @@ class Server:
             # so even a bomb of hundreds of MiB is a small body on the wire.
             key = (n, code, encoding.lower())
             if key not in self.packed:
-                packer = zlib.compressobj(9, zlib.DEFLATED, 31 if encoding.lower() == "gzip" else 15)
+                window = 31 if encoding.lower() == "gzip" else 15  # 31: with gzip's wrapper
+                packer = zlib.compressobj(9, zlib.DEFLATED, window)
                 packed = [packer.compress(p) for p in pieces] + [packer.flush()]
                 self.packed[key] = b"".join(packed)
             pieces = [self.packed[key]]

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     }
     X509_free(cert);
     if (!problem.empty()) {
-      std::fprintf(stderr, "check_trust_bundle: %s: certificate %zu %s\n", argv[1], i + 1, problem.c_str());
+      std::fprintf(stderr, "check_trust_bundle: %s: certificate %zu %s\n", argv[1], i + 1,
+                   problem.c_str());
       ++bad;
     }
   }
