@@ -125,8 +125,8 @@ class BodySink {
     if (inflating_) inflateEnd(&stream_);
   }
 
-  // Before the first piece: whether the answer is gzip. An empty string on
-  // failure, else the reason.
+  // Before the first piece: whether the answer is gzip. An empty string, or
+  // why the body cannot be taken.
   std::string start(bool gzip) {
     gzip_ = gzip;
     if (gzip_ && !inflating_) {

@@ -7,7 +7,8 @@
 // One exchange: a POST with the browser-like header fields the service
 // expects, HTTP/1.1 only, gzip answers decoded, no cookies, no proxy whatever
 // the environment says, redirects followed (301/302/303 as GET, 307/308
-// repeated as they were, at most 10, HTTPS only), all within one time limit.
+// repeated as they were, at most 10, HTTPS only), all within one time limit,
+// name resolution included.
 // The server must chain to one of the given roots; nothing else is trusted:
 // not the system store, nor any file SSL_CERT_FILE, SSL_CERT_DIR or
 // CURL_CA_BUNDLE point at. TLS 1.2 or later at OpenSSL security level 2 or
@@ -23,6 +24,7 @@
 //   ... (Client.Timeout or context cancellation while reading body)
 //   answer larger than 8388608 bytes   the body passed maxAnswerBytes (raw or
 //                                 inflated); the transfer stopped there
+//   out of memory                an allocation failed (never thrown out of here)
 //   Post "<url>": stopped after 10 redirects
 //   the decoder's texts (rates/records.hpp)
 
