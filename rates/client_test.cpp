@@ -129,6 +129,33 @@ TEST_F(ClientTest, FailuresBeforeAndAfterTheHeader) {
   }
 }
 
+// The bound holds on the wire and after gzip, whether the size is announced
+// or not; an answer of exactly the bound still arrives whole.
+TEST_F(ClientTest, AnswersAreBoundedRawAndInflated) {
+  const struct {
+    const char* path;
+    std::string want;  // the error; empty: the 27 sample records
+  } cases[] = {
+      {"/big/268435456?code=1&encoding=gzip", "answer larger than 8388608 bytes"},
+      {"/big/268435456?code=1&encoding=gzip&length=0", "answer larger than 8388608 bytes"},
+      {"/big/33554432?code=1", "answer larger than 8388608 bytes"},
+      {"/big/8388609?length=0", "answer larger than 8388608 bytes"},
+      {"/big/8388608", ""},
+      {"/big/8388608?encoding=Gzip&length=0", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto got = fetch(url(c.path), testCa, 20000ms);
+    if (c.want.empty()) {
+      ASSERT_TRUE(got.has_value()) << got.error().message.substr(0, 200);
+      EXPECT_EQ(got->size(), 27u);
+    } else {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error().message, c.want);
+    }
+  }
+}
+
 TEST_F(ClientTest, TimeOutTellsHeaderFromBody) {
   const struct {
     const char* name;
