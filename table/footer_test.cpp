@@ -307,6 +307,7 @@ TEST(Caption, SpotsAlignmentAndWrapping) {
       {"spot 7: no caption", {.Text = "ab", .Spot = 7}, table},
       {"no text: no caption", {.Text = "", .Spot = 1}, table},
       {"wrapped to the table's width", {.Text = "aa bb cc", .Spot = 1}, "aa bb\ncc   \n" + table},
+      {"ideographs wrap without spaces", {.Text = "汇率仅供参考", .Spot = 1}, "汇率 \n仅供 \n参考 \n" + table},
       {"its own width", {.Text = "ab", .Spot = 4, .Width = 8}, table + "ab      \n"},
       {"spot 5 over an empty table: a minimal box", {.Text = "Nothing", .Spot = 5}, empty + "Nothing\n", {}},
       {"above an empty table the box still ends its line", {.Text = "Nothing", .Spot = 2}, "Nothing\n" + empty, {}},
