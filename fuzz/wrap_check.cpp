@@ -94,10 +94,11 @@ std::string checkWordLines(const std::vector<std::string_view>& lines, const Wor
   bool split = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string at = "line " + std::to_string(i) + " " + show(lines[i]);
-    if (width::Width(lines[i]) > limit) return at + " is wider than the limit " + std::to_string(limit);
+    if (width::Width(lines[i]) > limit)
+      return at + " is wider than the limit " + std::to_string(limit);
     if (done == 0) starts.push_back(word);
     std::string_view line = lines[i];
-    for (bool first = true; ; first = false) {
+    for (bool first = true;; first = false) {
       const std::string_view part = line.substr(0, line.find(' '));
       if (part.empty()) return at + " is not words joined by single spaces";
       if (!first && done != 0) return at + " puts a space inside a word";
@@ -115,18 +116,23 @@ std::string checkWordLines(const std::vector<std::string_view>& lines, const Wor
     }
   }
   if (word != want.size()) return "the lines lose the text's last characters";
-  if (!split && starts != bestBreaks(want, limit)) return "the lines are not broken at the least ragged places";
+  if (!split && starts != bestBreaks(want, limit))
+    return "the lines are not broken at the least ragged places";
   return "";
 }
 
 // The limit used is the asked one, or a raised one that some line fills:
 // only a piece that cannot be split raises it, and never past the widest word.
-std::string checkUsedLimit(const std::vector<std::string_view>& lines, const Words& words, int limit, int used) {
+std::string checkUsedLimit(const std::vector<std::string_view>& lines, const Words& words,
+                           int limit, int used) {
   const int most = std::max(limit, widest(words));
   if (used < limit || used > most) {
-    return "used the limit " + std::to_string(used) + ", outside " + std::to_string(limit) + " to " + std::to_string(most);
+    return "used the limit " + std::to_string(used) + ", outside " + std::to_string(limit) +
+           " to " + std::to_string(most);
   }
-  if (used > limit && std::none_of(lines.begin(), lines.end(), [&](std::string_view line) { return width::Width(line) == used; })) {
+  if (used > limit && std::none_of(lines.begin(), lines.end(), [&](std::string_view line) {
+        return width::Width(line) == used;
+      })) {
     return "raised the limit to " + std::to_string(used) + ", which no line fills";
   }
   return "";
@@ -142,8 +148,10 @@ std::string checkWrapString(std::string_view text, int limit) {
     return "";
   }
   const std::vector<std::string_view> lines(got.lines.begin(), got.lines.end());
-  if (std::string failure = checkUsedLimit(lines, words, limit, got.limit); !failure.empty()) return call + " " + failure;
-  if (std::string failure = checkWordLines(lines, words, got.limit); !failure.empty()) return call + ": " + failure;
+  if (std::string failure = checkUsedLimit(lines, words, limit, got.limit); !failure.empty())
+    return call + " " + failure;
+  if (std::string failure = checkWordLines(lines, words, got.limit); !failure.empty())
+    return call + ": " + failure;
   // Words that fit the limit used stay whole, so that limit asks for the same lines.
   const table::WrapResult again = table::WrapString(text, got.limit);
   if (again.lines != got.lines || again.limit != got.limit) {
@@ -190,8 +198,10 @@ std::string checkWrapStringWithSpaces(std::string_view text, int limit) {
     cores.push_back(line);
   }
   const Words words = splitWords(core);
-  if (std::string failure = checkUsedLimit(cores, words, limit, got.limit); !failure.empty()) return call + " " + failure;
-  if (std::string failure = checkWordLines(cores, words, got.limit); !failure.empty()) return call + ": " + failure;
+  if (std::string failure = checkUsedLimit(cores, words, limit, got.limit); !failure.empty())
+    return call + " " + failure;
+  if (std::string failure = checkWordLines(cores, words, got.limit); !failure.empty())
+    return call + ": " + failure;
   if (table::WrapString(core, limit).lines != std::vector<std::string>(cores.begin(), cores.end())) {
     return call + ": the words are not wrapped as WrapString wraps the same text";
   }
