@@ -44,19 +44,6 @@ Words splitWords(std::string_view text) {
   return words;
 }
 
-// The words of a wrapped line, which must be words joined by single spaces.
-std::optional<Words> lineWords(std::string_view line) {
-  Words words;
-  while (true) {
-    const std::size_t space = line.find(' ');
-    const std::string_view word = line.substr(0, space);
-    if (word.empty()) return std::nullopt;
-    words.emplace_back(word);
-    if (space == std::string_view::npos) return words;
-    line.remove_prefix(space + 1);
-  }
-}
-
 int widest(const Words& words) {
   int most = 0;
   for (const auto& word : words) most = std::max(most, width::Width(word));
@@ -65,10 +52,12 @@ int widest(const Words& words) {
 
 // Minimum raggedness written out once more, straight from its definition:
 // from the last word back, each start takes the cheapest next break, the
-// earliest among equal costs; a rest that fits costs nothing.
+// earliest among equal costs; a rest that fits costs nothing. A line wider
+// than the limit pays 100000, or more than n squared limits when that is more.
 std::vector<std::size_t> bestBreaks(const Words& words, int limit) {
-  constexpr std::int64_t kPenalty = 100000;
   const std::size_t n = words.size();
+  const std::int64_t kPenalty =
+      std::max<std::int64_t>(100000, static_cast<std::int64_t>(n) * limit * limit + 1);
   std::vector<std::int64_t> widths;
   for (const auto& word : words) widths.push_back(width::Width(word));
   const auto span = [&](std::size_t j, std::size_t k) {
@@ -94,22 +83,58 @@ std::vector<std::size_t> bestBreaks(const Words& words, int limit) {
   return starts;
 }
 
-// Lines made of words: every word of want once, in order, no line wider
-// than limit, the breaks where minimum raggedness puts them.
+// Lines made of the words of want: every character once and in order, a
+// single space only between two words, a word split across lines only when it
+// is wider than limit, and no line wider than limit. When no word had to be
+// split, the breaks are where minimum raggedness puts them.
 std::string checkWordLines(const std::vector<std::string_view>& lines, const Words& want, int limit) {
-  Words got;
+  std::size_t word = 0;  // the word being matched, and the bytes of it matched so far
+  std::size_t done = 0;
   std::vector<std::size_t> starts;
+  bool split = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto words = lineWords(lines[i]);
-    if (!words) return "line " + std::to_string(i) + " " + show(lines[i]) + " is not words joined by single spaces";
-    if (width::Width(lines[i]) > limit) {
-      return "line " + std::to_string(i) + " " + show(lines[i]) + " is wider than the limit " + std::to_string(limit);
+    const std::string at = "line " + std::to_string(i) + " " + show(lines[i]);
+    if (width::Width(lines[i]) > limit)
+      return at + " is wider than the limit " + std::to_string(limit);
+    if (done == 0) starts.push_back(word);
+    std::string_view line = lines[i];
+    for (bool first = true;; first = false) {
+      const std::string_view part = line.substr(0, line.find(' '));
+      if (part.empty()) return at + " is not words joined by single spaces";
+      if (!first && done != 0) return at + " puts a space inside a word";
+      if (word == want.size() || want[word].compare(done, part.size(), part) != 0) {
+        return at + " does not hold the text's characters in order";
+      }
+      done += part.size();
+      if (done == want[word].size()) ++word, done = 0;
+      if (part.size() == line.size()) break;
+      line.remove_prefix(part.size() + 1);
     }
-    starts.push_back(got.size());
-    got.insert(got.end(), words->begin(), words->end());
+    if (done != 0) {
+      split = true;
+      if (width::Width(want[word]) <= limit) return at + " splits a word that fits the limit";
+    }
   }
-  if (got != want) return "the words are not the text's words in order";
-  if (starts != bestBreaks(want, limit)) return "the lines are not broken at the least ragged places";
+  if (word != want.size()) return "the lines lose the text's last characters";
+  if (!split && starts != bestBreaks(want, limit))
+    return "the lines are not broken at the least ragged places";
+  return "";
+}
+
+// The limit used is the asked one, or a raised one that some line fills:
+// only a piece that cannot be split raises it, and never past the widest word.
+std::string checkUsedLimit(const std::vector<std::string_view>& lines, const Words& words,
+                           int limit, int used) {
+  const int most = std::max(limit, widest(words));
+  if (used < limit || used > most) {
+    return "used the limit " + std::to_string(used) + ", outside " + std::to_string(limit) +
+           " to " + std::to_string(most);
+  }
+  if (used > limit && std::none_of(lines.begin(), lines.end(), [&](std::string_view line) {
+        return width::Width(line) == used;
+      })) {
+    return "raised the limit to " + std::to_string(used) + ", which no line fills";
+  }
   return "";
 }
 
@@ -122,10 +147,16 @@ std::string checkWrapString(std::string_view text, int limit) {
     if (got.lines != want.lines || got.limit != want.limit) return call + ": wrong result without words";
     return "";
   }
-  const int used = std::max(limit, widest(words));
-  if (got.limit != used) return call + " used the limit " + std::to_string(got.limit) + ", not " + std::to_string(used);
   const std::vector<std::string_view> lines(got.lines.begin(), got.lines.end());
-  if (std::string failure = checkWordLines(lines, words, used); !failure.empty()) return call + ": " + failure;
+  if (std::string failure = checkUsedLimit(lines, words, limit, got.limit); !failure.empty())
+    return call + " " + failure;
+  if (std::string failure = checkWordLines(lines, words, got.limit); !failure.empty())
+    return call + ": " + failure;
+  // Words that fit the limit used stay whole, so that limit asks for the same lines.
+  const table::WrapResult again = table::WrapString(text, got.limit);
+  if (again.lines != got.lines || again.limit != got.limit) {
+    return call + ": wrapping again with the limit used gives other lines";
+  }
   return "";
 }
 
@@ -167,9 +198,10 @@ std::string checkWrapStringWithSpaces(std::string_view text, int limit) {
     cores.push_back(line);
   }
   const Words words = splitWords(core);
-  const int used = std::max(limit, widest(words));
-  if (got.limit != used) return call + " used the limit " + std::to_string(got.limit) + ", not " + std::to_string(used);
-  if (std::string failure = checkWordLines(cores, words, used); !failure.empty()) return call + ": " + failure;
+  if (std::string failure = checkUsedLimit(cores, words, limit, got.limit); !failure.empty())
+    return call + " " + failure;
+  if (std::string failure = checkWordLines(cores, words, got.limit); !failure.empty())
+    return call + ": " + failure;
   if (table::WrapString(core, limit).lines != std::vector<std::string>(cores.begin(), cores.end())) {
     return call + ": the words are not wrapped as WrapString wraps the same text";
   }

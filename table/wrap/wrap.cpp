@@ -21,7 +21,7 @@ namespace valquin::table {
 namespace {
 
 constexpr int kSpaceWidth = 1;
-// Far above the square of any real line's slack, so a line wider than the
+// Far above the square of a narrow line's slack, so a line wider than the
 // limit is taken only when no arrangement avoids it.
 constexpr std::int64_t kOverflowPenalty = 100000;
 
@@ -41,34 +41,239 @@ std::int64_t squareSaturated(std::int64_t x) {
   return product;
 }
 
-std::string joinWords(const std::vector<std::string>& words) {
-  std::size_t size = words.empty() ? 0 : words.size() - 1;
-  for (const auto& word : words) size += word.size();
-  std::string line;
-  line.reserve(size);
-  for (const auto& word : words) {
-    if (!line.empty()) line.push_back(' ');
-    line.append(word);
+// From a limit of about 317 one line's slack can cost more than the fixed
+// penalty, and a line wider than the limit would win. When every item fits
+// the limit, one item a line costs less than n squared limits, so a penalty
+// above that keeps every line within the limit. A larger penalty changes only
+// lines that overflowed: below that width the fixed one is kept.
+std::int64_t overflowPenalty(std::size_t n, int limit) {
+  std::int64_t most = 0;
+  if (__builtin_mul_overflow(squareSaturated(limit), static_cast<std::int64_t>(n), &most)) {
+    return std::numeric_limits<std::int64_t>::max();
   }
-  return line;
+  return std::max(kOverflowPenalty, addSaturated(most, 1));
 }
 
-int widestWord(const std::vector<std::string>& words) {
-  int widest = 0;
-  for (const auto& word : words) widest = std::max(widest, width::Width(word));
-  return widest;
+// One item of a line: a whole word, or a piece of a word too wide for the
+// limit. gapBefore is the room between it and the item before it on the same
+// line: a space between words, nothing between pieces of one word.
+struct Item {
+  std::string_view text;
+  std::int64_t width = 0;
+  std::int64_t gapBefore = 0;
+};
+
+// The minimum-raggedness choice over items: next[j] is where the line that
+// starts at item j ends (exclusive), following the costs of WrapWords.
+std::vector<std::size_t> leastRaggedBreaks(const std::vector<Item>& items, int limit,
+                                           std::int64_t penalty) {
+  const std::size_t n = items.size();
+  // before[k] is the width of items 0 … k-1 with the gaps between them, so
+  // a line of items j … k-1 is before[k] - before[j] - items[j].gapBefore
+  // wide (the gap before its first item stays at the end of the line above).
+  std::vector<std::int64_t> before(n + 1, 0);
+  // Lines only widen and costs only grow as a line takes more items unless a
+  // caller's gap or penalty is negative; then every break is tried.
+  bool canStopEarly = penalty >= 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t gap = i == 0 ? 0 : items[i].gapBefore;
+    before[i + 1] = before[i] + gap + items[i].width;
+    canStopEarly = canStopEarly && gap >= 0;
+  }
+  const auto lineWidth = [&](std::size_t j, std::size_t k) {
+    return before[k] - before[j] - (j == 0 ? 0 : items[j].gapBefore);
+  };
+  const auto lineCost = [&](std::int64_t filled) {
+    std::int64_t cost = squareSaturated(static_cast<std::int64_t>(limit) - filled);
+    return filled > limit ? addSaturated(cost, penalty) : cost;
+  };
+
+  std::vector<std::int64_t> cost(n + 1, 0);
+  // leastCost[k] is the smallest of cost[k … n-1]: whatever follows a line
+  // that ends at k or later costs at least that much.
+  std::vector<std::int64_t> leastCost(n + 1, std::numeric_limits<std::int64_t>::max());
+  std::vector<std::size_t> next(n + 1, n);
+  for (std::size_t j = n; j-- > 0;) {
+    const std::int64_t rest = lineWidth(j, n);
+    if (rest <= limit) {
+      cost[j] = 0;
+      next[j] = n;
+      leastCost[j] = 0;
+      continue;
+    }
+    // A last item wider than the limit has no break to try: it stands alone
+    // and pays for its overflow like any other over-wide line.
+    std::optional<std::int64_t> best;
+    if (j + 1 == n) {
+      best = lineCost(rest);
+      next[j] = n;
+    }
+    for (std::size_t k = j + 1; k < n; ++k) {
+      const std::int64_t filled = lineWidth(j, k);
+      // Past the limit a longer line only costs more, and what follows it
+      // costs at least leastCost[k]: no later break can beat the best one.
+      // Without this a long run of ideographs would try every break after
+      // every character.
+      if (canStopEarly && best && filled > limit &&
+          addSaturated(lineCost(filled), leastCost[k]) >= *best) {
+        break;
+      }
+      const std::int64_t candidate = addSaturated(lineCost(filled), cost[k]);
+      if (!best || candidate < *best) {
+        best = candidate;
+        next[j] = k;
+      }
+    }
+    cost[j] = *best;
+    leastCost[j] = std::min(cost[j], leastCost[j + 1]);
+  }
+  return next;
 }
 
-// Wraps words that are known to exist, raising the limit to the widest one so
-// that no word has to be split; prefix goes before every line.
+// The items of each line, joined by their gaps: a space between words,
+// nothing between the pieces of one word.
+std::vector<std::string> joinLines(const std::vector<Item>& items,
+                                   const std::vector<std::size_t>& next, std::string_view prefix) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < items.size(); start = next[start]) {
+    std::size_t size = prefix.size();
+    for (std::size_t i = start; i < next[start]; ++i) size += items[i].text.size() + 1;
+    std::string line;
+    line.reserve(size);
+    line.append(prefix);
+    for (std::size_t i = start; i < next[start]; ++i) {
+      if (i > start && items[i].gapBefore > 0) line.push_back(' ');
+      line.append(items[i].text);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// One iterator of each kind per thread: building one is costly, and a shared
+// one could not serve two threads at once. Null when ICU cannot make it.
+icu::BreakIterator* makeIterator(bool lines) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::BreakIterator* made =
+      lines ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
+            : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status);
+  if (U_FAILURE(status)) {
+    delete made;
+    return nullptr;
+  }
+  return made;
+}
+
+icu::BreakIterator* graphemeIterator() {
+  thread_local const std::unique_ptr<icu::BreakIterator> iterator(makeIterator(false));
+  return iterator.get();
+}
+
+icu::BreakIterator* lineIterator() {
+  thread_local const std::unique_ptr<icu::BreakIterator> iterator(makeIterator(true));
+  return iterator.get();
+}
+
+// Byte offsets of the iterator's boundaries after the start of text, in order
+// and ending with text.size(); empty when ICU cannot go through the text.
+std::vector<std::size_t> boundaryEnds(icu::BreakIterator* iterator, std::string_view text) {
+  std::vector<std::size_t> ends;
+  if (iterator == nullptr ||
+      text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+    return ends;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UText utext = UTEXT_INITIALIZER;
+  utext_openUTF8(&utext, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (U_SUCCESS(status)) iterator->setText(&utext, status);
+  if (U_SUCCESS(status)) {
+    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next()) {
+      ends.push_back(static_cast<std::size_t>(end));
+    }
+  }
+  // The iterator must not keep pointing at this text once it is gone.
+  UText empty = UTEXT_INITIALIZER;
+  UErrorCode resetStatus = U_ZERO_ERROR;
+  utext_openUTF8(&empty, "", 0, &resetStatus);
+  iterator->setText(&empty, resetStatus);
+  utext_close(&empty);
+  utext_close(&utext);
+  if (U_FAILURE(status) || ends.empty() || ends.back() != text.size()) ends.clear();
+  return ends;
+}
+
+// The pieces of a word between its line-break opportunities (Unicode line
+// breaking: between ideographs, after a hyphen or a slash, never before
+// closing punctuation such as "，" or "。"). An escape sequence is never
+// split: half of one would reach the terminal as visible bytes. Without ICU's
+// break data the word is one piece.
+std::vector<std::string_view> linePieces(std::string_view word) {
+  std::vector<std::size_t> ends = boundaryEnds(lineIterator(), word);
+  if (ends.empty()) return {word};
+  if (word.find('\x1b') != std::string_view::npos) {
+    const width::EscapePattern escapes = width::Filter();
+    std::vector<std::size_t> kept;
+    std::size_t escapeEnd = 0;  // the end of the last escape sequence seen
+    std::size_t at = 0;
+    for (const std::size_t end : ends) {
+      for (; at < end; ++at) {
+        if (word[at] != '\x1b' || at < escapeEnd) continue;
+        if (const std::size_t match = escapes.MatchAt(word, at); match > 0) escapeEnd = at + match;
+      }
+      if (end >= escapeEnd) kept.push_back(end);
+    }
+    ends = std::move(kept);
+  }
+  std::vector<std::string_view> pieces;
+  pieces.reserve(ends.size());
+  std::size_t start = 0;
+  for (const std::size_t end : ends) {
+    pieces.push_back(word.substr(start, end - start));
+    start = end;
+  }
+  return pieces;
+}
+
+// Wraps words that are known to exist. A word wider than the limit is split
+// into its line-break pieces, and only a piece that is still too wide raises
+// the limit; prefix goes before every line.
 WrapResult wrapWordLines(const std::vector<std::string>& words, int limit,
                          std::string_view prefix) {
-  limit = std::max(limit, widestWord(words));
-  WrapResult result{{}, limit};
-  for (const auto& lineWords : WrapWords(words, kSpaceWidth, limit, kOverflowPenalty)) {
-    result.lines.push_back(std::string(prefix) + joinWords(lineWords));
+  std::vector<Item> items;
+  items.reserve(words.size());
+  bool tooWide = false;
+  for (const auto& word : words) {
+    items.push_back({word, width::Width(word), kSpaceWidth});
+    tooWide = tooWide || items.back().width > limit;
   }
-  return result;
+  if (tooWide) {
+    // The limit used is the widest piece of a word too wide for the asked
+    // one. Words that fit the limit used stay whole, so wrapping again with
+    // that limit gives the same lines.
+    std::vector<std::vector<Item>> piecesOf(words.size());
+    std::int64_t used = limit;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      if (items[w].width <= limit) continue;
+      for (const std::string_view piece : linePieces(words[w])) {
+        piecesOf[w].push_back({piece, width::Width(piece), 0});
+        used = std::max(used, piecesOf[w].back().width);
+      }
+      piecesOf[w].front().gapBefore = kSpaceWidth;
+    }
+    limit = static_cast<int>(used);
+    std::vector<Item> split;
+    split.reserve(items.size());
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      if (items[w].width <= limit) {
+        split.push_back(items[w]);
+      } else {
+        split.insert(split.end(), piecesOf[w].begin(), piecesOf[w].end());
+      }
+    }
+    items = std::move(split);
+  }
+  const std::int64_t penalty = overflowPenalty(items.size(), limit);
+  return {joinLines(items, leastRaggedBreaks(items, limit, penalty), prefix), limit};
 }
 
 bool allWhiteSpace(std::string_view text) {
@@ -78,47 +283,12 @@ bool allWhiteSpace(std::string_view text) {
   return true;
 }
 
-// One character-boundary iterator per thread: building one is costly, and a
-// shared one could not serve two threads at once.
-icu::BreakIterator* graphemeIterator() {
-  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> made(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) made.reset();
-    return made;
-  }();
-  return iterator.get();
-}
-
 // Byte offsets of the grapheme cluster boundaries after the start of text, in
 // order and ending with text.size(). Without ICU's break data every code point
 // stands alone, which still never splits a character.
 std::vector<std::size_t> clusterEnds(std::string_view text) {
-  std::vector<std::size_t> ends;
-  UErrorCode status = U_ZERO_ERROR;
-  UText utext = UTEXT_INITIALIZER;
-  icu::BreakIterator* iterator = graphemeIterator();
-  if (iterator != nullptr &&
-      text.size() <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-    utext_openUTF8(&utext, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_SUCCESS(status)) iterator->setText(&utext, status);
-    if (U_SUCCESS(status)) {
-      for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE;
-           end = iterator->next()) {
-        ends.push_back(static_cast<std::size_t>(end));
-      }
-    }
-    // The iterator must not keep pointing at this text once it is gone.
-    UText empty = UTEXT_INITIALIZER;
-    UErrorCode resetStatus = U_ZERO_ERROR;
-    utext_openUTF8(&empty, "", 0, &resetStatus);
-    iterator->setText(&empty, resetStatus);
-    utext_close(&empty);
-    utext_close(&utext);
-    if (U_SUCCESS(status) && !ends.empty() && ends.back() == text.size()) return ends;
-    ends.clear();
-  }
+  std::vector<std::size_t> ends = boundaryEnds(graphemeIterator(), text);
+  if (!ends.empty()) return ends;
   for (std::size_t i = 0; i < text.size();) {
     internal::nextCodePoint(text, i);
     ends.push_back(i);
@@ -148,50 +318,13 @@ std::vector<std::string> SplitWords(std::string_view text) {
 
 std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& words,
                                                 int spaceWidth, int limit, std::int64_t penalty) {
-  const std::size_t n = words.size();
-  if (n == 0) return {};
-
-  // before[k] is the total width of words 0 … k-1, so the width of a line of
-  // words j … k-1 is before[k] - before[j] plus its k-1-j spaces.
-  std::vector<std::int64_t> before(n + 1, 0);
-  for (std::size_t i = 0; i < n; ++i) before[i + 1] = before[i] + width::Width(words[i]);
-  const auto lineWidth = [&](std::size_t j, std::size_t k) {
-    return before[k] - before[j] +
-           static_cast<std::int64_t>(spaceWidth) * static_cast<std::int64_t>(k - 1 - j);
-  };
-  const auto lineCost = [&](std::int64_t filled) {
-    std::int64_t cost = squareSaturated(static_cast<std::int64_t>(limit) - filled);
-    return filled > limit ? addSaturated(cost, penalty) : cost;
-  };
-
-  std::vector<std::int64_t> cost(n + 1, 0);
-  std::vector<std::size_t> next(n + 1, n);
-  for (std::size_t j = n; j-- > 0;) {
-    const std::int64_t rest = lineWidth(j, n);
-    if (rest <= limit) {
-      cost[j] = 0;
-      next[j] = n;
-      continue;
-    }
-    // A last word wider than the limit has no break to try: it stands alone
-    // and pays for its overflow like any other over-wide line.
-    std::optional<std::int64_t> best;
-    if (j + 1 == n) {
-      best = lineCost(rest);
-      next[j] = n;
-    }
-    for (std::size_t k = j + 1; k < n; ++k) {
-      const std::int64_t candidate = addSaturated(lineCost(lineWidth(j, k)), cost[k]);
-      if (!best || candidate < *best) {
-        best = candidate;
-        next[j] = k;
-      }
-    }
-    cost[j] = *best;
-  }
+  std::vector<Item> items;
+  items.reserve(words.size());
+  for (const auto& word : words) items.push_back({word, width::Width(word), spaceWidth});
+  const std::vector<std::size_t> next = leastRaggedBreaks(items, limit, penalty);
 
   std::vector<std::vector<std::string>> lines;
-  for (std::size_t start = 0; start < n; start = next[start]) {
+  for (std::size_t start = 0; start < words.size(); start = next[start]) {
     lines.emplace_back(words.begin() + static_cast<std::ptrdiff_t>(start),
                        words.begin() + static_cast<std::ptrdiff_t>(next[start]));
   }

@@ -2,7 +2,16 @@
 // Word wrapping by minimum raggedness: lines as evenly filled as the words
 // allow, not greedy. Widths are display cells.
 //
+// Words are runs of non-white-space. A word wider than the limit is cut at
+// its Unicode line-break opportunities (between ideographs, after a hyphen,
+// never before closing punctuation such as "，"), and its pieces join the same
+// choice, with no space between two pieces of one word. Only a piece that
+// cannot be cut and is still too wide raises the limit.
+//
 //   WrapString("aaa bb cc ddddd", 6).lines == {"aaa", "bb cc", "ddddd"}
+//   WrapString("汇率仅供参考", 4).lines == {"汇率", "仅供", "参考"}
+//   WrapString("well-known", 5).lines == {"well-", "known"}
+//   WrapString("abcdefgh", 3) == {{"abcdefgh"}, 8}
 //   WrapStringWithSpaces("  ab cd  ", 3).lines == {"  ab", "  cd  "}
 
 #include <cstdint>
@@ -14,7 +23,7 @@ namespace valquin::table {
 
 struct WrapResult {
   std::vector<std::string> lines;
-  int limit = 0;  // the limit actually used (raised to the widest word)
+  int limit = 0;  // the limit actually used (raised to the widest piece that cannot be cut)
 };
 
 // Maximal runs of non-white-space characters, in order.
@@ -27,7 +36,8 @@ WrapResult WrapString(std::string_view text, int limit);
 // white space after the last one.
 WrapResult WrapStringWithSpaces(std::string_view text, int limit);
 
-// The lines as lists of words; among equal costs the earliest break wins.
+// The lines as lists of words, never cut; among equal costs the earliest
+// break wins.
 std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& words,
                                                 int spaceWidth, int limit, std::int64_t penalty);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,12 +38,90 @@ TEST(WrapString, BalancesLinesAndCollapsesWhiteSpace) {
       // "aa" / "bb cc" / "ddd" and "aa bb" / "cc" / "ddd" both cost 9.
       {"equal cost keeps the earlier break", "aa bb cc ddd", 5, {"aa", "bb cc", "ddd"}, 5},
       {"zero limit: every word alone", "ab cd", 0, {"ab", "cd"}, 2},
+      // Alone, "a" leaves 999² cells of slack, far more than the overflow
+      // penalty of narrow limits: a line of 1002 cells would look cheaper.
+      {"wide limit: no line overflows",
+       "a " + std::string(1000, 'b') + " c",
+       1000,
+       {"a", std::string(1000, 'b'), "c"},
+       1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const WrapResult got = WrapString(c.text, c.limit);
     EXPECT_EQ(got.lines, c.wantLines);
     EXPECT_EQ(got.limit, c.wantLimit);
+  }
+}
+
+// The bank's footnote: one 60-cell run without white space.
+const std::string kFootnote = "本牌价展示的汇率仅供参考，成交价以各地分行实际交易汇率为准。";
+
+TEST(WrapString, BreaksWordsWiderThanTheLimitAtLineBreakOpportunities) {
+  const WrapCase cases[] = {
+      {"ideographs break anywhere", "汇率仅供参考", 4, {"汇率", "仅供", "参考"}, 4},
+      {"footnote in lines of 20 cells",
+       kFootnote,
+       20,
+       {"本牌价展示的汇率仅供", "参考，成交价以各地分", "行实际交易汇率为准。"},
+       20},
+      // Cut by cells alone the second line would start with "，".
+      {"closing punctuation stays with the ideograph before it",
+       kFootnote,
+       24,
+       {"本牌价展示的汇率仅供参", "考，成交价以各地分行实际", "交易汇率为准。"},
+       24},
+      {"after a hyphen", "well-known", 5, {"well-", "known"}, 5},
+      // Cut, "aaaa well-" / "known" would be less ragged; whole words stay whole.
+      {"a word that fits is not split", "aaaa well-known", 10, {"aaaa", "well-known"}, 10},
+      // "USD/CNY" and "仅供参考" are split, "7.1234" has no opportunity and
+      // raises the limit to 6, which then holds everything else.
+      {"mixed, narrow",
+       "汇率 USD/CNY 7.1234 仅供参考",
+       3,
+       {"汇率", "USD/", "CNY", "7.1234", "仅供参", "考"},
+       6},
+      {"mixed, every word fits",
+       "汇率 USD/CNY 7.1234 仅供参考",
+       10,
+       {"汇率", "USD/CNY", "7.1234", "仅供参考"},
+       10},
+      {"no opportunity: the word raises the limit", "abcdefgh", 3, {"abcdefgh"}, 8},
+      // "well-known" is wider than the raised limit too, so it is still split.
+      {"raised limit, other words still split",
+       "abcdefgh well-known",
+       3,
+       {"abcdefgh", "well-", "known"},
+       8},
+      // The break before "[" inside the closing sequence is not taken.
+      {"escape sequences are never split",
+       "\x1b[31m汇率仅供\x1b[0m",
+       4,
+       {"\x1b[31m汇率", "仅供\x1b[0m"},
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WrapResult got = WrapString(c.text, c.limit);
+    EXPECT_EQ(got.lines, c.wantLines);
+    EXPECT_EQ(got.limit, c.wantLimit);
+  }
+}
+
+// At every limit: no line wider than the limit used, the text kept whole and
+// in order, and no line opened by closing punctuation.
+TEST(WrapString, FootnoteAtEveryLimit) {
+  for (int limit = -1; limit <= 62; ++limit) {
+    SCOPED_TRACE(limit);
+    const WrapResult got = WrapString(kFootnote, limit);
+    EXPECT_EQ(got.limit, std::max(limit, 4));  // "考，" and "准。" cannot be split
+    std::string joined;
+    for (const auto& line : got.lines) {
+      EXPECT_LE(width::Width(line), got.limit) << line;
+      EXPECT_FALSE(line.starts_with("，") || line.starts_with("。")) << line;
+      joined += line;
+    }
+    EXPECT_EQ(joined, kFootnote);
   }
 }
 
@@ -57,6 +136,11 @@ TEST(WrapStringWithSpaces, KeepsOuterWhiteSpace) {
       {"word wider than limit raises it", " abcdef gh", 2, {" abcdef", " gh"}, 6},
       {"no outer white space", "aaa bb cc ddddd", 6, {"aaa", "bb cc", "ddddd"}, 6},
       {"wide white space is kept whole", "\u3000ab\u3000", 4, {"\u3000ab\u3000"}, 4},
+      {"a split word keeps the outer white space",
+       "  汇率仅供参考\u3000",
+       4,
+       {"  汇率", "  仅供", "  参考\u3000"},
+       4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +200,52 @@ TEST(WrapWords, ChoosesMinimumRaggedness) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(WrapWords(c.words, c.spaceWidth, c.limit, c.penalty), c.want);
+  }
+}
+
+// The search stops at the first line past the limit that cannot win; the
+// breaks must still be those of trying every one, whatever the penalty. The
+// reference below tries every break, straight from the definition.
+TEST(WrapWords, StoppingEarlyKeepsTheBreaksOfTryingThemAll) {
+  const auto tryAll = [](const Lines& words, int limit, std::int64_t penalty) {
+    const std::size_t n = words.size();
+    const auto span = [&](std::size_t j, std::size_t k) {
+      std::int64_t sum = static_cast<std::int64_t>(k - j - 1);
+      for (std::size_t i = j; i < k; ++i) sum += static_cast<std::int64_t>(words[i].size());
+      return sum;
+    };
+    std::vector<std::int64_t> cost(n + 1, 0);
+    std::vector<std::size_t> next(n + 1, n);
+    for (std::size_t j = n; j-- > 0;) {
+      if (span(j, n) <= limit) continue;
+      std::int64_t best = -1;
+      if (j + 1 == n) best = (limit - span(j, n)) * (limit - span(j, n)) + penalty;
+      for (std::size_t k = j + 1; k < n; ++k) {
+        const std::int64_t filled = span(j, k);
+        const std::int64_t c =
+            (limit - filled) * (limit - filled) + (filled > limit ? penalty : 0) + cost[k];
+        if (best < 0 || c < best) best = c, next[j] = k;
+      }
+      cost[j] = best;
+    }
+    std::vector<Lines> lines;
+    for (std::size_t at = 0; at < n; at = next[at])
+      lines.emplace_back(words.begin() + at, words.begin() + next[at]);
+    return lines;
+  };
+  std::uint32_t seed = 12345;  // a fixed sequence, so a failure repeats
+  const auto draw = [&](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    Lines words(1 + draw(12));
+    for (auto& word : words) word.assign(1 + draw(9), 'a');
+    const int limit = static_cast<int>(draw(12));
+    const std::int64_t penalty = std::int64_t{draw(3) == 0 ? 0u : draw(60)};
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << ", limit " << limit << ", penalty " << penalty);
+    EXPECT_EQ(WrapWords(words, 1, limit, penalty), tryAll(words, limit, penalty));
   }
 }
 
