@@ -11,9 +11,9 @@
 //           border, print a caption at spots 4-6.
 //
 // The driver's own steps draw every line (render.cpp, footer.cpp), on a
-// renderContext whose body is a window of the last three rows: the row being
-// drawn, the row above it (the rule between them and the merges compare with
-// it) and the one above that (the Previous of that rule). A batch render
+// renderContext whose body is a window of three rows: the row being drawn,
+// the row above it (the rule between them and the merges compare with it)
+// and the one above that (the Previous of that rule). A batch render
 // decides a few things from rows it has already seen when it draws a row;
 // where those rows have not arrived yet, the stream draws as though more rows
 // may follow:
@@ -111,11 +111,12 @@ struct StreamState {
   WriterPtr raw;                         // the table's writer as given: the caption goes here
   std::shared_ptr<StringWriter> buffer;  // what one call draws, written at its end
   SectionStyle rowStyle;
+  lineContext cursor;  // the body's cursor as the last row left it (rowIdx: in the window)
   std::optional<ContentPreparer> rowPreparer;  // made for preparerOf
   const Table* preparerOf = nullptr;
   std::vector<int> rowRooms, footerRooms;  // content room per column
   std::int64_t rows = 0;                   // rows drawn
-  std::int64_t firstInWindow = 0;          // the row that ctx.rowLines[0] is
+  std::vector<std::int64_t> windowRows;     // which row each of ctx.rowLines is
   std::vector<bool> treated;
   std::vector<VerticalBlock> vertical;
   std::vector<HierarchicalBlock> hierarchical;
@@ -332,27 +333,15 @@ void openBody(StreamState& s) {
   ctx.renderer->Line(f);
 }
 
-// The rule between the row at window index above and the one under it.
+// The rule between the row at window index above and the one under it,
+// from the body's cursor as that row left it (a row without lines leaves it
+// where the row before left it, as in a batch render).
 void ruleBetween(StreamState& s, int above) {
   renderContext& ctx = s.ctx;
   const Config& cfg = ctx.table->GetConfig();
   const std::string& topPad = cfg.Row.Padding.Global.Top;
-  const std::string& bottomPad = cfg.Row.Padding.Global.Bottom;
   const int n = ctx.numCols;
-  const PreparedRow& row = ctx.rowLines[static_cast<std::size_t>(above)];
-  lineContext cursor;
-  cursor.position = Position::Row;
-  cursor.rowIdx = above;
-  if (!bottomPad.empty()) {
-    cursor.lineIdx = row.lineCount();
-    cursor.own = buildPaddingLineContents(bottomPad, ctx.widths[Position::Row], n, mergesFor(s.mc, Position::Row, above));
-  } else if (row.lineCount() > 0) {
-    cursor.lineIdx = row.lineCount() - 1;
-    cursor.line = &row.line(cursor.lineIdx);
-  } else {
-    cursor.lineIdx = -1;
-    cursor.own.assign(static_cast<std::size_t>(n), std::string());
-  }
+  const lineContext& cursor = s.cursor;
   CellMaps maps = buildCellContexts(ctx, s.mc, cursor, s.rowStyle.aligns, s.rowStyle.paddings);
   Formatting f = ruleFormatting(Position::Row, Location::Middle, Level::Body, ctx.widths[Position::Row]);
   f.Row.Current = std::move(maps.current);
@@ -362,10 +351,15 @@ void ruleBetween(StreamState& s, int above) {
   const PreparedRow& below = ctx.rowLines[static_cast<std::size_t>(above + 1)];
   const MergeMap& belowMerges = mergesFor(s.mc, Position::Row, above + 1);
   const CellLine blank(static_cast<std::size_t>(n));
-  const CellLine next = !topPad.empty() ? buildPaddingLineContents(topPad, ctx.widths[Position::Row], n, belowMerges)
-                        : below.lineCount() > 0 ? below.line(0)
-                                                : blank;
-  f.Row.Next = buildCoreCellContexts(next, belowMerges, ctx.widths[Position::Row], s.rowStyle.aligns,
+  CellLine padLine;
+  const CellLine* next = &blank;
+  if (!topPad.empty()) {
+    padLine = buildPaddingLineContents(topPad, ctx.widths[Position::Row], n, belowMerges);
+    next = &padLine;
+  } else if (below.lineCount() > 0) {
+    next = &below.line(0);
+  }
+  f.Row.Next = buildCoreCellContexts(*next, belowMerges, ctx.widths[Position::Row], s.rowStyle.aligns,
                                      s.rowStyle.paddings, n);
   ctx.renderer->Line(f);
 }
@@ -382,15 +376,16 @@ void drawRowLines(StreamState& s, int i, bool firstRow) {
   const bool trimLines = cfg.Behavior.TrimLine.Enabled();
   const PreparedRow& row = ctx.rowLines[static_cast<std::size_t>(i)];
   const int count = row.lineCount();
-  lineContext cursor;
+  lineContext& cursor = s.cursor;
   cursor.position = Position::Row;
-  cursor.rowIdx = i;
   if (!topPad.empty()) {
+    cursor.rowIdx = i;
     cursor.lineIdx = -1;
     cursor.location = firstRow && noHeader ? Location::First : Location::Middle;
     renderPadding(ctx, s.mc, cursor, topPad, s.rowStyle.aligns, s.rowStyle.paddings);
   }
   for (int j = 0; j < count; ++j) {
+    cursor.rowIdx = i;
     cursor.lineIdx = j;
     cursor.line = &row.line(j);
     if (trimLines && j > 0) {
@@ -403,6 +398,7 @@ void drawRowLines(StreamState& s, int i, bool firstRow) {
     renderLine(ctx, s.mc, cursor, s.rowStyle.aligns, s.rowStyle.paddings);
   }
   if (!bottomPad.empty()) {
+    cursor.rowIdx = i;
     cursor.lineIdx = count;
     cursor.location = Location::Middle;
     renderPadding(ctx, s.mc, cursor, bottomPad, s.rowStyle.aligns, s.rowStyle.paddings);
@@ -410,9 +406,10 @@ void drawRowLines(StreamState& s, int i, bool firstRow) {
 }
 
 MergeState* stateAt(StreamState& s, std::int64_t row, int col) {
-  const std::int64_t k = row - s.firstInWindow;
-  if (k < 0 || k >= static_cast<std::int64_t>(s.mc.rowMerges.size())) return nullptr;  // drawn and gone
-  return &s.mc.rowMerges[static_cast<std::size_t>(k)][col];
+  for (std::size_t k = 0; k < s.windowRows.size(); ++k) {
+    if (s.windowRows[k] == row) return &s.mc.rowMerges[k][col];
+  }
+  return nullptr;  // drawn and gone
 }
 
 MergeStateOption spanOption(int span, bool start, bool end) { return {true, span, start, end}; }
@@ -528,12 +525,12 @@ void mergeHierarchical(StreamState& s, const Table& t, int i, std::int64_t r) {
 // The cell maps that the driver keeps from line to line name rows by their
 // place in the window: they follow it when it moves on, and are dropped when
 // merging may have changed the cells they hold.
-void shiftLineKeys(renderContext& ctx, bool drop) {
+void shiftLineKeys(renderContext& ctx, int gone, bool drop) {
   for (LineKey& key : ctx.lineKeys) {
     if (!key.valid || key.position != Position::Row) continue;
-    if (drop || key.row == 0) {
+    if (drop || key.row == gone) {
       key = LineKey{};
-    } else {
+    } else if (key.row > gone) {
       --key.row;
     }
   }
@@ -551,7 +548,10 @@ void drawRow(StreamState& s, CellLine cells) {
     s.rowPreparer.emplace(t, cfg.Row);
     s.preparerOf = &t;
   }
-  PreparedRow row = PreparedRow::Own(prepareFitted(t, *s.rowPreparer, std::move(cells), n, s.rowRooms, cfg.Row));
+  // A row of no cells has no lines, as in a batch render; any other is
+  // padded or cut to the stream's columns.
+  PreparedRow row = PreparedRow::Own(
+      cells.empty() ? CellLines() : prepareFitted(t, *s.rowPreparer, std::move(cells), n, s.rowRooms, cfg.Row));
   MergeMap merges;
   prepareRowWithMerges(t, row, merges, cfg.Row, n);
 
@@ -559,17 +559,23 @@ void drawRow(StreamState& s, CellLine cells) {
   const bool vertical = (mode & MergeVertical) != 0;
   const bool hierarchical = (mode & MergeHierarchical) != 0;
   if (ctx.rowLines.size() == kWindow) {
-    ctx.rowLines.erase(ctx.rowLines.begin());
-    mc.rowMerges.erase(mc.rowMerges.begin());
-    ++s.firstInWindow;
-    shiftLineKeys(ctx, false);
+    // The oldest row goes, unless the body's cursor is still on it: rows
+    // without lines leave the cursor where it was, and the rule under them
+    // is drawn from there.
+    const int gone = s.cursor.rowIdx == 0 ? 1 : 0;
+    if (s.cursor.rowIdx > gone) --s.cursor.rowIdx;
+    ctx.rowLines.erase(ctx.rowLines.begin() + gone);
+    mc.rowMerges.erase(mc.rowMerges.begin() + gone);
+    s.windowRows.erase(s.windowRows.begin() + gone);
+    shiftLineKeys(ctx, gone, false);
   }
   ctx.rowLines.push_back(std::move(row));
   mc.rowMerges.push_back(std::move(merges));
+  s.windowRows.push_back(s.rows);
   const int i = static_cast<int>(ctx.rowLines.size()) - 1;
   if (vertical) mergeVertical(s, t, i, s.rows);
   if (hierarchical) mergeHierarchical(s, t, i, s.rows);
-  if (vertical || hierarchical) shiftLineKeys(ctx, true);
+  if (vertical || hierarchical) shiftLineKeys(ctx, -1, true);
 
   if (s.rows == 0) {
     openBody(s);
