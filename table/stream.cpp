@@ -114,7 +114,7 @@ struct StreamState {
   lineContext cursor;  // the body's cursor as the last row left it (rowIdx: in the window)
   std::optional<ContentPreparer> rowPreparer;  // made for preparerOf
   const Table* preparerOf = nullptr;
-  std::vector<int> rowRooms, footerRooms;  // content room per column
+  std::vector<int> rowRooms;  // content room per column
   std::int64_t rows = 0;                   // rows drawn
   std::vector<std::int64_t> windowRows;     // which row each of ctx.rowLines is
   std::vector<bool> treated;
@@ -216,6 +216,7 @@ void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, c
   std::vector<std::vector<std::string>> columns(n);
   for (std::size_t j = 0; j < n; ++j) {
     for (auto& line : lines) {
+      if (line.size() < n) line.resize(n);
       std::string& s = line[j];
       if (tooWide(s, rooms[j])) {
         fitText(s, rooms[j], c.Formatting.AutoWrap, trimmingWrap, columns[j]);
@@ -654,7 +655,6 @@ void Table::layoutStream() {
   s.mc = std::move(mc);
   s.rowStyle = styleOf(*this, config_.Row);
   s.rowRooms = contentRooms(config_.Row, streamWidths_, n);
-  s.footerRooms = contentRooms(config_.Footer, streamWidths_, n);
   s.treated = treatedColumns(config_, n);
   s.vertical.assign(static_cast<std::size_t>(std::max(n, 0)), VerticalBlock{});
   s.hierarchical.assign(static_cast<std::size_t>(std::max(n, 0)), HierarchicalBlock{});
@@ -697,8 +697,9 @@ Status Table::streamRow(std::expected<CellLine, Error> cells) {
 CellLines Table::streamFooter(std::expected<CellLine, Error> cells) {
   if (!cells) return {};
   applyFilters(*cells, config_.Footer);
-  ContentPreparer preparer(*this, config_.Footer);
-  return prepareFitted(*this, preparer, std::move(*cells), streamNumCols_, stream_->footerRooms, config_.Footer);
+  // Fitted at Close, once a merged block's width is known.
+  cells->resize(static_cast<std::size_t>(streamNumCols_));
+  return prepareContent(*cells, config_.Footer);
 }
 
 Status Table::Close() {
@@ -727,6 +728,8 @@ Status Table::Close() {
     ctx.lineKeys = {};
     ctx.widths[Position::Footer] = ctx.widths[Position::Row];
     prepareFooter(ctx, s.mc);
+    fitLines(*this, ctx.footerLines, contentRooms(config_.Footer, ctx.widths[Position::Footer], ctx.numCols),
+             config_.Footer);
     if (ctx.rowLines.empty() && !ctx.headerLines.empty() && !ctx.footerLines.empty() &&
         ctx.cfg.Settings.Lines.ShowHeaderLine.Enabled()) {
       headerRule(s, ctx.footerLines.front(), s.mc.footerMerges, Position::Footer, styleOf(*this, config_.Footer));
