@@ -719,7 +719,7 @@ Status Table::Close() {
   } end{*this, writer_};
 
   if (!s.laidOut) layoutStream();
-  if (s.laidOut) {
+  {
     renderContext& ctx = s.ctx;
     for (int j = 0; j < ctx.numCols; ++j) {
       closeVertical(s, j);
