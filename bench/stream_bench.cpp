@@ -27,7 +27,8 @@ namespace {
 namespace vt = valquin::table;
 using Texts = std::vector<std::string>;
 
-const Texts kHeader = {"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"};
+const Texts kHeader = {"币种",       "缩写",       "现汇买入价", "现钞买入价",
+                       "现汇卖出价", "现钞卖出价", "发布时间"};
 
 struct Currency {
   const char* name;
@@ -35,9 +36,10 @@ struct Currency {
   double rate;
 };
 constexpr Currency kCurrencies[] = {
-    {"美元", "USD", 718.57},     {"欧元", "EUR", 826.14},   {"日元", "JPY", 4.6712},    {"港币", "HKD", 92.31},
-    {"英镑", "GBP", 940.02},     {"澳大利亚元", "AUD", 468.3}, {"加拿大元", "CAD", 510.77}, {"瑞士法郎", "CHF", 889.4},
-    {"新加坡元", "SGD", 551.02}, {"新西兰元", "NZD", 409.6}, {"韩元", "KRW", 0.5011},    {"泰国铢", "THB", 22.14},
+    {"美元", "USD", 718.57},     {"欧元", "EUR", 826.14},    {"日元", "JPY", 4.6712},
+    {"港币", "HKD", 92.31},      {"英镑", "GBP", 940.02},    {"澳大利亚元", "AUD", 468.3},
+    {"加拿大元", "CAD", 510.77}, {"瑞士法郎", "CHF", 889.4}, {"新加坡元", "SGD", 551.02},
+    {"新西兰元", "NZD", 409.6},  {"韩元", "KRW", 0.5011},    {"泰国铢", "THB", 22.14},
 };
 
 // Distinct rows, cycled: making a row costs the same in both ways of drawing.
@@ -47,7 +49,8 @@ const std::vector<Texts>& rowPool() {
     for (std::size_t i = 0; i < std::size(kCurrencies) * 97; ++i) {
       const Currency& c = kCurrencies[i % std::size(kCurrencies)];
       const double drift = 1.0 + static_cast<double>(i % 97) * 0.0001;
-      const double rates[4] = {c.rate * drift, c.rate * drift * 0.992, c.rate * drift * 1.004, c.rate * drift * 1.006};
+      const double rates[4] = {c.rate * drift, c.rate * drift * 0.992, c.rate * drift * 1.004,
+                               c.rate * drift * 1.006};
       Texts row = {c.name, c.code};
       char buf[32];
       for (double r : rates) {
@@ -69,11 +72,14 @@ vt::Config sheetConfig(bool stream, bool fixed) {
   cfg.Stream.Enable = stream;
   if (!fixed) return cfg;
   std::vector<int> widths(kHeader.size());
-  for (std::size_t j = 0; j < kHeader.size(); ++j) widths[j] = valquin::width::Width(kHeader[j]) + 2;
+  for (std::size_t j = 0; j < kHeader.size(); ++j)
+    widths[j] = valquin::width::Width(kHeader[j]) + 2;
   for (const auto& row : rowPool()) {
-    for (std::size_t j = 0; j < row.size(); ++j) widths[j] = std::max(widths[j], valquin::width::Width(row[j]) + 2);
+    for (std::size_t j = 0; j < row.size(); ++j)
+      widths[j] = std::max(widths[j], valquin::width::Width(row[j]) + 2);
   }
-  for (std::size_t j = 0; j < widths.size(); ++j) cfg.Widths.PerColumn.Set(static_cast<int>(j), widths[j]);
+  for (std::size_t j = 0; j < widths.size(); ++j)
+    cfg.Widths.PerColumn.Set(static_cast<int>(j), widths[j]);
   return cfg;
 }
 
@@ -81,7 +87,8 @@ vt::Table sheetTable(vt::WriterPtr out, bool stream, bool fixed) {
   vt::Rendition r;
   r.Symbols = vt::NewSymbols(1);
   auto t = vt::NewTable(std::move(out));
-  t.Options(vt::WithRenderer(valquin::renderer::NewBlueprint(r)), vt::WithConfig(sheetConfig(stream, fixed)));
+  t.Options(vt::WithRenderer(valquin::renderer::NewBlueprint(r)),
+            vt::WithConfig(sheetConfig(stream, fixed)));
   t.Header(kHeader);
   return t;
 }
@@ -111,7 +118,8 @@ void measureOnce(benchmark::State& state, Draw draw, std::size_t rows, bool fixe
   auto sink = std::make_shared<vt::NullWriter>();
   const long long before = valquin::bench::resetPeak();
   draw(sink, rows, fixed);
-  state.counters["peak_kib"] = static_cast<double>(valquin::bench::heap().peak.load() - before) / 1024.0;
+  state.counters["peak_kib"] =
+      static_cast<double>(valquin::bench::heap().peak.load() - before) / 1024.0;
   state.counters["bytes"] = static_cast<double>(sink->Count());
 }
 
@@ -142,7 +150,9 @@ void BM_Batch(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-BENCHMARK(BM_Stream)->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stream)
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Batch)->ArgsProduct({{10000, 100000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -141,7 +141,8 @@ std::vector<std::vector<std::string>> splitCells(std::string_view text) {
 
 // Every line whole, and all of one width. A style whose rule glyph is empty
 // ("nothing") draws its rules as empty lines, which are left out.
-std::string checkLines(const std::string& out, const table::Rendition& rendition, const width::Flags& flags) {
+std::string checkLines(const std::string& out, const table::Rendition& rendition,
+                       const width::Flags& flags) {
   if (!out.empty() && !out.ends_with('\n')) return "the table does not end with a line feed";
   const bool emptyRules = width::Width(rendition.Symbols->Row()) == 0;
   std::vector<std::string_view> drawn;
@@ -228,7 +229,8 @@ std::string CheckRender(Input data) {
   }
   if (auto rendered = t.Render(); !rendered) return "Render failed: " + rendered.error().Message();
   if (!raw && !watch->SawHiddenColumn()) {
-    if (std::string fault = checkLines(writer->String(), rendition, flags); !fault.empty()) return fault;
+    std::string fault = checkLines(writer->String(), rendition, flags);
+    if (!fault.empty()) return fault;
   }
 
   // Streamed: the sample before Start, the rest drawn row by row.
@@ -240,12 +242,14 @@ std::string CheckRender(Input data) {
   auto s = table::NewTable(streamWriter, table::WithConfig(cfg), table::WithRenderer(streamWatch));
   s.Header(rows.front());
   for (std::size_t i = 1; i <= sample; ++i) {
-    if (auto appended = s.Append(rows[i]); !appended) return "Append failed: " + appended.error().Message();
+    auto appended = s.Append(rows[i]);
+    if (!appended) return "Append failed: " + appended.error().Message();
   }
   if (auto started = s.Start(); !started) return "Start failed: " + started.error().Message();
   for (std::size_t i = sample + 1; i < rows.size(); ++i) {
     auto appended = s.Append(rows[i]);
-    if (!appended && !(cfg.Stream.StrictColumns && appended.error().Message() == "failed to stream append row")) {
+    if (!appended && !(cfg.Stream.StrictColumns &&
+                       appended.error().Message() == "failed to stream append row")) {
       return "streamed Append failed: " + appended.error().What();
     }
   }

@@ -114,9 +114,9 @@ struct StreamState {
   lineContext cursor;  // the body's cursor as the last row left it (rowIdx: in the window)
   std::optional<ContentPreparer> rowPreparer;  // made for preparerOf
   const Table* preparerOf = nullptr;
-  std::vector<int> rowRooms;  // content room per column
-  std::int64_t rows = 0;                   // rows drawn
-  std::vector<std::int64_t> windowRows;     // which row each of ctx.rowLines is
+  std::vector<int> rowRooms;             // content room per column
+  std::int64_t rows = 0;                 // rows drawn
+  std::vector<std::int64_t> windowRows;  // which row each of ctx.rowLines is
   std::vector<bool> treated;
   std::vector<VerticalBlock> vertical;
   std::vector<HierarchicalBlock> hierarchical;
@@ -144,7 +144,8 @@ int padWidth(const CellConfig& c, std::size_t j) {
 std::vector<int> contentRooms(const CellConfig& c, const WidthMap& widths, int n) {
   std::vector<int> rooms(static_cast<std::size_t>(std::max(n, 0)));
   for (int j = 0; j < n; ++j) {
-    rooms[static_cast<std::size_t>(j)] = std::max(widths.Get(j) - padWidth(c, static_cast<std::size_t>(j)), 0);
+    rooms[static_cast<std::size_t>(j)] =
+        std::max(widths.Get(j) - padWidth(c, static_cast<std::size_t>(j)), 0);
   }
   return rooms;
 }
@@ -156,7 +157,8 @@ bool tooWide(std::string_view s, int room) {
 
 // One line too wide for its room, fitted by the section's wrap mode; a piece
 // that still does not fit is broken.
-void fitText(const std::string& text, int room, int mode, bool trimmingWrap, std::vector<std::string>& out) {
+void fitText(const std::string& text, int room, int mode, bool trimmingWrap,
+             std::vector<std::string>& out) {
   std::vector<std::string> pieces;
   switch (mode) {
     case WrapNormal: {
@@ -171,7 +173,8 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap, std
         if (tooWide(word, room)) {
           broken.clear();
           hardBreak(word, room, broken);
-          for (std::size_t k = 0; k < broken.size(); ++k) words.append(k > 0 ? " " : "").append(broken[k]);
+          for (std::size_t k = 0; k < broken.size(); ++k)
+            words.append(k > 0 ? " " : "").append(broken[k]);
         } else {
           words.append(word);
         }
@@ -185,7 +188,8 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap, std
     }
     case WrapTruncate: {
       const int e = width::Width(kEllipsis);
-      out.push_back(room < e ? width::Truncate(text, room) : width::Truncate(text, room - e, kEllipsis));
+      out.push_back(room < e ? width::Truncate(text, room)
+                             : width::Truncate(text, room - e, kEllipsis));
       return;
     }
     default:
@@ -203,11 +207,13 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap, std
 
 // Fits every text of a section's prepared lines into its column's room. Only
 // a line that is too wide changes; each column then flows down on its own.
-void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, const CellConfig& c) {
+void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms,
+              const CellConfig& c) {
   const std::size_t n = rooms.size();
   bool over = false;
   for (const auto& line : lines) {
-    for (std::size_t j = 0; j < n && j < line.size() && !over; ++j) over = tooWide(line[j], rooms[j]);
+    for (std::size_t j = 0; j < n && j < line.size() && !over; ++j)
+      over = tooWide(line[j], rooms[j]);
     if (over) break;
   }
   if (!over) return;
@@ -246,7 +252,8 @@ CellLines prepareFitted(const Table& t, ContentPreparer& preparer, CellLine cell
 
 bool footerSection(const Table& t) {
   const Config& c = t.GetConfig();
-  return !TableInternals::footers(t).empty() || !c.Footer.Padding.Global.Top.empty() || footerHasBottomPadding(c);
+  return !TableInternals::footers(t).empty() || !c.Footer.Padding.Global.Top.empty() ||
+         footerHasBottomPadding(c);
 }
 
 // Data, Width and Merge of a line's cells: what a rule reads of the line below it.
@@ -290,8 +297,8 @@ int lineWidth(const renderContext& ctx) {
 }
 
 // The rule under the header, drawn once the line below it is known.
-void headerRule(StreamState& s, const CellLine& below, const MergeMap& belowMerges, Position belowPosition,
-                const SectionStyle& belowStyle) {
+void headerRule(StreamState& s, const CellLine& below, const MergeMap& belowMerges,
+                Position belowPosition, const SectionStyle& belowStyle) {
   renderContext& ctx = s.ctx;
   const Table& t = *ctx.table;
   const CellConfig& hc = t.GetConfig().Header;
@@ -301,18 +308,19 @@ void headerRule(StreamState& s, const CellLine& below, const MergeMap& belowMerg
   cursor.position = Position::Header;
   if (!hc.Padding.Global.Bottom.empty()) {
     cursor.lineIdx = count;
-    cursor.own = buildPaddingLineContents(hc.Padding.Global.Bottom, ctx.widths[Position::Header], ctx.numCols,
-                                          s.mc.headerMerges);
+    cursor.own = buildPaddingLineContents(hc.Padding.Global.Bottom, ctx.widths[Position::Header],
+                                          ctx.numCols, s.mc.headerMerges);
   } else {
     cursor.lineIdx = count - 1;
     cursor.line = &ctx.headerLines.back();
   }
   CellMaps maps = buildCellContexts(ctx, s.mc, cursor, style.aligns, style.paddings);
-  Formatting f = ruleFormatting(Position::Header, Location::Middle, Level::Body, ctx.widths[Position::Row]);
+  Formatting f =
+      ruleFormatting(Position::Header, Location::Middle, Level::Body, ctx.widths[Position::Row]);
   f.Row.Current = std::move(maps.current);
   f.Row.Previous = std::move(maps.previous);
-  f.Row.Next = buildCoreCellContexts(below, belowMerges, ctx.widths[belowPosition], belowStyle.aligns,
-                                     belowStyle.paddings, ctx.numCols);
+  f.Row.Next = buildCoreCellContexts(below, belowMerges, ctx.widths[belowPosition],
+                                     belowStyle.aligns, belowStyle.paddings, ctx.numCols);
   ctx.renderer->Line(f);
 }
 
@@ -325,11 +333,15 @@ void openBody(StreamState& s) {
   const CellLine& line = first.lineCount() > 0 ? first.line(0) : blank;
   const MergeMap& merges = s.mc.rowMerges.back();
   if (!ctx.headerLines.empty()) {
-    if (ctx.cfg.Settings.Lines.ShowHeaderLine.Enabled()) headerRule(s, line, merges, Position::Row, s.rowStyle);
+    if (ctx.cfg.Settings.Lines.ShowHeaderLine.Enabled())
+      headerRule(s, line, merges, Position::Row, s.rowStyle);
     return;
   }
-  if (footerSection(*ctx.table) || !ctx.cfg.Borders.Top.Enabled() || !ctx.cfg.Settings.Lines.ShowTop.Enabled()) return;
-  Formatting f = ruleFormatting(Position::Row, Location::First, Level::Header, ctx.widths[Position::Row]);
+  if (footerSection(*ctx.table) || !ctx.cfg.Borders.Top.Enabled() ||
+      !ctx.cfg.Settings.Lines.ShowTop.Enabled())
+    return;
+  Formatting f =
+      ruleFormatting(Position::Row, Location::First, Level::Header, ctx.widths[Position::Row]);
   f.Row.Next = baseCells(line, merges, ctx.widths[Position::Row], ctx.numCols);
   ctx.renderer->Line(f);
 }
@@ -344,7 +356,8 @@ void ruleBetween(StreamState& s, int above) {
   const int n = ctx.numCols;
   const lineContext& cursor = s.cursor;
   CellMaps maps = buildCellContexts(ctx, s.mc, cursor, s.rowStyle.aligns, s.rowStyle.paddings);
-  Formatting f = ruleFormatting(Position::Row, Location::Middle, Level::Body, ctx.widths[Position::Row]);
+  Formatting f =
+      ruleFormatting(Position::Row, Location::Middle, Level::Body, ctx.widths[Position::Row]);
   f.Row.Current = std::move(maps.current);
   f.Row.Previous = std::move(maps.previous);
   f.Row.ColMaxWidths = cfg.Row.ColMaxWidths;
@@ -360,8 +373,8 @@ void ruleBetween(StreamState& s, int above) {
   } else if (below.lineCount() > 0) {
     next = &below.line(0);
   }
-  f.Row.Next = buildCoreCellContexts(*next, belowMerges, ctx.widths[Position::Row], s.rowStyle.aligns,
-                                     s.rowStyle.paddings, n);
+  f.Row.Next = buildCoreCellContexts(*next, belowMerges, ctx.widths[Position::Row],
+                                     s.rowStyle.aligns, s.rowStyle.paddings, n);
   ctx.renderer->Line(f);
 }
 
@@ -391,11 +404,13 @@ void drawRowLines(StreamState& s, int i, bool firstRow) {
     cursor.line = &row.line(j);
     if (trimLines && j > 0) {
       const CellLine& texts = *cursor.line;
-      const bool blankLine = std::all_of(texts.begin(), texts.end(),
-                                         [&](const std::string& x) { return TableInternals::trim(t, x).empty(); });
+      const bool blankLine = std::all_of(texts.begin(), texts.end(), [&](const std::string& x) {
+        return TableInternals::trim(t, x).empty();
+      });
       if (blankLine) continue;
     }
-    cursor.location = firstRow && j == 0 && topPad.empty() && noHeader ? Location::First : Location::Middle;
+    cursor.location =
+        firstRow && j == 0 && topPad.empty() && noHeader ? Location::First : Location::Middle;
     renderLine(ctx, s.mc, cursor, s.rowStyle.aligns, s.rowStyle.paddings);
   }
   if (!bottomPad.empty()) {
@@ -435,7 +450,8 @@ void finalizeHierarchical(StreamState& s, int j) {
   HierarchicalBlock& b = s.hierarchical[static_cast<std::size_t>(j)];
   if (!b.open) return;
   const int span = static_cast<int>(std::min<std::int64_t>(b.end - b.start + 1, INT32_MAX));
-  if (MergeState* first = stateAt(s, b.start, j)) first->Hierarchical = spanOption(span, true, b.start == b.end);
+  if (MergeState* first = stateAt(s, b.start, j))
+    first->Hierarchical = spanOption(span, true, b.start == b.end);
   if (b.end > b.start) {
     if (MergeState* last = stateAt(s, b.end, j)) last->Hierarchical = spanOption(span, false, true);
   }
@@ -552,7 +568,8 @@ void drawRow(StreamState& s, CellLine cells) {
   // A row of no cells has no lines, as in a batch render; any other is
   // padded or cut to the stream's columns.
   PreparedRow row = PreparedRow::Own(
-      cells.empty() ? CellLines() : prepareFitted(t, *s.rowPreparer, std::move(cells), n, s.rowRooms, cfg.Row));
+      cells.empty() ? CellLines()
+                    : prepareFitted(t, *s.rowPreparer, std::move(cells), n, s.rowRooms, cfg.Row));
   MergeMap merges;
   prepareRowWithMerges(t, row, merges, cfg.Row, n);
 
@@ -607,7 +624,8 @@ Status Table::Start() {
   s->buffer = std::make_shared<StringWriter>();
   s->ctx.table = this;
   s->ctx.renderer = renderer_;
-  if (auto started = renderer_->Start(s->buffer); !started) return Fail("renderer start failed", started.error());
+  if (auto started = renderer_->Start(s->buffer); !started)
+    return Fail("renderer start failed", started.error());
   stream_ = std::move(s);
   streamClosed_ = false;
   // With no column known yet, the first row fixes the layout.
@@ -686,8 +704,9 @@ Status Table::streamRow(std::expected<CellLine, Error> cells) {
   }
   const auto have = cells->size();
   if (config_.Stream.StrictColumns && have != static_cast<std::size_t>(streamNumCols_)) {
-    return Fail(std::string(kAppendFailed), Error("row has " + std::to_string(have) + " cells, the stream " +
-                                                  std::to_string(streamNumCols_) + " columns"));
+    return Fail(std::string(kAppendFailed),
+                Error("row has " + std::to_string(have) + " cells, the stream " +
+                      std::to_string(streamNumCols_) + " columns"));
   }
   drawRow(s, std::move(*cells));
   flush(s);
@@ -728,11 +747,13 @@ Status Table::Close() {
     ctx.lineKeys = {};
     ctx.widths[Position::Footer] = ctx.widths[Position::Row];
     prepareFooter(ctx, s.mc);
-    fitLines(*this, ctx.footerLines, contentRooms(config_.Footer, ctx.widths[Position::Footer], ctx.numCols),
+    fitLines(*this, ctx.footerLines,
+             contentRooms(config_.Footer, ctx.widths[Position::Footer], ctx.numCols),
              config_.Footer);
     if (ctx.rowLines.empty() && !ctx.headerLines.empty() && !ctx.footerLines.empty() &&
         ctx.cfg.Settings.Lines.ShowHeaderLine.Enabled()) {
-      headerRule(s, ctx.footerLines.front(), s.mc.footerMerges, Position::Footer, styleOf(*this, config_.Footer));
+      headerRule(s, ctx.footerLines.front(), s.mc.footerMerges, Position::Footer,
+                 styleOf(*this, config_.Footer));
     }
     // The footer's bottom padding line is written to the table's writer.
     writer_ = s.buffer;

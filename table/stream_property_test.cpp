@@ -25,7 +25,8 @@ using Texts = std::vector<std::string>;
 // Texts that merge with each other often, plus the special ones: empty,
 // blank, "-", a lead "Total", two lines in one cell, wide characters. No
 // word is wider than six cells, so every column below holds its words.
-const std::vector<std::string> kPool = {"", "a", "a", "a", "bb", "bb", "-", " ", "Total", "币种", "x\ny", "longer text"};
+const std::vector<std::string> kPool = {"",  "a", "a",     "a",    "bb",   "bb",
+                                        "-", " ", "Total", "币种", "x\ny", "longer text"};
 
 class Draw {
  public:
@@ -70,11 +71,14 @@ Recipe fixedWidthRecipe(unsigned seed) {
   cfg.Row.Formatting.MergeMode = d.coin() ? MergeHorizontal : 0;
   cfg.Row.Formatting.AutoWrap = 1 + d.upTo(2);
   cfg.Footer.Formatting.MergeMode = d.coin() ? MergeHorizontal : 0;
-  if (d.upTo(3) == 0) cfg.Row.Merging.ByColumnIndex = Mapper<int, bool>{{d.upTo(cols - 1), d.coin()}};
+  if (d.upTo(3) == 0)
+    cfg.Row.Merging.ByColumnIndex = Mapper<int, bool>{{d.upTo(cols - 1), d.coin()}};
   if (d.upTo(3) == 0) cfg.Footer.Padding.Global.Top = "~";
   if (d.upTo(3) == 0) cfg.Footer.Padding.Global.Bottom = d.coin() ? "=" : "币";
-  if (d.upTo(4) == 0) cfg.Row.Padding.Global = Padding{.Left = " ", .Right = " ", .Top = "-", .Bottom = "."};
-  if (d.upTo(4) == 0) cfg.Header.Padding.Global = Padding{.Left = " ", .Right = " ", .Top = "^", .Bottom = "v"};
+  if (d.upTo(4) == 0)
+    cfg.Row.Padding.Global = Padding{.Left = " ", .Right = " ", .Top = "-", .Bottom = "."};
+  if (d.upTo(4) == 0)
+    cfg.Header.Padding.Global = Padding{.Left = " ", .Right = " ", .Top = "^", .Bottom = "v"};
   if (d.upTo(4) == 0) cfg.Behavior.Compact.Merge = State::On;
   cfg.Behavior.TrimSpace = d.state();
   cfg.Behavior.TrimLine = d.state();
@@ -90,7 +94,8 @@ Recipe fixedWidthRecipe(unsigned seed) {
   r.look.Settings.Lines.ShowHeaderLine = d.state();
   r.look.Settings.Lines.ShowTop = d.state();
   r.look.Settings.Lines.ShowBottom = d.state();
-  if (d.upTo(2) == 0) r.caption = {.Text = "rates at noon today", .Spot = 1 + d.upTo(5), .Width = d.coin() ? 0 : 9};
+  if (d.upTo(2) == 0)
+    r.caption = {.Text = "rates at noon today", .Spot = 1 + d.upTo(5), .Width = d.coin() ? 0 : 9};
   // A caption above the table is fitted to the width of its lines; a batch
   // render measures the last line without its trailing blanks, which only
   // tells when that is the only line, drawn without a right border.
@@ -113,10 +118,13 @@ Recipe fixedWidthRecipe(unsigned seed) {
   if (r.hasFooter) r.footer = d.texts(cols);
 
   r.text = "glyphs " + std::string(r.look.Symbols->Name()) + ", modes " +
-           std::to_string(cfg.Header.Formatting.MergeMode) + "/" + std::to_string(cfg.Row.Merging.Mode) + "/" +
-           std::to_string(cfg.Row.Formatting.MergeMode) + "/" + std::to_string(cfg.Footer.Formatting.MergeMode) +
-           ", wrap " + std::to_string(cfg.Row.Formatting.AutoWrap) + ", sample " + std::to_string(r.sample) +
-           ", footer first " + std::to_string(r.footerFirst) + ", caption spot " + std::to_string(r.caption.Spot);
+           std::to_string(cfg.Header.Formatting.MergeMode) + "/" +
+           std::to_string(cfg.Row.Merging.Mode) + "/" +
+           std::to_string(cfg.Row.Formatting.MergeMode) + "/" +
+           std::to_string(cfg.Footer.Formatting.MergeMode) + ", wrap " +
+           std::to_string(cfg.Row.Formatting.AutoWrap) + ", sample " + std::to_string(r.sample) +
+           ", footer first " + std::to_string(r.footerFirst) + ", caption spot " +
+           std::to_string(r.caption.Spot);
   auto note = [&](std::string_view what, const Texts& texts) {
     r.text += "\n" + std::string(what) + ":";
     for (const auto& s : texts) r.text += " [" + s + "]";
@@ -150,7 +158,8 @@ std::string streamed(const Recipe& r) {
   for (int i = 0; i < r.sample; ++i) EXPECT_TRUE(t.Append(r.rows[static_cast<std::size_t>(i)]));
   if (r.hasFooter && r.footerFirst) t.Footer(r.footer);
   EXPECT_TRUE(t.Start());
-  for (std::size_t i = static_cast<std::size_t>(r.sample); i < r.rows.size(); ++i) EXPECT_TRUE(t.Append(r.rows[i]));
+  for (std::size_t i = static_cast<std::size_t>(r.sample); i < r.rows.size(); ++i)
+    EXPECT_TRUE(t.Append(r.rows[i]));
   if (r.hasFooter && !r.footerFirst) t.Footer(r.footer);
   EXPECT_TRUE(t.Close());
   return sink->String();
@@ -166,8 +175,9 @@ TEST(StreamProperty, FixedWidthsDrawWhatRenderDraws) {
 
 // Words without the ascii glyphs, narrow and wide; the later ones longer.
 const std::vector<std::string> kShort = {"", "a", "bc", "中", "x y", "7"};
-const std::vector<std::string> kLong = {"supercalifragilistic", "a longer sentence of words", "中文中文中文中文",
-                                        "x\nyyyyyyyyyy", "mixed 中文 words and a verylongword", "\ttabbed"};
+const std::vector<std::string> kLong = {
+    "supercalifragilistic", "a longer sentence of words",          "中文中文中文中文",
+    "x\nyyyyyyyyyy",        "mixed 中文 words and a verylongword", "\ttabbed"};
 
 // The characters a text shows, white space left out.
 std::vector<std::string> shownChars(std::string_view s) {
@@ -191,7 +201,8 @@ TEST(StreamProperty, SampledWidthsKeepEveryLineAndEveryCharacter) {
     cfg.Row.Formatting.AutoWrap = d.coin() ? 1 : 3 * d.upTo(1);  // word wrap, none or hard break
     cfg.Header.Formatting.AutoFormat = State::Off;
     cfg.Behavior.TrimSpace = d.state();
-    if (d.upTo(3) == 0) cfg.Row.Padding.Global = Padding{.Left = "", .Right = "", .Overwrite = true};
+    if (d.upTo(3) == 0)
+      cfg.Row.Padding.Global = Padding{.Left = "", .Right = "", .Overwrite = true};
     Rendition look;
     look.Symbols = NewSymbols(1);  // "-", "|", "+": never in the texts
     look.Borders = {.Left = d.state(), .Right = d.state(), .Top = d.state(), .Bottom = d.state()};

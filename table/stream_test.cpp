@@ -182,8 +182,8 @@ TEST(Stream, StrictColumnsRefusesARowOfAnotherCountAndDrawsNothing) {
     const Status s = t.Append(row);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().Message(), "failed to stream append row");
-    EXPECT_EQ(s.error().What(), "failed to stream append row: row has " + std::to_string(row.size()) +
-                                    " cells, the stream 2 columns");
+    EXPECT_EQ(s.error().What(), "failed to stream append row: row has " +
+                                    std::to_string(row.size()) + " cells, the stream 2 columns");
   }
   EXPECT_EQ(out->String(), before);
   EXPECT_TRUE(t.Append(Texts{"1", "2"}));
@@ -209,7 +209,10 @@ TEST(Stream, CallsOutOfOrderAreRefused) {
          (void)t.Start();
          (void)t.Close();
        },
-       [](Table& t) { return t.Append(Texts{"x", "y"}); }, "stream closed; call Start before Append"},
+       [](Table& t) {
+         return t.Append(Texts{"x", "y"});
+       },
+       "stream closed; call Start before Append"},
       {"close after close", true,
        [](Table& t) {
          (void)t.Start();
@@ -218,14 +221,16 @@ TEST(Stream, CallsOutOfOrderAreRefused) {
        [](Table& t) { return t.Close(); }, "stream not started; call Start first"},
       {"start without streaming", false, [](Table&) {}, [](Table& t) { return t.Start(); },
        "streaming is not enabled; set Stream.Enable before Start"},
-      {"render while streaming", true, [](Table& t) { (void)t.Start(); }, [](Table& t) { return t.Render(); },
+      {"render while streaming", true, [](Table& t) { (void)t.Start(); },
+       [](Table& t) { return t.Render(); },
        "render called in streaming mode; use Start/Append/Close"},
       {"render after close", true,
        [](Table& t) {
          (void)t.Start();
          (void)t.Close();
        },
-       [](Table& t) { return t.Render(); }, "render called in streaming mode; use Start/Append/Close"},
+       [](Table& t) { return t.Render(); },
+       "render called in streaming mode; use Start/Append/Close"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,7 +278,8 @@ TEST(Stream, MergesAgainstEarlierRows) {
   t.Header(Texts{"group", "item"});
   ASSERT_TRUE(t.Append(Texts{"fruit", "apple"}));
   ASSERT_TRUE(t.Start());
-  for (const Texts& row : {Texts{"fruit", "apple"}, Texts{"fruit", "pear"}, Texts{"nuts", "pear"}}) {
+  for (const Texts& row :
+       {Texts{"fruit", "apple"}, Texts{"fruit", "pear"}, Texts{"nuts", "pear"}}) {
     ASSERT_TRUE(t.Append(row));
   }
   ASSERT_TRUE(t.Close());

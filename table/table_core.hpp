@@ -161,8 +161,9 @@ class Table {
   // sample; Start draws them). A later cell wider than its column is fitted
   // by the section's wrap mode and then broken with "↩", so every line keeps
   // the table's width; with Stream.StrictColumns a row of another cell count
-  // is refused. For fixed widths the output is byte for byte what Render
-  // would draw for the same table.
+  // is refused. No column is hidden (AutoHide): a later row may fill it. A
+  // header given while streaming waits for the next Start. For fixed widths
+  // the output is byte for byte what Render would draw for the same table.
   // Fails with "streaming is not enabled; set Stream.Enable before Start",
   // "stream already started; call Close first", "renderer start failed".
   Status Start();
