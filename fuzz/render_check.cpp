@@ -14,8 +14,13 @@
 //      center, none), 6-7 padding kind
 //   4  table width limit (bit 6 set: bits 0-5, else none)
 //   5  body content width limit (bits 0-4), fixed width of column 0 (bits 5-7)
-//   6  bits 0-2 body merge mode, bit 3 header merged horizontally, bit 7
-//      raw cells
+//   6  bits 0-2 body merge mode, bit 3 header merged horizontally, bits
+//      4-5 rows appended before Start when streamed, bit 6 strict columns
+//      when streamed, bit 7 raw cells
+//
+// The same table is drawn twice: by Render, and streamed (Start, Append,
+// Close) with the first rows as the sample that gives the widths. Both
+// drawings must pass the same checks.
 //
 // Unless the cells are raw, control characters in them are replaced by "?",
 // ESC is kept only where a whole escape sequence starts, and bytes that are
@@ -27,6 +32,7 @@
 // unchecked where a column may be hidden (drawn 0 cells wide): automatic
 // hiding, or no padding with a blank column or a table width limit.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,6 +139,39 @@ std::vector<std::vector<std::string>> splitCells(std::string_view text) {
   return rows;
 }
 
+// Every line whole, and all of one width. A style whose rule glyph is empty
+// ("nothing") draws its rules as empty lines, which are left out.
+std::string checkLines(const std::string& out, const table::Rendition& rendition,
+                       const width::Flags& flags) {
+  if (!out.empty() && !out.ends_with('\n')) return "the table does not end with a line feed";
+  const bool emptyRules = width::Width(rendition.Symbols->Row()) == 0;
+  std::vector<std::string_view> drawn;
+  for (std::string_view rest = out; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    drawn.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  std::vector<int> widths;
+  for (const std::string_view line : drawn) widths.push_back(width::Width(line));
+  int first = -1;
+  bool aligned = true;
+  for (const int w : widths) {
+    if (w == 0 && emptyRules) continue;
+    if (first < 0) first = w;
+    aligned = aligned && w == first;
+  }
+  if (!aligned) {
+    std::string shown = "the lines are not all of one width (style \"" + std::string(rendition.Symbols->Name()) +
+                        "\"" + (flags.eastAsian ? ", East Asian" : "") + (flags.narrowBoxDrawing ? ", narrow box" : "") +
+                        "):";
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      shown += "\n  " + std::to_string(widths[i]) + "\t" + Readable(drawn[i]);
+    }
+    return shown;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string CheckRender(Input data) {
@@ -189,37 +228,35 @@ std::string CheckRender(Input data) {
     }
   }
   if (auto rendered = t.Render(); !rendered) return "Render failed: " + rendered.error().Message();
-
-  if (raw || watch->SawHiddenColumn()) return "";
-
-  // Every line whole, and all of one width. A style whose rule glyph is
-  // empty ("nothing") draws its rules as empty lines, which are left out.
-  const std::string& out = writer->String();
-  if (!out.empty() && !out.ends_with('\n')) return "the table does not end with a line feed";
-  const bool emptyRules = width::Width(rendition.Symbols->Row()) == 0;
-  std::vector<std::string_view> drawn;
-  for (std::string_view rest = out; !rest.empty();) {
-    const std::size_t end = rest.find('\n');
-    drawn.push_back(rest.substr(0, end));
-    rest.remove_prefix(end + 1);
+  if (!raw && !watch->SawHiddenColumn()) {
+    std::string fault = checkLines(writer->String(), rendition, flags);
+    if (!fault.empty()) return fault;
   }
-  std::vector<int> widths;
-  for (const std::string_view line : drawn) widths.push_back(width::Width(line));
-  int first = -1;
-  bool aligned = true;
-  for (const int w : widths) {
-    if (w == 0 && emptyRules) continue;
-    if (first < 0) first = w;
-    aligned = aligned && w == first;
+
+  // Streamed: the sample before Start, the rest drawn row by row.
+  cfg.Stream.Enable = true;
+  cfg.Stream.StrictColumns = (merging & 0x40) != 0;
+  const std::size_t sample = std::min<std::size_t>(merging >> 4 & 3, rows.size() - 1);
+  const auto streamWriter = std::make_shared<table::StringWriter>();
+  const auto streamWatch = std::make_shared<HiddenColumnWatch>(renderer::NewBlueprint(rendition));
+  auto s = table::NewTable(streamWriter, table::WithConfig(cfg), table::WithRenderer(streamWatch));
+  s.Header(rows.front());
+  for (std::size_t i = 1; i <= sample; ++i) {
+    auto appended = s.Append(rows[i]);
+    if (!appended) return "Append failed: " + appended.error().Message();
   }
-  if (!aligned) {
-    std::string shown = "the lines are not all of one width (style \"" + std::string(rendition.Symbols->Name()) +
-                        "\"" + (flags.eastAsian ? ", East Asian" : "") + (flags.narrowBoxDrawing ? ", narrow box" : "") +
-                        "):";
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-      shown += "\n  " + std::to_string(widths[i]) + "\t" + Readable(drawn[i]);
+  if (auto started = s.Start(); !started) return "Start failed: " + started.error().Message();
+  for (std::size_t i = sample + 1; i < rows.size(); ++i) {
+    auto appended = s.Append(rows[i]);
+    if (!appended && !(cfg.Stream.StrictColumns &&
+                       appended.error().Message() == "failed to stream append row")) {
+      return "streamed Append failed: " + appended.error().What();
     }
-    return shown;
+  }
+  if (auto closed = s.Close(); !closed) return "Close failed: " + closed.error().Message();
+  if (raw || streamWatch->SawHiddenColumn()) return "";
+  if (std::string fault = checkLines(streamWriter->String(), rendition, flags); !fault.empty()) {
+    return "streamed: " + fault;
   }
   return "";
 }

@@ -82,6 +82,8 @@ void detectHorizontalMerges(const Table& t, CellLines& lines, Position position,
   }
 }
 
+}  // namespace
+
 // The body columns the vertical and hierarchical passes look at: the keys of
 // Merging.ByColumnIndex when it is given (whatever their flag), else all.
 std::vector<bool> treatedColumns(const Config& cfg, int numCols) {
@@ -102,8 +104,6 @@ void emptyCell(PreparedRow& row, int j) {
     if (static_cast<std::size_t>(j) < line.size()) line[static_cast<std::size_t>(j)].clear();
   }
 }
-
-}  // namespace
 
 std::string columnText(const Table& t, const CellLines& lines, std::size_t j) {
   std::string joined;

@@ -26,6 +26,8 @@ const Padding& columnPadding(const CellConfig& cfg, std::size_t j) {
   return j < perColumn.size() && perColumn[j].IsSet() ? perColumn[j] : cfg.Padding.Global;
 }
 
+}  // namespace
+
 // Each piece but the last ends in the break mark and is at most w cells wide
 // unless its first character alone is wider.
 void hardBreak(std::string_view r, int w, std::vector<std::string>& out) {
@@ -64,8 +66,6 @@ void hardBreak(std::string_view r, int w, std::vector<std::string>& out) {
   }
   if (width::Width(r) > 0) out.emplace_back(r);
 }
-
-}  // namespace
 
 const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   if (plannedFor_ == n) return columns_;

@@ -666,7 +666,7 @@ Status Table::Render() {
     for (const auto& c : counters_) fanOut->Add(c);
     writer_ = std::move(fanOut);
   }
-  if (config_.Stream.Enable) return Fail("render called in streaming mode; use Start/Append/Close");
+  if (config_.Stream.Enable || stream_) return Fail("render called in streaming mode; use Start/Append/Close");
 
   batchRenderNumCols_ = maxColumns();
   isBatchRenderNumColsSet_ = true;

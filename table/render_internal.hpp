@@ -172,6 +172,10 @@ void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, co
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges);
 void applyVerticalMerges(renderContext& ctx, mergeContext& mc);
 void applyHierarchicalMerges(renderContext& ctx, mergeContext& mc);
+// The body columns that vertical and hierarchical merging look at.
+std::vector<bool> treatedColumns(const Config& cfg, int numCols);
+// Empties column j in every visual line of a body row.
+void emptyCell(PreparedRow& row, int j);
 // Closes the hierarchical block of column col over rows startRow … endRow.
 void finalizeHierarchicalMergeBlock(renderContext& ctx, mergeContext& mc, int col, int startRow, int endRow);
 // The text of column j as merging compares it: the column's texts in all the

@@ -73,8 +73,6 @@ bool Table::beginHeader() {
   return true;
 }
 
-namespace {
-
 // The section's filters, as the last step of conversion.
 void applyFilters(CellLine& cells, const CellConfig& cfg) {
   if (cfg.Filter.Global) cells = cfg.Filter.Global(std::move(cells));
@@ -84,8 +82,6 @@ void applyFilters(CellLine& cells, const CellConfig& cfg) {
     if (perColumn[i]) cells[i] = perColumn[i](std::move(cells[i]));
   }
 }
-
-}  // namespace
 
 // A header or footer: filtered and prepared into visual lines with the
 // section's settings of this moment; nothing when the conversion failed.
@@ -108,6 +104,10 @@ bool Table::beginFooter() {
 }
 
 void Table::setFooter(std::expected<CellLine, Error> cells) {
+  if (streamNumCols_ >= 0) {
+    footers_ = streamFooter(std::move(cells));
+    return;
+  }
   footers_ = prepareSection(std::move(cells), config_.Footer, "footer");
 }
 
@@ -155,6 +155,9 @@ int Table::maxColumns() const {
   return static_cast<int>(n);
 }
 
-int Table::getNumColsToUse() const { return isBatchRenderNumColsSet_ ? batchRenderNumCols_ : maxColumns(); }
+int Table::getNumColsToUse() const {
+  if (streamNumCols_ >= 0) return streamNumCols_;
+  return isBatchRenderNumColsSet_ ? batchRenderNumCols_ : maxColumns();
+}
 
 }  // namespace valquin::table

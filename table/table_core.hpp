@@ -65,6 +65,11 @@ TableOption WithStringer(F fn);
 
 // Seams of the render driver and its later steps (table_internal.hpp).
 struct TableInternals;
+// What a stream under way keeps between its calls (stream.cpp).
+struct StreamState;
+struct StreamStateDeleter {
+  void operator()(StreamState* s) const noexcept;
+};
 
 class Table {
  public:
@@ -117,10 +122,14 @@ class Table {
 
   // Adds one row made from the values; a single std::vector<std::string>
   // rvalue becomes the row without a copy. Fails (adding nothing) when a value
-  // cannot be converted.
+  // cannot be converted. While streaming (after Start) the row is drawn at
+  // once instead and not kept; it fails with "failed to stream append row"
+  // and the cause. After Close it fails until the next Start.
   template <class... Ts>
   Status Append(Ts&&... values) {
     ensureInitialized();
+    if (stream_) return streamRow(convertRowCells(convertContext(), std::forward<Ts>(values)...));
+    if (streamClosed_ && config_.Stream.Enable) return appendAfterClose();
     if (wantsAutoHeader()) {
       auto names = rowSourceColumnNames(convertContext(), std::as_const(values)...);
       if (!names.empty()) Header(std::move(names));
@@ -134,6 +143,34 @@ class Table {
   // Fails with "render called in streaming mode; use Start/Append/Close",
   // "renderer start failed" or "renderer close failed" (with the cause).
   Status Render();
+
+  // Streaming (Config::Stream.Enable): rows drawn as they are appended, with
+  // memory that does not grow with their number.
+  //
+  //   cfg.Stream.Enable = true;
+  //   cfg.Widths.PerColumn = Mapper<int, int>{{0, 8}, {1, 12}};  // or a sample
+  //   t.Options(WithConfig(cfg));
+  //   t.Header(std::vector<std::string>{"n", "n²"});
+  //   t.Start();                            // caption 1-3, top border, header
+  //   for (int i = 1; i <= 3; ++i) t.Append(i, i * i);   // each drawn at once
+  //   t.Close();                            // footer, bottom border, caption 4-6
+  //
+  // Start fixes the column count and the widths: a column with a
+  // Widths.PerColumn entry takes it, every other one what a Render of the
+  // table as it stands would give it (rows appended before Start are that
+  // sample; Start draws them). A later cell wider than its column is fitted
+  // by the section's wrap mode and then broken with "↩", so every line keeps
+  // the table's width; with Stream.StrictColumns a row of another cell count
+  // is refused. No column is hidden (AutoHide): a later row may fill it. A
+  // header given while streaming waits for the next Start. For fixed widths
+  // the output is byte for byte what Render would draw for the same table.
+  // Fails with "streaming is not enabled; set Stream.Enable before Start",
+  // "stream already started; call Close first", "renderer start failed".
+  Status Start();
+  // Draws the footer (Footer may be called while streaming), the bottom
+  // border and a caption at spots 4 to 6, and ends the stream. Fails with
+  // "stream not started; call Start first" or "renderer close failed".
+  Status Close();
 
   // Everything the trace logger wrote (only while Config::Debug is set).
   const std::string& Trace() const noexcept;
@@ -151,7 +188,7 @@ class Table {
   void ensureInitialized();
   // Widest of the first header line, every row and the first footer line.
   int maxColumns() const;
-  // The column count fixed for the current render, else maxColumns().
+  // The column count fixed by a stream or the current render, else maxColumns().
   int getNumColsToUse() const;
   // One section line (a text per column) prepared into visual lines: trimmed,
   // tabs expanded, formatted, split at "\n", wrapped/cut to the column limit.
@@ -176,6 +213,11 @@ class Table {
   CellLines prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg, std::string_view name) const;
   bool wantsAutoHeader() const;
   Status appendRow(std::expected<CellLine, Error> cells);
+  Status streamRow(std::expected<CellLine, Error> cells);
+  void layoutStream();
+  static Status appendAfterClose();
+  // A footer given while streaming, fitted to the stream's columns.
+  CellLines streamFooter(std::expected<CellLine, Error> cells);
   ConvertContext convertContext() const { return ConvertContext{&config_.Behavior.Structs.Tags, stringer_.get()}; }
 
   WriterPtr writer_;
@@ -191,7 +233,10 @@ class Table {
   bool hasPrinted_ = false;
   LoggerPtr logger_;  // its buffer is the trace
   ::valquin::table::Caption caption_;
-  WidthMap streamWidths_;  // fixed widths while streaming (no streaming path yet)
+  WidthMap streamWidths_;  // the column widths fixed by Start
+  int streamNumCols_ = -1;  // the column count fixed by Start; -1 while none is
+  std::unique_ptr<StreamState, StreamStateDeleter> stream_;  // set between Start and Close
+  bool streamClosed_ = false;                                 // Close ended the last stream
   int batchRenderNumCols_ = 0;
   bool isBatchRenderNumColsSet_ = false;
 };

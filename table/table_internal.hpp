@@ -14,6 +14,7 @@ struct TableInternals {
   static WriterPtr& writer(Table& t) { return t.writer_; }
   static std::vector<std::shared_ptr<Counter>>& counters(Table& t) { return t.counters_; }
   static const CellLines& rows(const Table& t) { return t.rows_; }
+  static CellLines& rows(Table& t) { return t.rows_; }
   static const CellLines& headers(const Table& t) { return t.headers_; }
   static CellLines& footers(Table& t) { return t.footers_; }
   static const CellLines& footers(const Table& t) { return t.footers_; }
@@ -39,6 +40,14 @@ struct TableInternals {
     return text::trim(s, t.config_.Behavior.TrimSpace.Enabled(), t.config_.Behavior.TrimTab.Enabled());
   }
 };
+
+// Applies the section's cell filters to a converted line.
+void applyFilters(CellLine& cells, const CellConfig& cfg);
+
+// Breaks text into pieces at most width cells wide, each but the last ending
+// in the break mark "↩" (a piece of one character wider than that stays
+// whole); nothing for a text of width 0.
+void hardBreak(std::string_view text, int width, std::vector<std::string>& out);
 
 // Prepares the lines of one section with fixed settings; the per-column
 // limits and paddings are worked out once per cell count, not once per row.
