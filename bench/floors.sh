@@ -11,9 +11,10 @@
 #   fetch   valquin-testbed, 148 roots + test CA, local HTTPS server / curl, test CA alone
 #
 # The floors are ../shared/bench (see its README; VALQUIN_FLOORS names another
-# place), built here with cc. Before
-# timing, the engine's sheets are compared byte for byte with the floor's;
-# afterwards the peak memory of the 100,000-row sheet is put next to its size.
+# place), built here with cc. Before timing, the engine's sheets are compared
+# byte for byte with the floor's; afterwards the peak memory of the
+# 100,000-row sheet is put next to its size, and the width passes alone are
+# compared in one process, turn about (steadier on a busy machine).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -102,14 +103,16 @@ hyperfine -N --style basic --warmup 3 --runs "$runs" --export-json "$work/all.js
   -n valquin-testbed "$build/valquin-testbed" > "$work/hyperfine.log" 2>&1 ||
   { cat "$work/hyperfine.log" >&2; die "hyperfine failed"; }
 
+"$build/bench/bench_width_corpus" --compare --passes 21 "$work/corpus.txt" > "$work/passes"
+
 # Peak memory of the big sheet against the bytes it prints.
 /usr/bin/time -f %M -o "$work/peak" "$sheet" "$work/rates-100000.tsv" > /dev/null
 /usr/bin/time -f %M -o "$work/peak-0" "$sheet" "$work/rates-0.tsv" > /dev/null
 
 "$python" - "$work/all.json" "$runs" "$roots_count" "$(cat "$work/peak")" "$(cat "$work/peak-0")" \
-  "$(wc -c < "$work/sheet-100000.txt")" "$passes" <<'PY'
+  "$(wc -c < "$work/sheet-100000.txt")" "$passes" "$(cat "$work/passes")" <<'PY'
 import json, sys
-path, runs, roots, peak_kb, base_kb, out_bytes, passes = sys.argv[1:]
+path, runs, roots, peak_kb, base_kb, out_bytes, passes, alone = sys.argv[1:]
 med = {r["command"]: r["median"] * 1000 for r in json.load(open(path))["results"]}
 print("median of %s runs (ms):" % runs)
 for name, ms in med.items():
@@ -120,6 +123,7 @@ print("  start   sheet-0 / hello                %5.2f   (goal: at most 2)" % r("
 print("  render  sheet-100000 / floor-100000    %5.2f   (goal: at most 2.5)" % r("sheet-100000", "floor-100000"))
 print("          sheet-1000 / floor-1000        %5.2f   (goal: at most 3)" % r("sheet-1000", "floor-1000"))
 print("  width   Width / glibc (%s passes)       %5.2f   (goal: at most 0.6)" % (passes, r("Width", "glibc")))
+print("          the passes alone, %s" % alone)
 print("  fetch   valquin-testbed / curl         %5.2f   (goal: at most 1.15; %s roots vs 1)" % (r("valquin-testbed", "curl"), roots))
 per_row = lambda n: (med["sheet-%d" % n] - med["sheet-0"]) / n * 1000
 print("growth: %.2f us a row at 1,000 rows, %.2f us a row at 100,000 rows (start-up taken off)"

@@ -72,7 +72,9 @@ struct State {
 };
 
 State& state() {
-  static State instance;
+  // Never destroyed: it serves until the process ends, and tearing down the
+  // cache's 8192 buckets at exit costs every run for nothing.
+  static State& instance = *new State;
   return instance;
 }
 
