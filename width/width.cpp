@@ -16,6 +16,19 @@ constexpr char kEsc = '\x1b';
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
+// The length and the first and last eight bytes of a text, mixed: cheaper
+// than hashing the whole text, and texts that share all three are rare.
+std::uint64_t fingerprint(std::string_view text) noexcept {
+  std::uint64_t head = 0, tail = 0;
+  const std::size_t n = std::min<std::size_t>(text.size(), 8);
+  std::memcpy(&head, text.data(), n);
+  std::memcpy(&tail, text.data() + text.size() - n, n);
+  std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull)) + text.size();
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
+}
+
 // Admission to the width cache for texts worth caching: a text enters on its
 // second miss within a short window, so that a stream of distinct texts
 // (more than the cache holds) pays neither insertion nor eviction, while a
@@ -32,28 +45,57 @@ class Doorkeeper {
     const std::uint64_t f = fingerprint(text);
     std::atomic<std::uint32_t>& slot = seen_[f & (kSlots - 1)];
     const auto tag = static_cast<std::uint32_t>(f >> 32) | 1;
-    if (slot.load(std::memory_order_relaxed) == tag) return true;
-    slot.store(tag, std::memory_order_relaxed);
+    const std::uint32_t held = slot.load(std::memory_order_relaxed);
+    if (held == tag) return true;
+    // Another text's fingerprint is replaced three times in four, at
+    // random: two texts of a working set that share a slot would otherwise
+    // wipe each other out on every round and never be admitted, while a
+    // stream of distinct texts still wipes out almost every fingerprint
+    // before its text comes again (BM_WidthWorkingSet). Lost updates of the
+    // counter only change which time that is.
+    const std::uint32_t tick = tick_.load(std::memory_order_relaxed);
+    tick_.store(tick + 1, std::memory_order_relaxed);
+    if (held == 0 || ((tick * 0x9E3779B9u) ^ tag) >> 30 != 0) slot.store(tag, std::memory_order_relaxed);
     return false;
+  }
+  void Clear() noexcept {
+    for (auto& slot : seen_) slot.store(0, std::memory_order_relaxed);
   }
 
  private:
   static constexpr std::size_t kSlots = 4096;
+  std::array<std::atomic<std::uint32_t>, kSlots> seen_{};
+  std::atomic<std::uint32_t> tick_{0};
+};
 
-  // The length and the first and last eight bytes (texts here are at least
-  // that long), mixed: cheaper than hashing the whole text, and texts that
-  // share all three are rare.
-  static std::uint64_t fingerprint(std::string_view text) noexcept {
-    std::uint64_t head = 0, tail = 0;
-    std::memcpy(&head, text.data(), 8);
-    std::memcpy(&tail, text.data() + text.size() - 8, 8);
-    std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull)) + text.size();
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 32);
+// Which texts the width cache may hold: a count of cached texts per
+// fingerprint bucket, raised on admission and lowered on eviction. A text
+// whose bucket is empty is not looked up: in a stream of texts that are
+// mostly not cached, the look-up in a full cache (its locks, the hash of the
+// whole text and the buckets and entries it reads from memory) cost more
+// than the walk it could save. A bucket never reads empty while a text of it
+// is cached, except for the moment between an eviction and an admission on
+// two threads: that text is then walked once more, its width the same.
+class Presence {
+ public:
+  bool MayHold(std::string_view text) const noexcept {
+    return counts_[index(text)].load(std::memory_order_relaxed) != 0;
+  }
+  void Added(std::string_view text) noexcept { counts_[index(text)].fetch_add(1, std::memory_order_relaxed); }
+  void Evicted(std::string_view text) noexcept { counts_[index(text)].fetch_sub(1, std::memory_order_relaxed); }
+  void Clear() noexcept {
+    for (auto& c : counts_) c.store(0, std::memory_order_relaxed);
   }
 
-  std::array<std::atomic<std::uint32_t>, kSlots> seen_{};
+ private:
+  // Two buckets for each entry of the cache, one byte each: small enough to
+  // stay in the processor's cache beside the doorkeeper (a larger table
+  // cost a memory read per text), and a text that is not cached finds its
+  // bucket empty at least six times in ten. A count that wraps only costs
+  // walks.
+  static constexpr std::size_t kBuckets = 16384;
+  static std::size_t index(std::string_view text) noexcept { return (fingerprint(text) >> 12) & (kBuckets - 1); }
+  std::array<std::atomic<std::uint8_t>, kBuckets> counts_{};
 };
 
 // Everything the measure shares across the process, made on first use (or by
@@ -63,7 +105,8 @@ struct State {
   // and by tests, so a lock would cost every reader for nothing.
   std::atomic<Flags> flags;
   EscapePattern pattern;
-  WidthCache cache{kWidthCacheSize};
+  Presence presence;
+  WidthCache cache{kWidthCacheSize, [this](const cacheKey& key, const int&) { presence.Evicted(key.str); }};
   Doorkeeper doorkeeper;
 
   State() : pattern(Filter()) { flags.store(startupFlags(EastAsianDetect(), Environment::Process())); }
@@ -83,7 +126,6 @@ State& state() {
 // length the walk is cheap enough that most texts would have to be measured
 // again for the cache to pay (see BM_CacheHitByLength, BM_WalkByLength).
 constexpr std::size_t kCacheMinBytes = 32;
-static_assert(kCacheMinBytes >= 8, "the doorkeeper reads eight bytes at each end");
 
 // The ASCII bytes a text starts with, up to its first other byte or ESC:
 // where they end and how many cells they take.
@@ -238,9 +280,14 @@ int Width(std::string_view text) {
   State& s = state();
   const Flags flags = s.copyFlags();
   if (text.size() < kCacheMinBytes) return walk(text, flags, false, run);
-  if (auto [width, hit] = s.cache.Get(cacheKeyView{flags.eastAsian, text}); hit) return width;
+  if (s.presence.MayHold(text)) {
+    if (auto [width, hit] = s.cache.Get(cacheKeyView{flags.eastAsian, text}); hit) return width;
+  }
   const int width = walk(text, flags, false, run);
-  if (s.doorkeeper.Admit(text)) s.cache.Add(cacheKey{flags.eastAsian, std::string(text)}, width);
+  if (s.doorkeeper.Admit(text)) {
+    s.presence.Added(text);
+    s.cache.Add(cacheKey{flags.eastAsian, std::string(text)}, width);
+  }
   return width;
 }
 
@@ -276,12 +323,16 @@ ScopedFlagsForTesting::ScopedFlagsForTesting(Flags flags) {
   State& s = state();
   saved_ = s.flags.exchange(flags);
   s.cache.Purge();
+  s.presence.Clear();
+  s.doorkeeper.Clear();
 }
 
 ScopedFlagsForTesting::~ScopedFlagsForTesting() {
   State& s = state();
   s.flags.store(saved_);
   s.cache.Purge();
+  s.presence.Clear();
+  s.doorkeeper.Clear();
 }
 
 }  // namespace valquin::width

@@ -128,14 +128,17 @@ TEST(Width, CacheEvictsTheLeastRecentlyUsedText) {
   ScopedFlagsForTesting fresh(kOff);  // starts from an empty cache
   WidthCache& cache = widthCache();
   ASSERT_EQ(cache.Capacity(), 8192);
-  // Long enough and not ASCII, so worth caching; each is measured twice, as
-  // a text enters the cache on its second miss.
+  // Long enough and not ASCII, so worth caching; each is measured until it
+  // is admitted (the second time, unless another text took its place in
+  // the admission window).
   auto text = [](int i) { return "缓存里的文本 text number " + std::to_string(i); };
-  auto measureTwice = [](const std::string& t) { Width(t), Width(t); };
-  for (int i = 0; i < 8192; ++i) measureTwice(text(i));
+  auto admit = [&](const std::string& t) {
+    for (int k = 0; k < 64 && !cache.Get(cacheKeyView{false, t}).second; ++k) Width(t);
+  };
+  for (int i = 0; i < 8192; ++i) admit(text(i));
   EXPECT_EQ(cache.Len(), 8192);
   Width(text(0));  // touch the oldest: it becomes the most recent
-  measureTwice("one more 文本, long enough to cache");
+  admit("one more 文本, long enough to cache");
   EXPECT_EQ(cache.Len(), 8192);
   EXPECT_TRUE(cache.Get(cacheKeyView{false, text(0)}).second);
   EXPECT_FALSE(cache.Get(cacheKeyView{false, text(1)}).second) << "text 1 was the least recent";
@@ -159,7 +162,7 @@ TEST(Width, CheapTextsSkipTheCache) {
   EXPECT_EQ(widthCache().Len(), 0);
 }
 
-TEST(Width, RepeatedTextEntersTheCacheOnItsSecondMiss) {
+TEST(Width, RepeatedTextEntersTheCacheOnItsSecondMeasure) {
   ScopedFlagsForTesting fresh(kOff);
   const std::string text = "现汇买入价 现钞买入价 现汇卖出价";
   const auto hits = widthCache().Hits(), misses = widthCache().Misses();
@@ -168,8 +171,25 @@ TEST(Width, RepeatedTextEntersTheCacheOnItsSecondMiss) {
   EXPECT_EQ(Width(text), 32);
   EXPECT_EQ(widthCache().Len(), 1);
   EXPECT_EQ(Width(text), 32);
-  EXPECT_EQ(widthCache().Misses(), misses + 2);
   EXPECT_EQ(widthCache().Hits(), hits + 1);
+  // Not looked up while it could not be cached.
+  EXPECT_EQ(widthCache().Misses(), misses);
+}
+
+// Evicted texts are looked up no more, and measured right either way.
+TEST(Width, EvictedTextIsMeasuredAgain) {
+  ScopedFlagsForTesting fresh(kOff);
+  auto text = [](int i) { return "缓存里的文本 evicted or not " + std::to_string(i); };
+  auto want = [](int i) { return 28 + static_cast<int>(std::to_string(i).size()); };
+  for (int i = 0; i < 2 * 8192; ++i) {
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(Width(text(i)), want(i));
+  }
+  EXPECT_EQ(widthCache().Len(), 8192);
+  EXPECT_FALSE(widthCache().Get(cacheKeyView{false, text(0)}).second);
+  for (int i : {0, 1, 8191, 2 * 8192 - 1}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Width(text(i)), want(i));
+  }
 }
 
 // Texts that escape sequences or tabs make ASCII still measure right when
