@@ -52,7 +52,8 @@ sheet="$build/bench/bench_sheet_from_tsv"
 for n in 0 1000 100000; do
   "$work/floor_sheet" "$work/rates-$n.tsv" > "$work/floor-$n.txt"
   "$sheet" "$work/rates-$n.tsv" > "$work/sheet-$n.txt"
-  cmp -s "$work/floor-$n.txt" "$work/sheet-$n.txt" || die "the engine's sheet of $n rows differs from the floor's"
+  cmp -s "$work/floor-$n.txt" "$work/sheet-$n.txt" ||
+    die "the engine's sheet of $n rows differs from the floor's"
 done
 
 # The fetch: the local test server with the sample answer, the testbed
@@ -63,7 +64,8 @@ cat "$bundle" "$certs/ca.pem" > "$work/roots.pem"
 roots_count="$(grep -c 'BEGIN CERTIFICATE' "$work/roots.pem")"
 mkdir "$work/requests"
 mkfifo "$work/server-in"
-"$python" "$root/rates/testdata/https_server.py" --answer "$root/rates/testdata/sample_latest.json" \
+"$python" "$root/rates/testdata/https_server.py" \
+  --answer "$root/rates/testdata/sample_latest.json" \
   --record "$work/requests" < "$work/server-in" > "$work/server-out" 2>/dev/null &
 server_pid=$!
 exec 3> "$work/server-in"  # the server lives while this stays open
@@ -120,15 +122,20 @@ for name, ms in med.items():
 r = lambda a, b: med[a] / med[b]
 print("ratios:")
 print("  start   sheet-0 / hello                %5.2f   (goal: at most 2)" % r("sheet-0", "hello"))
-print("  render  sheet-100000 / floor-100000    %5.2f   (goal: at most 2.5)" % r("sheet-100000", "floor-100000"))
-print("          sheet-1000 / floor-1000        %5.2f   (goal: at most 3)" % r("sheet-1000", "floor-1000"))
-print("  width   Width / glibc (%s passes)       %5.2f   (goal: at most 0.6)" % (passes, r("Width", "glibc")))
+print("  render  sheet-100000 / floor-100000    %5.2f   (goal: at most 2.5)"
+      % r("sheet-100000", "floor-100000"))
+print("          sheet-1000 / floor-1000        %5.2f   (goal: at most 3)"
+      % r("sheet-1000", "floor-1000"))
+print("  width   Width / glibc (%s passes)       %5.2f   (goal: at most 0.6)"
+      % (passes, r("Width", "glibc")))
 print("          the passes alone, %s" % alone)
-print("  fetch   valquin-testbed / curl         %5.2f   (goal: at most 1.15; %s roots vs 1)" % (r("valquin-testbed", "curl"), roots))
+print("  fetch   valquin-testbed / curl         %5.2f   (goal: at most 1.15; %s roots vs 1)"
+      % (r("valquin-testbed", "curl"), roots))
 per_row = lambda n: (med["sheet-%d" % n] - med["sheet-0"]) / n * 1000
 print("growth: %.2f us a row at 1,000 rows, %.2f us a row at 100,000 rows (start-up taken off)"
       % (per_row(1000), per_row(100000)))
 peak, base, out = int(peak_kb) * 1024, int(base_kb) * 1024, int(out_bytes)
-print("memory: peak %.1f MB for a %.1f MB sheet, %.2f x its size (%.2f x above the empty sheet's %.1f MB)"
+print("memory: peak %.1f MB for a %.1f MB sheet, %.2f x its size"
+      " (%.2f x above the empty sheet's %.1f MB)"
       % (peak / 1e6, out / 1e6, peak / out, (peak - base) / out, base / 1e6))
 PY

@@ -85,7 +85,10 @@ void BM_WidthMissInsert(benchmark::State& state) {
   for (auto _ : state) {
     const std::string& t = texts[i];
     auto [w, hit] = cache.Get(valquin::width::cacheKeyView{flags.eastAsian, t});
-    if (!hit) cache.Add(valquin::width::cacheKey{flags.eastAsian, t}, w = valquin::width::measure(t, flags));
+    if (!hit) {
+      w = valquin::width::measure(t, flags);
+      cache.Add(valquin::width::cacheKey{flags.eastAsian, t}, w);
+    }
     benchmark::DoNotOptimize(w);
     i = (i + 1) & 65535;
   }
@@ -106,15 +109,18 @@ void BM_CacheHitByLength(benchmark::State& state) {
   const std::string text = chinese(state.range(0));
   auto& cache = valquin::width::widthCache();
   cache.Add(valquin::width::cacheKey{false, text}, 1);
-  for (auto _ : state) benchmark::DoNotOptimize(cache.Get(valquin::width::cacheKeyView{false, text}));
+  const valquin::width::cacheKeyView key{false, text};
+  for (auto _ : state) benchmark::DoNotOptimize(cache.Get(key));
 }
-BENCHMARK(BM_CacheHitByLength)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(6)->Arg(8)->Arg(12)->Arg(20)->Arg(64);
+BENCHMARK(BM_CacheHitByLength)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(6)->Arg(8)->Arg(12)->Arg(20)
+    ->Arg(64);
 
 void BM_WalkByLength(benchmark::State& state) {
   const std::string text = chinese(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(valquin::width::measure(text, {}));
 }
-BENCHMARK(BM_WalkByLength)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(6)->Arg(8)->Arg(12)->Arg(20)->Arg(64);
+BENCHMARK(BM_WalkByLength)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(6)->Arg(8)->Arg(12)->Arg(20)
+    ->Arg(64);
 
 // ASCII texts are counted, never looked up, at any length.
 void BM_WidthAscii(benchmark::State& state) {

@@ -96,7 +96,8 @@ bool ContentPreparer::unchanged(const CellLine& cells, const std::vector<Column>
   for (std::size_t j = 0; j < cells.size(); ++j) {
     const std::string& cell = cells[j];
     // One pass for both: cells are short, two searches cost two calls each.
-    if (std::any_of(cell.begin(), cell.end(), [](char ch) { return ch == '\t' || ch == '\n'; })) return false;
+    auto breaks = [](char ch) { return ch == '\t' || ch == '\n'; };
+    if (std::any_of(cell.begin(), cell.end(), breaks)) return false;
     if (TableInternals::trim(table_, cell).size() != cell.size()) return false;
     const int limit = cols[j].limit;
     if (limit <= 0) continue;

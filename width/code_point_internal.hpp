@@ -31,7 +31,8 @@ class CodePointTable {
   }
 
   WidthClass Class(char32_t cp) const noexcept {
-    return static_cast<WidthClass>(kBlocks[std::size_t{kIndex[cp >> kBlockBits]} << kBlockBits | (cp & (kBlockSize - 1))]);
+    const std::size_t block = kIndex[cp >> kBlockBits];
+    return static_cast<WidthClass>(kBlocks[block << kBlockBits | (cp & (kBlockSize - 1))]);
   }
   std::size_t DistinctBlocks() const noexcept { return kDistinctBlocks; }
 

@@ -55,7 +55,8 @@ class Doorkeeper {
     // counter only change which time that is.
     const std::uint32_t tick = tick_.load(std::memory_order_relaxed);
     tick_.store(tick + 1, std::memory_order_relaxed);
-    if (held == 0 || ((tick * 0x9E3779B9u) ^ tag) >> 30 != 0) slot.store(tag, std::memory_order_relaxed);
+    const bool replace = held == 0 || ((tick * 0x9E3779B9u) ^ tag) >> 30 != 0;
+    if (replace) slot.store(tag, std::memory_order_relaxed);
     return false;
   }
   void Clear() noexcept {
@@ -81,8 +82,12 @@ class Presence {
   bool MayHold(std::string_view text) const noexcept {
     return counts_[index(text)].load(std::memory_order_relaxed) != 0;
   }
-  void Added(std::string_view text) noexcept { counts_[index(text)].fetch_add(1, std::memory_order_relaxed); }
-  void Evicted(std::string_view text) noexcept { counts_[index(text)].fetch_sub(1, std::memory_order_relaxed); }
+  void Added(std::string_view text) noexcept {
+    counts_[index(text)].fetch_add(1, std::memory_order_relaxed);
+  }
+  void Evicted(std::string_view text) noexcept {
+    counts_[index(text)].fetch_sub(1, std::memory_order_relaxed);
+  }
   void Clear() noexcept {
     for (auto& c : counts_) c.store(0, std::memory_order_relaxed);
   }
@@ -94,7 +99,9 @@ class Presence {
   // bucket empty at least six times in ten. A count that wraps only costs
   // walks.
   static constexpr std::size_t kBuckets = 16384;
-  static std::size_t index(std::string_view text) noexcept { return (fingerprint(text) >> 12) & (kBuckets - 1); }
+  static std::size_t index(std::string_view text) noexcept {
+    return (fingerprint(text) >> 12) & (kBuckets - 1);
+  }
   std::array<std::atomic<std::uint8_t>, kBuckets> counts_{};
 };
 
@@ -106,10 +113,13 @@ struct State {
   std::atomic<Flags> flags;
   EscapePattern pattern;
   Presence presence;
-  WidthCache cache{kWidthCacheSize, [this](const cacheKey& key, const int&) { presence.Evicted(key.str); }};
+  WidthCache cache{kWidthCacheSize,
+                   [this](const cacheKey& key, const int&) { presence.Evicted(key.str); }};
   Doorkeeper doorkeeper;
 
-  State() : pattern(Filter()) { flags.store(startupFlags(EastAsianDetect(), Environment::Process())); }
+  State() : pattern(Filter()) {
+    flags.store(startupFlags(EastAsianDetect(), Environment::Process()));
+  }
 
   Flags copyFlags() const noexcept { return flags.load(std::memory_order_acquire); }
 };

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   }
 
   vt::Table t = vt::NewWriter(std::cout);
-  t.Header(std::vector<std::string>(valquin::sheet::sheetHeaders.begin(), valquin::sheet::sheetHeaders.end()));
+  const auto& headers = valquin::sheet::sheetHeaders;
+  t.Header(std::vector<std::string>(headers.begin(), headers.end()));
   vt::Rendition rendition;
   rendition.Symbols = vt::NewSymbols(1);
   vt::Config config;

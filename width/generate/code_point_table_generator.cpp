@@ -43,7 +43,8 @@ bool forEachRange(UProperty property, Visit visit) {
   UChar32 start = 0;
   std::uint32_t value = 0;
   while (start < static_cast<UChar32>(CodePointTable::kEnd)) {
-    const UChar32 end = ucpmap_getRange(map, start, UCPMAP_RANGE_NORMAL, 0, nullptr, nullptr, &value);
+    const UChar32 end =
+        ucpmap_getRange(map, start, UCPMAP_RANGE_NORMAL, 0, nullptr, nullptr, &value);
     if (end < start) return false;
     visit(static_cast<char32_t>(start), static_cast<char32_t>(end), value);
     start = end + 1;
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> blocks;
   std::map<std::string_view, std::uint16_t> seen;
   for (std::size_t b = 0; b < index.size(); ++b) {
-    const std::string_view block(reinterpret_cast<const char*>(classes.data()) + b * kBlock, kBlock);
+    const char* first = reinterpret_cast<const char*>(classes.data()) + b * kBlock;
+    const std::string_view block(first, kBlock);
     auto [it, fresh] = seen.try_emplace(block, static_cast<std::uint16_t>(seen.size()));
     if (fresh) blocks.insert(blocks.end(), block.begin(), block.end());
     index[b] = it->second;
@@ -128,10 +130,15 @@ int main(int argc, char** argv) {
       << "namespace valquin::width {\n\n"
       << "const char CodePointTable::kUnicodeVersion[] = \"" << unicodeVersion() << "\";\n\n"
       << "const std::uint16_t CodePointTable::kIndex[CodePointTable::kIndexSize] = {";
-  for (std::size_t i = 0; i < index.size(); ++i) out << (i % 16 ? " " : "\n    ") << index[i] << ',';
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    out << (i % 16 ? " " : "\n    ") << index[i] << ',';
+  }
   out << "\n};\n\nconst std::uint8_t CodePointTable::kBlocks[" << blocks.size() << "] = {";
-  for (std::size_t i = 0; i < blocks.size(); ++i) out << (i % 32 ? "" : "\n    ") << int{blocks[i]} << ',';
-  out << "\n};\n\nconst std::size_t CodePointTable::kDistinctBlocks = " << blocks.size() / kBlock << ";\n\n"
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    out << (i % 32 ? "" : "\n    ") << int{blocks[i]} << ',';
+  }
+  out << "\n};\n\nconst std::size_t CodePointTable::kDistinctBlocks = " << blocks.size() / kBlock
+      << ";\n\n"
       << "}  // namespace valquin::width\n";
 
   // Rewritten only when it changes, so that a rerun rebuilds nothing.
