@@ -361,6 +361,12 @@ TEST(Width, ManyThreadsAgree) {
         const int want = 4 + static_cast<int>(own.size()) - 6;
         if (Width(own) != want) ++failures[t];
         if (Width("币种 shared") != 11) ++failures[t];
+        // Long enough to be cached: admitted, looked up and evicted (three
+        // times the cache's worth of distinct texts) from every thread.
+        const std::string longOwn = "线程里的一段更长文本 " + std::to_string(t) + "-" + std::to_string(i);
+        const int longWant = 21 + static_cast<int>(longOwn.size()) - 31;
+        if (Width(longOwn) != longWant || Width(longOwn) != longWant) ++failures[t];
+        if (Width("所有线程共用的一段长文本 shared") != 31) ++failures[t];
         if (Truncate("\x1b[31m币种abc", 3) != "\x1b[31m币" + kReset) ++failures[t];
         if (Width("a\tb") != TabWidth() + 2) ++failures[t];
         CurrentFlags();
