@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "renderer/blueprint.hpp"
+#include "renderer/blueprint_internal.hpp"
 #include "table/types/renderer.hpp"
 #include "table/types/writer.hpp"
 #include "width/width.hpp"
@@ -130,5 +131,25 @@ void BM_BlueprintRule(benchmark::State& state) {
 BENCHMARK(BM_BlueprintRule)->Arg(1)->Arg(5);
 
 }  // namespace
+
+// One cell of a content line, the unit of every row: a rate (printable
+// ASCII, left), a currency name (Chinese, left) and a header (Chinese,
+// centred), each with the sheet's one-space paddings. What the line is
+// built from; guided taking the fill of bytes about to be written out.
+void BM_AppendCell(benchmark::State& state) {
+  static const char* const kTexts[] = {"718.57", "美元", "现汇买入价"};
+  static const char* const kAligns[] = {"left", "left", "center"};
+  const std::string_view text = kTexts[state.range(0)];
+  const std::string_view align = kAligns[state.range(0)];
+  table::Padding padding;
+  padding.Left = padding.Right = " ";
+  std::string line;
+  for (auto _ : state) {
+    line.clear();
+    for (int k = 0; k < 7; ++k) renderer::appendCell(line, text, 12, align, padding);
+    benchmark::DoNotOptimize(line.data());
+  }
+}
+BENCHMARK(BM_AppendCell)->Arg(0)->Arg(1)->Arg(2);
 
 BENCHMARK_MAIN();

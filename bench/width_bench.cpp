@@ -63,8 +63,8 @@ void BM_WidthHit(benchmark::State& state) {
 }
 BENCHMARK(BM_WidthHit);
 
-// Distinct texts, many more than the cache holds: every call misses, walks
-// and inserts (evicting the oldest).
+// Distinct texts, many more than the cache holds: every call misses and
+// walks; none is seen again soon enough to be admitted.
 void BM_WidthMiss(benchmark::State& state) {
   static const std::vector<std::string> texts = corpus(65536);
   std::size_t i = 0;
@@ -74,6 +74,60 @@ void BM_WidthMiss(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WidthMiss);
+
+// What a miss cost before admission, and still costs a text on its second
+// miss: the lookup, the walk, the insertion and an eviction.
+void BM_WidthMissInsert(benchmark::State& state) {
+  static const std::vector<std::string> texts = corpus(65536);
+  auto& cache = valquin::width::widthCache();
+  const valquin::width::Flags flags = valquin::width::CurrentFlags();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::string& t = texts[i];
+    auto [w, hit] = cache.Get(valquin::width::cacheKeyView{flags.eastAsian, t});
+    if (!hit) {
+      w = valquin::width::measure(t, flags);
+      cache.Add(valquin::width::cacheKey{flags.eastAsian, t}, w);
+    }
+    benchmark::DoNotOptimize(w);
+    i = (i + 1) & 65535;
+  }
+}
+BENCHMARK(BM_WidthMissInsert);
+
+// Where the cache starts to pay: a cache hit against the walk of the same
+// Chinese text, by length in characters (three bytes each). Texts shorter
+// than the crossing are measured without the cache.
+std::string chinese(std::int64_t chars) {
+  static const char* const kChars[] = {"币", "种", "现", "汇", "买", "入", "价", "卖"};
+  std::string t;
+  for (std::int64_t i = 0; i < chars; ++i) t += kChars[i % 8];
+  return t;
+}
+
+void BM_CacheHitByLength(benchmark::State& state) {
+  const std::string text = chinese(state.range(0));
+  auto& cache = valquin::width::widthCache();
+  cache.Add(valquin::width::cacheKey{false, text}, 1);
+  const valquin::width::cacheKeyView key{false, text};
+  for (auto _ : state) benchmark::DoNotOptimize(cache.Get(key));
+}
+BENCHMARK(BM_CacheHitByLength)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(6)->Arg(8)->Arg(12)->Arg(20)
+    ->Arg(64);
+
+void BM_WalkByLength(benchmark::State& state) {
+  const std::string text = chinese(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(valquin::width::measure(text, {}));
+}
+BENCHMARK(BM_WalkByLength)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(6)->Arg(8)->Arg(12)->Arg(20)
+    ->Arg(64);
+
+// ASCII texts are counted, never looked up, at any length.
+void BM_WidthAscii(benchmark::State& state) {
+  const std::string text(static_cast<std::size_t>(state.range(0)), 'x');
+  for (auto _ : state) benchmark::DoNotOptimize(Width(text));
+}
+BENCHMARK(BM_WidthAscii)->Arg(8)->Arg(20)->Arg(64)->Arg(256);
 
 // A table's working set of distinct cell texts, cycled: below the cache size
 // every call hits; above it, least-recently-used order makes every call miss.

@@ -194,17 +194,13 @@ void appendCell(std::string& out, std::string_view text, int width, std::string_
   std::size_t bytes = 0;
   for (const Run& run : runs) bytes += run.text.size() * static_cast<std::size_t>(run.times);
   const std::size_t start = out.size();
-  out.resize(start + bytes);
-  char* p = out.data() + start;
+  // Room made once, then appended to: no fill of bytes about to be written.
+  out.reserve(start + bytes);
   for (const Run& run : runs) {
     if (run.text.size() == 1) {
-      std::memset(p, run.text[0], static_cast<std::size_t>(run.times));
-      p += run.times;
+      out.append(static_cast<std::size_t>(run.times), run.text[0]);
     } else if (!run.text.empty()) {
-      for (int k = 0; k < run.times; ++k) {
-        std::memcpy(p, run.text.data(), run.text.size());
-        p += run.text.size();
-      }
+      for (int k = 0; k < run.times; ++k) out.append(run.text);
     }
   }
 

@@ -95,7 +95,9 @@ bool ContentPreparer::unchanged(const CellLine& cells, const std::vector<Column>
   if (cfg_.Formatting.AutoFormat.Enabled()) return false;
   for (std::size_t j = 0; j < cells.size(); ++j) {
     const std::string& cell = cells[j];
-    if (cell.find('\t') != std::string::npos || cell.find('\n') != std::string::npos) return false;
+    // One pass for both: cells are short, two searches cost two calls each.
+    auto breaks = [](char ch) { return ch == '\t' || ch == '\n'; };
+    if (std::any_of(cell.begin(), cell.end(), breaks)) return false;
     if (TableInternals::trim(table_, cell).size() != cell.size()) return false;
     const int limit = cols[j].limit;
     if (limit <= 0) continue;

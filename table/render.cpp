@@ -154,18 +154,32 @@ void fillBaseCells(CellMap& map, const CellLine& texts, const MergeMap& merges, 
   });
 }
 
+const Padding kNoPadding;
+
+void assignIfOther(std::string& to, const std::string& from) {
+  if (to != from) to.assign(from);
+}
+
+void setPadding(Padding& to, const Padding& from) {
+  assignIfOther(to.Left, from.Left);
+  assignIfOther(to.Right, from.Right);
+  assignIfOther(to.Top, from.Top);
+  assignIfOther(to.Bottom, from.Bottom);
+  to.Overwrite = from.Overwrite;
+}
+
 // Align and Padding: only the cells of the line being drawn carry them.
 void setStyle(CellMap& map, const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
   auto a = aligns.begin();
   auto p = paddings.begin();
   eachCell(map, [&](int j, CellContext& c) {
+    // Assigned only where they differ: a cell's style is mostly what it
+    // was, and comparing short texts costs less than copying them.
     const Align* align = walkTo<Align>(a, aligns.end(), j);
-    c.Align.assign(align ? *align : kNoText);
-    if (const Padding* pad = walkTo<Padding>(p, paddings.end(), j)) {
-      c.Padding = *pad;
-    } else {
-      c.Padding = Padding{};
-    }
+    const std::string& want = align ? *align : kNoText;
+    if (c.Align != want) c.Align.assign(want);
+    const Padding* pad = walkTo<Padding>(p, paddings.end(), j);
+    setPadding(c.Padding, pad ? *pad : kNoPadding);
   });
 }
 

@@ -17,7 +17,7 @@ namespace valquin::table {
 namespace {
 
 // Printable ASCII is one cell per byte in every width mode; most cells are
-// just that and need no trip through the shared width cache.
+// just that and need no trip through the width library.
 int lineWidth(std::string_view s) {
   for (char ch : s) {
     const auto b = static_cast<unsigned char>(ch);
@@ -26,16 +26,24 @@ int lineWidth(std::string_view s) {
   return static_cast<int>(s.size());
 }
 
-// Width of a cell text: its widest piece between line breaks.
+// Width of a cell text: its widest piece between line breaks. One pass over
+// a cell of printable ASCII, the usual one; a search for line breaks first
+// would read every cell twice.
 int contentWidth(std::string_view s) {
-  if (s.find('\n') == std::string_view::npos) return lineWidth(s);
-  int widest = 0;
-  while (true) {
-    const std::size_t nl = s.find('\n');
-    widest = std::max(widest, lineWidth(s.substr(0, nl)));
-    if (nl == std::string_view::npos) return widest;
-    s.remove_prefix(nl + 1);
+  for (char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b >= 0x7F) {
+      if (s.find('\n') == std::string_view::npos) return width::Width(s);
+      int widest = 0;
+      while (true) {
+        const std::size_t nl = s.find('\n');
+        widest = std::max(widest, lineWidth(s.substr(0, nl)));
+        if (nl == std::string_view::npos) return widest;
+        s.remove_prefix(nl + 1);
+      }
+    }
   }
+  return static_cast<int>(s.size());
 }
 
 // Left plus right padding width of each column of a section, measured once.

@@ -1,6 +1,6 @@
 #pragma once
 // Per-code-point widths: UTF-8 decoding and the compact width-class table
-// derived once from ICU. Shared by the measure, the cut and their tests.
+// generated at build time from ICU. Shared by the measure, the cut and their tests.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,25 +14,36 @@ namespace valquin::width {
 enum class WidthClass : std::uint8_t { kZero = 0, kOne = 1, kTwo = 2, kAmbiguous = 3 };
 
 // Two-level table over all code points: a block index per 128 code points
-// and the distinct blocks (a few hundred), about 50 KB in all.
+// and the distinct blocks (a few hundred), about 50 KB in all. The data is
+// constant, generated at build time from ICU (code_point_table_generator),
+// so that nothing is derived when a process starts.
 class CodePointTable {
  public:
   static constexpr int kBlockBits = 7;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
   static constexpr char32_t kEnd = 0x110000;
+  static constexpr std::size_t kIndexSize = kEnd >> kBlockBits;
 
-  // The process-wide table, built from ICU on first use.
-  static const CodePointTable& Get();
+  // The process-wide table; nothing to build.
+  static const CodePointTable& Get() noexcept {
+    static constexpr CodePointTable table;
+    return table;
+  }
 
   WidthClass Class(char32_t cp) const noexcept {
-    return static_cast<WidthClass>(blocks_[std::size_t{index_[cp >> kBlockBits]} << kBlockBits | (cp & (kBlockSize - 1))]);
+    const std::size_t block = kIndex[cp >> kBlockBits];
+    return static_cast<WidthClass>(kBlocks[block << kBlockBits | (cp & (kBlockSize - 1))]);
   }
-  std::size_t DistinctBlocks() const noexcept { return blocks_.size() / kBlockSize; }
+  std::size_t DistinctBlocks() const noexcept { return kDistinctBlocks; }
+
+  // The Unicode version of the ICU the tables were generated from, "15.0.0".
+  static const char kUnicodeVersion[];
 
  private:
-  CodePointTable();
-  std::vector<std::uint16_t> index_;
-  std::vector<std::uint8_t> blocks_;
+  constexpr CodePointTable() = default;
+  static const std::uint16_t kIndex[kIndexSize];
+  static const std::uint8_t kBlocks[];
+  static const std::size_t kDistinctBlocks;
 };
 
 // A byte that does not start a valid UTF-8 sequence.

@@ -1,7 +1,6 @@
 // Every code point, measured alone, against the Unicode Character Database
 // files of Debian's unicode-data package, in the three flag settings.
 #include <gtest/gtest.h>
-#include <unicode/uchar.h>
 
 #include <cstdint>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "width/code_point_internal.hpp"
 #include "width/width.hpp"
 #include "width/width_internal.hpp"
 
@@ -120,12 +120,12 @@ class Conformance : public testing::Test {
   static void SetUpTestSuite() {
     db_ = new Database;
     if (!load(*db_, why_)) return;
-    UVersionInfo v;
-    u_getUnicodeVersion(v);
-    const std::string icu = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]);
-    // The widths come from ICU; data of another Unicode version would differ
-    // on every character added or reclassified in between.
-    if (db_->version != icu) why_ = "the data files are Unicode " + db_->version + ", ICU has " + icu;
+    // The widths come from the table generated from ICU at build time; data
+    // of another Unicode version would differ on every character added or
+    // reclassified in between.
+    const std::string table = CodePointTable::kUnicodeVersion;
+    if (db_->version != table)
+      why_ = "the data files are Unicode " + db_->version + ", the width table " + table;
   }
   static void TearDownTestSuite() { delete db_; }
   void SetUp() override {

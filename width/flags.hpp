@@ -13,7 +13,7 @@ struct Flags {
   friend bool operator==(const Flags&, const Flags&) = default;
 };
 
-// A copy of both flags, taken under their lock.
+// A copy of both flags, read together.
 Flags CurrentFlags();
 
 }  // namespace valquin::width

@@ -1,6 +1,10 @@
 #include "width/width.hpp"
 
-#include <mutex>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 
 #include "width/code_point_internal.hpp"
 #include "width/width_internal.hpp"
@@ -12,29 +16,154 @@ constexpr char kEsc = '\x1b';
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
+// The length and the first and last eight bytes of a text, mixed: cheaper
+// than hashing the whole text, and texts that share all three are rare.
+std::uint64_t fingerprint(std::string_view text) noexcept {
+  std::uint64_t head = 0, tail = 0;
+  const std::size_t n = std::min<std::size_t>(text.size(), 8);
+  std::memcpy(&head, text.data(), n);
+  std::memcpy(&tail, text.data() + text.size() - n, n);
+  std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull)) + text.size();
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
+}
+
+// Admission to the width cache for texts worth caching: a text enters on its
+// second miss within a short window, so that a stream of distinct texts
+// (more than the cache holds) pays neither insertion nor eviction, while a
+// text measured again soon is cached from then on. The window is a table of
+// fingerprints, read and written without a lock: a lost or mistaken entry
+// only admits a text a miss later or sooner, never changes a width. It is
+// kept shorter than the cache, so that what it admits is likely to be hit
+// before it is evicted: with a window as long as the cache, texts repeating
+// only after more than 8192 others (a corpus measured twice) were admitted
+// and evicted unhit, every one of them (BM_WidthMiss).
+class Doorkeeper {
+ public:
+  bool Admit(std::string_view text) noexcept {
+    const std::uint64_t f = fingerprint(text);
+    std::atomic<std::uint32_t>& slot = seen_[f & (kSlots - 1)];
+    const auto tag = static_cast<std::uint32_t>(f >> 32) | 1;
+    const std::uint32_t held = slot.load(std::memory_order_relaxed);
+    if (held == tag) return true;
+    // Another text's fingerprint is replaced three times in four, at
+    // random: two texts of a working set that share a slot would otherwise
+    // wipe each other out on every round and never be admitted, while a
+    // stream of distinct texts still wipes out almost every fingerprint
+    // before its text comes again (BM_WidthWorkingSet). Lost updates of the
+    // counter only change which time that is.
+    const std::uint32_t tick = tick_.load(std::memory_order_relaxed);
+    tick_.store(tick + 1, std::memory_order_relaxed);
+    const bool replace = held == 0 || ((tick * 0x9E3779B9u) ^ tag) >> 30 != 0;
+    if (replace) slot.store(tag, std::memory_order_relaxed);
+    return false;
+  }
+  void Clear() noexcept {
+    for (auto& slot : seen_) slot.store(0, std::memory_order_relaxed);
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 4096;
+  std::array<std::atomic<std::uint32_t>, kSlots> seen_{};
+  std::atomic<std::uint32_t> tick_{0};
+};
+
+// Which texts the width cache may hold: a count of cached texts per
+// fingerprint bucket, raised on admission and lowered on eviction. A text
+// whose bucket is empty is not looked up: in a stream of texts that are
+// mostly not cached, the look-up in a full cache (its locks, the hash of the
+// whole text and the buckets and entries it reads from memory) cost more
+// than the walk it could save. A bucket never reads empty while a text of it
+// is cached, except for the moment between an eviction and an admission on
+// two threads: that text is then walked once more, its width the same.
+class Presence {
+ public:
+  bool MayHold(std::string_view text) const noexcept {
+    return counts_[index(text)].load(std::memory_order_relaxed) != 0;
+  }
+  void Added(std::string_view text) noexcept {
+    counts_[index(text)].fetch_add(1, std::memory_order_relaxed);
+  }
+  void Evicted(std::string_view text) noexcept {
+    counts_[index(text)].fetch_sub(1, std::memory_order_relaxed);
+  }
+  void Clear() noexcept {
+    for (auto& c : counts_) c.store(0, std::memory_order_relaxed);
+  }
+
+ private:
+  // Two buckets for each entry of the cache, one byte each: small enough to
+  // stay in the processor's cache beside the doorkeeper (a larger table
+  // cost a memory read per text), and a text that is not cached finds its
+  // bucket empty at least six times in ten. A count that wraps only costs
+  // walks.
+  static constexpr std::size_t kBuckets = 16384;
+  static std::size_t index(std::string_view text) noexcept {
+    return (fingerprint(text) >> 12) & (kBuckets - 1);
+  }
+  std::array<std::atomic<std::uint8_t>, kBuckets> counts_{};
+};
+
 // Everything the measure shares across the process, made on first use (or by
 // Init) so that no other file's static initialisation can see it half-built.
 struct State {
-  std::mutex flagMu;
-  Flags flags;
+  // Both flags in one atomic: read on every measure, written only at start
+  // and by tests, so a lock would cost every reader for nothing.
+  std::atomic<Flags> flags;
   EscapePattern pattern;
-  WidthCache cache{kWidthCacheSize};
+  Presence presence;
+  WidthCache cache{kWidthCacheSize,
+                   [this](const cacheKey& key, const int&) { presence.Evicted(key.str); }};
+  Doorkeeper doorkeeper;
 
   State() : pattern(Filter()) {
-    flags = startupFlags(EastAsianDetect(), Environment::Process());
-    // The code point table is built on the first measure, not here: a run
-    // that prints no table (valquin -author) never pays for it.
+    flags.store(startupFlags(EastAsianDetect(), Environment::Process()));
   }
 
-  Flags copyFlags() {
-    std::lock_guard lock(flagMu);
-    return flags;
-  }
+  Flags copyFlags() const noexcept { return flags.load(std::memory_order_acquire); }
 };
 
 State& state() {
-  static State instance;
+  // Never destroyed: it serves until the process ends, and tearing down the
+  // cache's 8192 buckets at exit costs every run for nothing.
+  static State& instance = *new State;
   return instance;
+}
+
+// Texts shorter than this are measured, not looked up: a cache hit saves
+// the walk of the text but costs the hash and the look-up, and below this
+// length the walk is cheap enough that most texts would have to be measured
+// again for the cache to pay (see BM_CacheHitByLength, BM_WalkByLength).
+constexpr std::size_t kCacheMinBytes = 32;
+
+// The ASCII bytes a text starts with, up to its first other byte or ESC:
+// where they end and how many cells they take.
+struct AsciiRun {
+  std::size_t end = 0;
+  int width = 0;
+};
+
+AsciiRun asciiRun(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  // Eight bytes at a time while all are printable: a byte below 0x20 borrows
+  // into its high bit, one of 0x7F or above carries into it or has it set.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if ((((w - 0x20 * kOnes) & ~w) | ((w + kOnes) | w)) & kHighs) break;
+  }
+  int width = static_cast<int>(i), tabs = 0;
+  for (; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(p[i]);
+    if (b >= 0x80 || b == static_cast<unsigned char>(kEsc)) break;
+    width += b >= 0x20 && b < 0x7F;
+    tabs += b == '\t';
+  }
+  return {i, tabs == 0 ? width : width + tabs * TabWidth()};
 }
 
 // Walks text, cutting it to budget cells; see Truncate.
@@ -112,25 +241,27 @@ Flags CurrentFlags() { return state().copyFlags(); }
 
 WidthCache& widthCache() { return state().cache; }
 
-int measure(std::string_view text, Flags flags) {
-  std::string stripped;
-  if (text.find(kEsc) != std::string_view::npos) {
-    stripped = state().pattern.ReplaceAll(text);
-    text = stripped;
-  }
+namespace {
+
+// The walk of measure, from the end of an ASCII run already counted; the
+// first ESC sends the whole text through the escape pattern (once), so that
+// a text without one is read only once.
+int walk(std::string_view text, Flags flags, bool stripped, AsciiRun from = {}) {
   const CodePointTable& table = CodePointTable::Get();
   // The class-to-cells map for these flags, so that the loop is a lookup.
   const int cells[4] = {0, 1, 2, flags.eastAsian ? 2 : 1};
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  int width = 0;
-  for (std::size_t i = 0; i < n;) {
+  int width = from.width;
+  for (std::size_t i = from.end; i < n;) {
     const unsigned char b = p[i];
     if (b < 0x80) {
       if (b >= 0x20 && b < 0x7F) {
         ++width;
       } else if (b == '\t') {
         width += TabWidth();
+      } else if (b == kEsc && !stripped) {
+        return walk(state().pattern.ReplaceAll(text), flags, true);
       }
       ++i;
       continue;
@@ -146,14 +277,27 @@ int measure(std::string_view text, Flags flags) {
   return width;
 }
 
+}  // namespace
+
+int measure(std::string_view text, Flags flags) { return walk(text, flags, false); }
+
 int Width(std::string_view text) {
-  // The commonest cell texts are single ASCII characters: no lock, no cache.
+  // The commonest cell texts are single ASCII characters: no flags, no cache.
   if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) return text[0] == '\t' ? TabWidth() : 1;
+  // ASCII without ESC is counted, never looked up: cheaper than hashing it.
+  const AsciiRun run = asciiRun(text);
+  if (run.end == text.size()) return run.width;
   State& s = state();
   const Flags flags = s.copyFlags();
-  if (auto [width, hit] = s.cache.Get(cacheKeyView{flags.eastAsian, text}); hit) return width;
-  const int width = measure(text, flags);
-  s.cache.Add(cacheKey{flags.eastAsian, std::string(text)}, width);
+  if (text.size() < kCacheMinBytes) return walk(text, flags, false, run);
+  if (s.presence.MayHold(text)) {
+    if (auto [width, hit] = s.cache.Get(cacheKeyView{flags.eastAsian, text}); hit) return width;
+  }
+  const int width = walk(text, flags, false, run);
+  if (s.doorkeeper.Admit(text)) {
+    s.presence.Added(text);
+    s.cache.Add(cacheKey{flags.eastAsian, std::string(text)}, width);
+  }
   return width;
 }
 
@@ -187,21 +331,18 @@ std::string Truncate(std::string_view text, int maxWidth, std::string_view suffi
 
 ScopedFlagsForTesting::ScopedFlagsForTesting(Flags flags) {
   State& s = state();
-  {
-    std::lock_guard lock(s.flagMu);
-    saved_ = s.flags;
-    s.flags = flags;
-  }
+  saved_ = s.flags.exchange(flags);
   s.cache.Purge();
+  s.presence.Clear();
+  s.doorkeeper.Clear();
 }
 
 ScopedFlagsForTesting::~ScopedFlagsForTesting() {
   State& s = state();
-  {
-    std::lock_guard lock(s.flagMu);
-    s.flags = saved_;
-  }
+  s.flags.store(saved_);
   s.cache.Purge();
+  s.presence.Clear();
+  s.doorkeeper.Clear();
 }
 
 }  // namespace valquin::width

@@ -9,7 +9,9 @@
 // and emoji, 1 or 2 for Ambiguous ones by the East Asian flag, 1 otherwise.
 // A byte that is not valid UTF-8 counts 1. Escape sequences count nothing.
 //
-// Measures are cached (8192 texts) and safe to call from several threads.
+// Measures of texts that cost more to walk than to look up (not ASCII, 32
+// bytes or more) are cached, 8192 texts, each from its second measure on.
+// Safe to call from several threads.
 // The flags are decided once from the environment before first use; see
 // width/east_asian.hpp. This header brings in the whole public interface.
 

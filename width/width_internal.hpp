@@ -50,8 +50,9 @@ WidthCache& widthCache();
 int measure(std::string_view text, Flags flags);
 
 // Sets the flags for the life of the object and restores them afterwards,
-// emptying the width cache both ways so that no width measured under other
-// flags is served. Tests only: the flags are otherwise fixed at start-up.
+// emptying the width cache (and forgetting what it was about to admit) both
+// ways so that no width measured under other flags is served. Tests only:
+// the flags are otherwise fixed at start-up.
 class ScopedFlagsForTesting {
  public:
   explicit ScopedFlagsForTesting(Flags flags);

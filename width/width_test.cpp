@@ -128,30 +128,89 @@ TEST(Width, CacheEvictsTheLeastRecentlyUsedText) {
   ScopedFlagsForTesting fresh(kOff);  // starts from an empty cache
   WidthCache& cache = widthCache();
   ASSERT_EQ(cache.Capacity(), 8192);
-  auto text = [](int i) { return "text " + std::to_string(i); };
-  for (int i = 0; i < 8192; ++i) Width(text(i));
+  // Long enough and not ASCII, so worth caching; each is measured until it
+  // is admitted (the second time, unless another text took its place in
+  // the admission window).
+  auto text = [](int i) { return "缓存里的文本 text number " + std::to_string(i); };
+  auto admit = [&](const std::string& t) {
+    for (int k = 0; k < 64 && !cache.Get(cacheKeyView{false, t}).second; ++k) Width(t);
+  };
+  for (int i = 0; i < 8192; ++i) admit(text(i));
   EXPECT_EQ(cache.Len(), 8192);
   Width(text(0));  // touch the oldest: it becomes the most recent
-  Width("one more");
+  admit("one more 文本, long enough to cache");
   EXPECT_EQ(cache.Len(), 8192);
   EXPECT_TRUE(cache.Get(cacheKeyView{false, text(0)}).second);
   EXPECT_FALSE(cache.Get(cacheKeyView{false, text(1)}).second) << "text 1 was the least recent";
   EXPECT_TRUE(cache.Get(cacheKeyView{false, text(2)}).second);
-  EXPECT_TRUE(cache.Get(cacheKeyView{false, "one more"}).second);
+  EXPECT_TRUE(cache.Get(cacheKeyView{false, "one more 文本, long enough to cache"}).second);
 }
 
-TEST(Width, OneByteTextsSkipTheCache) {
+// Measuring these costs less than looking them up: they never touch the cache.
+TEST(Width, CheapTextsSkipTheCache) {
   ScopedFlagsForTesting fresh(kOff);
   const auto hits = widthCache().Hits(), misses = widthCache().Misses();
-  Width("x");
-  Width("\n");
+  const std::string longAscii(300, 'x');
+  for (const std::string text : {"x", "\n", "xy", "a\tb", "数", "αβγ", "short 数据"}) {
+    SCOPED_TRACE(text);
+    Width(text);
+    Width(text);
+  }
+  Width(longAscii), Width(longAscii);
   EXPECT_EQ(widthCache().Hits(), hits);
   EXPECT_EQ(widthCache().Misses(), misses);
   EXPECT_EQ(widthCache().Len(), 0);
-  Width("xy");
-  Width("xy");
-  EXPECT_EQ(widthCache().Misses(), misses + 1);
+}
+
+TEST(Width, RepeatedTextEntersTheCacheOnItsSecondMeasure) {
+  ScopedFlagsForTesting fresh(kOff);
+  const std::string text = "现汇买入价 现钞买入价 现汇卖出价";
+  const auto hits = widthCache().Hits(), misses = widthCache().Misses();
+  EXPECT_EQ(Width(text), 32);
+  EXPECT_EQ(widthCache().Len(), 0) << "a text seen once stays out";
+  EXPECT_EQ(Width(text), 32);
+  EXPECT_EQ(widthCache().Len(), 1);
+  EXPECT_EQ(Width(text), 32);
   EXPECT_EQ(widthCache().Hits(), hits + 1);
+  // Not looked up while it could not be cached.
+  EXPECT_EQ(widthCache().Misses(), misses);
+}
+
+// Evicted texts are looked up no more, and measured right either way.
+TEST(Width, EvictedTextIsMeasuredAgain) {
+  ScopedFlagsForTesting fresh(kOff);
+  auto text = [](int i) { return "缓存里的文本 evicted or not " + std::to_string(i); };
+  auto want = [](int i) { return 28 + static_cast<int>(std::to_string(i).size()); };
+  for (int i = 0; i < 2 * 8192; ++i) {
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(Width(text(i)), want(i));
+  }
+  EXPECT_EQ(widthCache().Len(), 8192);
+  EXPECT_FALSE(widthCache().Get(cacheKeyView{false, text(0)}).second);
+  for (int i : {0, 1, 8191, 2 * 8192 - 1}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Width(text(i)), want(i));
+  }
+}
+
+// Texts that escape sequences or tabs make ASCII still measure right when
+// they skip the cache, and escape sequences still count nothing when cached.
+TEST(Width, EscapesAndTabsOnEveryPath) {
+  ScopedFlagsForTesting fresh(kOff);
+  struct Case {
+    std::string text;
+    int want;
+  };
+  const Case cases[] = {
+      {"\x1b[31mred\x1b[0m", 3},
+      {"\x1b[31m红色的字 long enough to be cached\x1b[0m", 33},
+      {"a\tb", TabWidth() + 2},
+      {"\t中文字符\t中文字符\t中文字符", 3 * TabWidth() + 24},
+      {"\x7f\x01" "abc", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(Width(c.text), c.want);
+  }
 }
 
 struct TruncateCase {
@@ -302,6 +361,12 @@ TEST(Width, ManyThreadsAgree) {
         const int want = 4 + static_cast<int>(own.size()) - 6;
         if (Width(own) != want) ++failures[t];
         if (Width("币种 shared") != 11) ++failures[t];
+        // Long enough to be cached: admitted, looked up and evicted (three
+        // times the cache's worth of distinct texts) from every thread.
+        const std::string longOwn = "线程里的一段更长文本 " + std::to_string(t) + "-" + std::to_string(i);
+        const int longWant = 21 + static_cast<int>(longOwn.size()) - 31;
+        if (Width(longOwn) != longWant || Width(longOwn) != longWant) ++failures[t];
+        if (Width("所有线程共用的一段长文本 shared") != 31) ++failures[t];
         if (Truncate("\x1b[31m币种abc", 3) != "\x1b[31m币" + kReset) ++failures[t];
         if (Width("a\tb") != TabWidth() + 2) ++failures[t];
         CurrentFlags();
