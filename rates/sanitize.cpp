@@ -1,6 +1,6 @@
 #include "rates/sanitize.hpp"
 
-#include "rates/utf8_internal.hpp"
+#include "width/utf8.hpp"
 
 namespace valquin::rates {
 
@@ -9,9 +9,8 @@ std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    char32_t cp = 0;
-    std::size_t length = utf8SequenceAt(text, at, &cp);
-    if (length == 0) {
+    const auto [cp, length] = width::DecodeUtf8(text, at);
+    if (cp == width::kInvalidByte) {
       const auto byte = static_cast<unsigned char>(text[at]);
       if (byte >= 0x80 && byte <= 0x9F) {
         out += replacement;

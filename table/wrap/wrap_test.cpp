@@ -37,6 +37,13 @@ TEST(WrapString, BalancesLinesAndCollapsesWhiteSpace) {
       // "aa" / "bb cc" / "ddd" and "aa bb" / "cc" / "ddd" both cost 9.
       {"equal cost keeps the earlier break", "aa bb cc ddd", 5, {"aa", "bb cc", "ddd"}, 5},
       {"zero limit: every word alone", "ab cd", 0, {"ab", "cd"}, 2},
+      // An invalid byte is one character of one cell, as Width counts it, and
+      // never swallows the white space after it.
+      {"invalid bytes are characters of one cell",
+       "\xC0\x80 \xED\xA0\x80 ab\xE3\xE3\x80\x80" "cd",
+       4,
+       {"\xC0\x80", "\xED\xA0\x80", "ab\xE3", "cd"},
+       4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
