@@ -10,6 +10,12 @@ target_compile_options(valquin_warnings INTERFACE
 #  are written here; g++ 12 would warn on every one of them)
 if(VALQUIN_WERROR)
   target_compile_options(valquin_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+  # Under the sanitizers g++ 12 reports maybe-uninitialized values inside
+  # libstdc++ (std::regex's std::function) that do not exist: a warning there.
+  if(VALQUIN_SANITIZE OR VALQUIN_TSAN)
+    target_compile_options(valquin_warnings INTERFACE
+      $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>)
+  endif()
 endif()
 
 # Sanitizers and fuzzing instrument every target of this build through
