@@ -1,71 +1,76 @@
-# Thin wrappers over CMake. `make run` and `make test` are all a newcomer needs.
-BUILD ?= build
+# Thin wrappers over the CMake presets (CMakePresets.json). `make run` and
+# `make test` are all a newcomer needs: on a fresh machine they first install
+# the Debian packages (scripts/install-deps), and after that never again.
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
-CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# CI sets VALQUIN_WERROR=ON: a warning in Valquin's own code fails the build.
+VALQUIN_WERROR ?= OFF
+CLANG_FORMAT ?= clang-format
+CLANG_TIDY ?= clang-tidy-16
+RUN_CLANG_TIDY ?= run-clang-tidy-16
+CONFIGURE = cmake --preset $(1) -DVALQUIN_WERROR=$(VALQUIN_WERROR) >/dev/null
+BUILD = $(call CONFIGURE,default) && cmake --build --preset default -j $(JOBS)
+# Valquin's own sources: everything tracked, generated files live in build trees.
+SOURCES = $(shell git ls-files '*.cpp' '*.hpp')
+# Stamp left by a successful scripts/install-deps; redone when the script changes.
+DEPS_STAMP = build/.deps-installed
 
-.PHONY: all deps configure build run test demo bench fuzz fuzz-smoke check-sanitize install clean
+.PHONY: all deps build run test demo bench fuzz fuzz-smoke check-sanitize install \
+	format format-check lint clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps && mkdir -p build && touch $(DEPS_STAMP)
 
-configure: deps
-	@$(CONFIGURE) -B $(BUILD) >/dev/null
+$(DEPS_STAMP): scripts/install-deps
+	@$(MAKE) --no-print-directory deps
 
-build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+build:
+	@$(BUILD)
 
 # Fetches the live quotations from the bank's service.
-run: build
-	@$(BUILD)/valquin
+run: $(DEPS_STAMP)
+	@$(BUILD) && build/valquin
 
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: $(DEPS_STAMP)
+	@$(BUILD) && ctest --preset default -j $(JOBS)
 
 # A real sheet without the bank: a local HTTPS server with a sample answer.
 demo: build
-	@scripts/demo $(BUILD)
+	@scripts/demo build
 
-bench: deps
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-	@scripts/bench $(BUILD)
+bench:
+	@$(call CONFIGURE,release) && cmake --build --preset release -j $(JOBS) && scripts/bench build-release
 
 # AddressSanitizer + UndefinedBehaviorSanitizer over the whole suite, and
 # ThreadSanitizer over the width library's tests and the cache under it.
-TSAN_TESTS = $(patsubst %.cpp,width_%,$(notdir $(wildcard width/*_test.cpp))) \
-	$(patsubst %.cpp,cache_%,$(notdir $(wildcard cache/*_test.cpp)))
-# Optimised just enough to run the suite quickly, with line tables for the
-# sanitizers' reports: full optimisation and debug information only cost
-# build time here.
-SANITIZE_FLAGS = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF
-check-sanitize: deps
-	@$(CONFIGURE) -B build-asan -DVALQUIN_SANITIZE=ON $(SANITIZE_FLAGS) >/dev/null
-	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
-	@$(CONFIGURE) -B build-tsan -DVALQUIN_TSAN=ON $(SANITIZE_FLAGS) >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
-	@ctest --test-dir build-tsan/width --output-on-failure -j $(JOBS)
-	@ctest --test-dir build-tsan/cache --output-on-failure -j $(JOBS)
+check-sanitize:
+	@$(call CONFIGURE,asan-ubsan) && cmake --build --preset asan-ubsan -j $(JOBS) && ctest --preset asan-ubsan -j $(JOBS)
+	@$(call CONFIGURE,tsan) && cmake --build --preset tsan -j $(JOBS) && ctest --preset tsan -j $(JOBS)
 
-FUZZ_CONFIGURE = cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	-DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16 -DVALQUIN_BUILD_FUZZ=ON \
-	-DVALQUIN_BUILD_TESTS=OFF -DVALQUIN_BUILD_BENCH=OFF -DVALQUIN_BUILD_EXAMPLES=OFF
-
-# The usual flags for fuzzing: light optimisation and line tables only.
-fuzz: deps
-	@$(FUZZ_CONFIGURE) -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target valquin_fuzz
-	@scripts/fuzz build-fuzz $(FUZZ_SECONDS)
+fuzz:
+	@$(call CONFIGURE,fuzz) && cmake --build --preset fuzz -j $(JOBS) && scripts/fuzz build-fuzz $(FUZZ_SECONDS)
 
 fuzz-smoke:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
 
 install: build
-	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+	@cmake --install build $(if $(PREFIX),--prefix $(PREFIX))
+
+# Rewrites every source file in the .clang-format style.
+format:
+	@$(CLANG_FORMAT) -i $(SOURCES)
+
+# Fails, naming the lines, when a source file is not in the .clang-format style.
+format-check:
+	@$(CLANG_FORMAT) --dry-run -Werror $(SOURCES)
+
+# clang-tidy (.clang-tidy) over every translation unit of the lint preset's
+# compile_commands.json; any finding fails.
+lint:
+	@$(call CONFIGURE,lint) && $(RUN_CLANG_TIDY) -quiet -clang-tidy-binary $(CLANG_TIDY) -p build-lint \
+		-j $(JOBS) '^$(CURDIR)/(app|bench|cache|examples|fuzz|rates|renderer|sheet|table|width)/'
 
 clean:
-	rm -rf $(BUILD) build-*
+	rm -rf build build-*

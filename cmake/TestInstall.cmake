@@ -1,14 +1,32 @@
-# cmake -DBUILD_DIR=<valquin build> -DWORK_DIR=<scratch> -DSOURCE_DIR=<consumer> -P TestInstall.cmake
-# Installs Valquin into a scratch prefix, builds the consumer project against
-# it with find_package(Valquin), and runs it.
+# cmake -DBUILD_DIR=<valquin build> -DWORK_DIR=<scratch> -DSOURCE_DIR=<consumer>
+#       [-DCXX_COMPILER=<c++>] [-DLINK_FLAGS=<flags>] -P TestInstall.cmake
+# Installs Valquin into a scratch prefix, checks that the package exports no
+# build setting of Valquin's own (warnings, sanitizers), builds the consumer
+# project against it with find_package(Valquin), and runs it.
 file(REMOVE_RECURSE "${WORK_DIR}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${WORK_DIR}/prefix"
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/build"
-                        -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_BUILD_TYPE=Release
+file(GLOB_RECURSE exported "${WORK_DIR}/prefix/*/cmake/Valquin/ValquinTargets*.cmake")
+foreach(file IN LISTS exported)
+  file(READ "${file}" text)
+  if(text MATCHES "-fsanitize|-W[a-z]|valquin_warnings")
+    message(FATAL_ERROR "${file} passes a build setting of Valquin's own on to consumers")
+  endif()
+endforeach()
+if(NOT exported)
+  message(FATAL_ERROR "no ValquinTargets*.cmake under ${WORK_DIR}/prefix")
+endif()
+set(consumer_args -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_BUILD_TYPE=Release)
+if(CXX_COMPILER)
+  list(APPEND consumer_args -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+endif()
+if(LINK_FLAGS)
+  list(APPEND consumer_args "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" ${consumer_args}
                 RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "configuring the consumer failed: ${rc}")

@@ -1,19 +1,49 @@
 # Shared build settings and the two helpers every folder uses.
 
+# Warnings for Valquin's own code. Linked only inside this build: the
+# installed package does not carry it, so a find_package(Valquin) consumer
+# inherits neither these warnings nor anything else of this build's setup.
 add_library(valquin_warnings INTERFACE)
 target_compile_options(valquin_warnings INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>)
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers>)
 # (designated initialisers that leave fields at their defaults are how settings
 #  are written here; g++ 12 would warn on every one of them)
+if(VALQUIN_WERROR)
+  target_compile_options(valquin_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+  # Under the sanitizers g++ 12 reports maybe-uninitialized values inside
+  # libstdc++ (std::regex's std::function) that do not exist: a warning there.
+  if(VALQUIN_SANITIZE OR VALQUIN_TSAN)
+    target_compile_options(valquin_warnings INTERFACE
+      $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>)
+  endif()
+endif()
+
+# Sanitizers and fuzzing instrument every target of this build through
+# directory-wide options, never through a target's usage requirements, so
+# nothing of them is exported. VALQUIN_SANITIZER_LINK_FLAGS is what a program
+# linking the instrumented libraries from outside (the install test) needs.
+set(VALQUIN_SANITIZER_LINK_FLAGS "")
 if(VALQUIN_SANITIZE)
-  target_compile_options(valquin_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(valquin_warnings INTERFACE -fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  set(VALQUIN_SANITIZER_LINK_FLAGS -fsanitize=address,undefined)
 endif()
 if(VALQUIN_TSAN)
-  target_compile_options(valquin_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
-  target_link_options(valquin_warnings INTERFACE -fsanitize=thread)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  set(VALQUIN_SANITIZER_LINK_FLAGS -fsanitize=thread)
 endif()
-install(TARGETS valquin_warnings EXPORT ValquinTargets)
+if(VALQUIN_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VALQUIN_BUILD_FUZZ needs clang (libFuzzer): use the fuzz preset, "
+                        "cmake --preset fuzz")
+  endif()
+  # Coverage for libFuzzer on all the code under test, and the sanitizers that
+  # turn a silent memory fault into a crash.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  set(VALQUIN_SANITIZER_LINK_FLAGS -fsanitize=address,undefined)
+endif()
+add_link_options(${VALQUIN_SANITIZER_LINK_FLAGS})
 
 # valquin_folder_library(<target> <alias> [INSTALL] DEPS <targets...> [PRIVATE_DEPS <targets...>])
 # One static library per folder, made of the folder's *.cpp files that are not
@@ -29,7 +59,8 @@ function(valquin_folder_library target alias)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:include>)
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE valquin_warnings ${ARG_PRIVATE_DEPS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS}
+    PRIVATE $<BUILD_INTERFACE:valquin_warnings> ${ARG_PRIVATE_DEPS})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${alias})
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_INSTALL)
@@ -46,11 +77,11 @@ function(valquin_folder_tests)
   endif()
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" prefix "${rel}")
   set(made "")
   foreach(test_source IN LISTS tests)
     get_filename_component(name "${test_source}" NAME_WE)
-    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
-    string(REPLACE "/" "_" prefix "${rel}")
     set(exe "${prefix}_${name}")
     add_executable(${exe} "${test_source}")
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} valquin_warnings GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -58,9 +89,15 @@ function(valquin_folder_tests)
       VALQUIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VALQUIN_BINARY_DIR="${PROJECT_BINARY_DIR}"
       VALQUIN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    # Labelled by folder, so that a test preset can pick folders.
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${rel}")
     list(APPEND made ${exe})
   endforeach()
+  # valquin_<folder>_tests builds the folder's tests alone.
+  add_custom_target(valquin_${prefix}_tests)
+  if(made)
+    add_dependencies(valquin_${prefix}_tests ${made})
+  endif()
   # The folder may add dependencies, e.g. on executables its tests run.
   set(VALQUIN_FOLDER_TEST_TARGETS ${made} PARENT_SCOPE)
 endfunction()

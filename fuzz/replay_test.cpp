@@ -53,7 +53,7 @@ TEST_P(ReplayTest, EveryKeptInputPasses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, ReplayTest, testing::ValuesIn(kTargets),
-                         [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Target>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace valquin::fuzz

@@ -14,7 +14,7 @@
 
 #include "rates/records.hpp"
 #include "rates/sanitize.hpp"
-#include "rates/utf8_internal.hpp"
+#include "width/utf8.hpp"
 
 namespace valquin::rates {
 namespace {
@@ -83,9 +83,8 @@ int matchKey(std::string_view key, const Keys& keys, KeyOf keyOf) {
 std::optional<std::string> replaceInvalidUtf8(std::string_view text) {
   std::optional<std::string> fixed;
   for (std::size_t at = 0; at < text.size();) {
-    char32_t cp = 0;
-    std::size_t length = utf8SequenceAt(text, at, &cp);
-    if (length == 0) {
+    const auto [cp, length] = width::DecodeUtf8(text, at);
+    if (cp == width::kInvalidByte) {
       if (!fixed) fixed.emplace(text.substr(0, at));
       fixed->append("\xEF\xBF\xBD");
       at += 1;

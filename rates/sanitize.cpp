@@ -1,6 +1,6 @@
 #include "rates/sanitize.hpp"
 
-#include "rates/utf8_internal.hpp"
+#include "width/utf8.hpp"
 
 namespace valquin::rates {
 namespace {
@@ -17,9 +17,8 @@ std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    char32_t cp = 0;
-    std::size_t length = utf8SequenceAt(text, at, &cp);
-    if (length == 0) {
+    const auto [cp, length] = width::DecodeUtf8(text, at);
+    if (cp == width::kInvalidByte) {
       const auto byte = static_cast<unsigned char>(text[at]);
       if (byte >= 0x80 && byte <= 0x9F) {
         out += replacement;
@@ -47,9 +46,8 @@ std::string CutQuote(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return std::string(text);
   std::size_t kept = 0;
   for (std::size_t at = 0; at < limit;) {
-    char32_t cp = 0;
-    const std::size_t length = utf8SequenceAt(text, at, &cp);
-    const std::size_t step = length == 0 ? 1 : length;  // a stray byte stands alone
+    // A stray byte stands alone: the decoder steps over it by one.
+    const std::size_t step = width::DecodeUtf8(text, at).size;
     if (at + step > limit) break;
     at += step;
     kept = at;

@@ -369,6 +369,8 @@ void Blueprint::renderLine(const Formatting& fm) {
       continue;
     } else {
       std::string_view align = c->Align;
+      // A block merged after a cell reading "total" holds the sum of the
+      // columns it spans: right-aligned like the figures it sums.
       if (align == table::AlignNone && starts &&
           (row.Position == Position::Footer ||
            (i > 0 && mentionsTotal(row.Current.Get(i - 1).Data)))) {

@@ -110,7 +110,7 @@ struct Behavior {
   State TrimLine;   // on: skip a row's later visual lines that are blank in every cell
   State TrimTab;    // trim tabs around cells
   Control Header;
-  Control Footer;  // held, not read
+  Control Footer;  // Hide on: Footer keeps the footer it had
   ::valquin::table::Compact Compact;
   Struct Structs;
 };

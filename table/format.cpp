@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/wrap/utf8_internal.hpp"
+#include "width/utf8.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -25,9 +25,10 @@ std::vector<Character> characters(std::string_view text) {
   std::vector<Character> out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
-    const UChar32 code = internal::nextCodePoint(text, i);
-    out.push_back({text.substr(start, i - start), code});
+    const width::Decoded d = width::DecodeUtf8(text, i);
+    const UChar32 code = d.cp == width::kInvalidByte ? -1 : static_cast<UChar32>(d.cp);
+    out.push_back({text.substr(i, d.size), code});
+    i += d.size;
   }
   return out;
 }
@@ -165,7 +166,7 @@ int BreakPoint(std::string_view text, int width) {
   int count = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    internal::nextCodePoint(text, i);
+    i += width::DecodeUtf8(text, i).size;
     const int charWidth = width::Width(text.substr(start, i - start));
     // A character too wide for the whole room is taken alone anyway, so
     // that the caller always moves on.

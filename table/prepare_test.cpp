@@ -75,6 +75,16 @@ TEST(Prepare, PrepareContent) {
       {"hard break drops empty lines", {"a\n\nb"}, {{"a"}, {"b"}}, WrapBreak, 6},
       {"hard break of an empty cell gives no line", {""}, {}, WrapBreak, 6},
       {"hard break: a wide character that does not fit is taken alone", {"币种"}, {{"币↩"}, {"种"}}, WrapBreak, 4},
+      // Each byte that starts no valid sequence is one character of one cell,
+      // as Width counts it: overlong, surrogate and F5 forms are not one
+      // character of several bytes.
+      {"hard break: overlong form", {"\xC0\x80\xC0\x80"}, {{"\xC0\x80↩"}, {"\xC0\x80"}}, WrapBreak, 5},
+      {"hard break: encoded surrogates",
+       {"\xED\xA0\x80\xED\xA0\x80"},
+       {{"\xED\xA0↩"}, {"\x80\xED↩"}, {"\xA0\x80"}},
+       WrapBreak,
+       5},
+      {"hard break: F5 lead", {"\xF5\x80\x80\x80"}, {{"\xF5\x80↩"}, {"\x80\x80"}}, WrapBreak, 5},
       {"word wrap by raggedness", {"aaa bb cc ddddd"}, {{"aaa"}, {"bb cc"}, {"ddddd"}}, WrapNormal, 8},
       {"word wrap keeping spaces when trimming is off",
        {"  ab cd  "},

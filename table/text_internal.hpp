@@ -1,32 +1,20 @@
 #pragma once
-// Small UTF-8 helpers of the table engine: stepping over characters (code
-// points; a byte that starts no valid sequence counts as one character) and
-// trimming by the Unicode White_Space property.
+// Small UTF-8 helpers of the table engine: stepping over characters as
+// width/utf8.hpp decodes them (a byte that starts no valid sequence counts as
+// one character, as Width counts it) and trimming by the Unicode White_Space
+// property.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "width/utf8.hpp"
+
 namespace valquin::table::text {
 
 // Length in bytes of the character starting at s[i] (1 for an invalid byte).
 inline std::size_t charLen(std::string_view s, std::size_t i) noexcept {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  if (i + len > s.size()) return 1;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  }
-  return len;
-}
-
-// The code point of the character at s[i] of length len; U+FFFD for an invalid byte.
-inline char32_t decode(std::string_view s, std::size_t i, std::size_t len) noexcept {
-  const auto c = static_cast<unsigned char>(s[i]);
-  if (len == 1) return c < 0x80 ? char32_t(c) : char32_t(0xFFFD);
-  char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return cp;
+  return width::DecodeUtf8(s, i).size;
 }
 
 // Start of the character that ends just before byte `end` (end > 0).
@@ -40,11 +28,7 @@ inline std::size_t prevStart(std::string_view s, std::size_t end) noexcept {
 }
 
 // Number of characters.
-inline int charCount(std::string_view s) noexcept {
-  int n = 0;
-  for (std::size_t i = 0; i < s.size(); i += charLen(s, i)) ++n;
-  return n;
-}
+inline int charCount(std::string_view s) noexcept { return static_cast<int>(width::CountUtf8(s)); }
 
 // Byte offset of character number k (or s.size() when there are fewer).
 inline std::size_t charOffset(std::string_view s, int k) noexcept {
@@ -73,14 +57,14 @@ inline std::string_view trim(std::string_view s, bool space, bool tab) noexcept 
   };
   std::size_t begin = 0;
   while (begin < s.size()) {
-    const std::size_t len = charLen(s, begin);
-    if (!strips(decode(s, begin, len))) break;
-    begin += len;
+    const width::Decoded c = width::DecodeUtf8(s, begin);
+    if (!strips(c.cp)) break;
+    begin += c.size;
   }
   std::size_t end = s.size();
   while (end > begin) {
     const std::size_t start = prevStart(s, end);
-    if (!strips(decode(s, start, end - start))) break;
+    if (!strips(width::DecodeUtf8(s, start).cp)) break;
     end = start;
   }
   return s.substr(begin, end - begin);

@@ -1,11 +1,13 @@
 #pragma once
-// Per-code-point widths: UTF-8 decoding and the compact width-class table
-// generated at build time from ICU. Shared by the measure, the cut and their tests.
+// Per-code-point widths: the compact width-class table generated at build
+// time from ICU, read over the decoding of width/utf8.hpp. Shared by the
+// measure, the cut and their tests.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "width/utf8.hpp"
 #include "width/width.hpp"
 
 namespace valquin::width {
@@ -46,41 +48,8 @@ class CodePointTable {
   static const std::size_t kDistinctBlocks;
 };
 
-// A byte that does not start a valid UTF-8 sequence.
-inline constexpr char32_t kInvalidByte = 0xFFFFFFFF;
+// What the cut writes in place of an invalid byte.
 inline constexpr char32_t kReplacement = 0xFFFD;
-
-struct Decoded {
-  char32_t cp;       // kInvalidByte for a bad byte
-  std::size_t size;  // bytes consumed, 1 for a bad byte
-};
-
-// Decodes the sequence at p (n > 0 bytes available). Overlong forms,
-// surrogates and values above U+10FFFF are bad bytes, one at a time.
-[[gnu::always_inline]] inline Decoded decodeUtf8(const unsigned char* p, std::size_t n) noexcept {
-  const unsigned char b0 = p[0];
-  if (b0 < 0x80) return {b0, 1};
-  auto cont = [&](std::size_t i) { return i < n && (p[i] & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (cont(1)) return {char32_t(b0 & 0x1F) << 6 | (p[1] & 0x3F), 2};
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (n > 1) {
-      const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
-      const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
-      if (p[1] >= lo && p[1] <= hi && cont(2))
-        return {char32_t(b0 & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F), 3};
-    }
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (n > 1) {
-      const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
-      const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
-      if (p[1] >= lo && p[1] <= hi && cont(2) && cont(3))
-        return {char32_t(b0 & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F),
-                4};
-    }
-  }
-  return {kInvalidByte, 1};
-}
 
 // Width of one code point under the flags, the rules in their order.
 // A bad byte counts 1 whatever the flags: it is not the Ambiguous U+FFFD.

@@ -187,22 +187,15 @@ TEST(EastAsian, DebuggingReportsWhatItRead) {
 
 // --- The real start-up, in child processes with their own environment. ---
 
-// In a child started by StartUp below, prints what the process decided.
-TEST(StartUpProbe, Report) {
-  if (std::getenv("VALQUIN_WIDTH_PROBE") == nullptr) GTEST_SKIP() << "runs only as a child of StartUp";
-  const Flags flags = CurrentFlags();
-  std::printf("probe:%d%d:%d:%d:%s\n", flags.eastAsian, flags.narrowBoxDrawing, Width("é"), Width("─"),
-              EastAsianMode().c_str());
-}
-
+// Runs width/probe/start_up_probe.cpp with exactly these environment
+// variables and gives its report line.
 std::string runProbe(const std::vector<std::string>& vars) {
   std::vector<std::string> env = vars;
-  env.emplace_back("VALQUIN_WIDTH_PROBE=1");
   std::vector<char*> envp;
   for (auto& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
-  std::string exe = "/proc/self/exe", filter = "--gtest_filter=StartUpProbe.Report";
-  char* argv[] = {exe.data(), filter.data(), nullptr};
+  std::string exe = VALQUIN_START_UP_PROBE;
+  char* argv[] = {exe.data(), nullptr};
 
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return "pipe failed";

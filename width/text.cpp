@@ -13,7 +13,7 @@ std::string lowerCase(std::string_view text) {
   out.reserve(text.size());
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = 0; i < text.size();) {
-    const Decoded d = decodeUtf8(p + i, text.size() - i);
+    const Decoded d = DecodeUtf8(p + i, text.size() - i);
     if (d.cp == kInvalidByte) {
       out.push_back(text[i]);
     } else if (d.cp < 0x80) {

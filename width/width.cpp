@@ -178,7 +178,7 @@ std::string cut(std::string_view text, int budget, Flags flags) {
   int copied = 0;
 
   for (std::size_t i = 0; i < text.size();) {
-    const Decoded d = decodeUtf8(p + i, text.size() - i);
+    const Decoded d = DecodeUtf8(p + i, text.size() - i);
     const std::string_view bytes = d.cp == kInvalidByte ? kReplacementUtf8 : text.substr(i, d.size);
     i += d.size;
     bool afterLoneEsc = false;
@@ -266,7 +266,7 @@ int walk(std::string_view text, Flags flags, bool stripped, AsciiRun from = {}) 
       ++i;
       continue;
     }
-    const Decoded d = decodeUtf8(p + i, n - i);
+    const Decoded d = DecodeUtf8(p + i, n - i);
     i += d.size;
     if (d.cp == kInvalidByte || (flags.narrowBoxDrawing && d.cp >= 0x2500 && d.cp <= 0x257F)) {
       ++width;

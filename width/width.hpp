@@ -25,6 +25,7 @@
 #include "width/escape.hpp"
 #include "width/flags.hpp"
 #include "width/tab.hpp"
+#include "width/utf8.hpp"
 
 namespace valquin::width {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/wrap/utf8_internal.hpp"
+#include "width/utf8.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -26,6 +26,14 @@ constexpr int kSpaceWidth = 1;
 constexpr std::int64_t kOverflowPenalty = 100000;
 
 bool isWhiteSpace(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+
+// The code point at text[i] as Width decodes it, negative for an invalid
+// byte; i moves past it.
+UChar32 nextCodePoint(std::string_view text, std::size_t& i) {
+  const width::Decoded d = width::DecodeUtf8(text, i);
+  i += d.size;
+  return d.cp == width::kInvalidByte ? -1 : static_cast<UChar32>(d.cp);
+}
 
 // Costs stay ordered even for absurd widths: a sum that would overflow
 // sticks at the largest value instead of wrapping round to a small one.
@@ -278,7 +286,7 @@ WrapResult wrapWordLines(const std::vector<std::string>& words, int limit,
 
 bool allWhiteSpace(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    if (!isWhiteSpace(internal::nextCodePoint(text, i))) return false;
+    if (!isWhiteSpace(nextCodePoint(text, i))) return false;
   }
   return true;
 }
@@ -290,7 +298,7 @@ std::vector<std::size_t> clusterEnds(std::string_view text) {
   std::vector<std::size_t> ends = boundaryEnds(graphemeIterator(), text);
   if (!ends.empty()) return ends;
   for (std::size_t i = 0; i < text.size();) {
-    internal::nextCodePoint(text, i);
+    nextCodePoint(text, i);
     ends.push_back(i);
   }
   return ends;
@@ -304,7 +312,7 @@ std::vector<std::string> SplitWords(std::string_view text) {
   std::optional<std::size_t> wordStart;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
-    const bool white = isWhiteSpace(internal::nextCodePoint(text, i));
+    const bool white = isWhiteSpace(nextCodePoint(text, i));
     if (white && wordStart) {
       words.emplace_back(text.substr(*wordStart, at - *wordStart));
       wordStart.reset();
@@ -351,7 +359,7 @@ WrapResult WrapStringWithSpaces(std::string_view text, int limit) {
   std::size_t coreEnd = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
-    if (!isWhiteSpace(internal::nextCodePoint(text, i))) {
+    if (!isWhiteSpace(nextCodePoint(text, i))) {
       coreStart = std::min(coreStart, at);
       coreEnd = i;
     }

@@ -45,6 +45,13 @@ TEST(WrapString, BalancesLinesAndCollapsesWhiteSpace) {
        1000,
        {"a", std::string(1000, 'b'), "c"},
        1000},
+      // An invalid byte is one character of one cell, as Width counts it, and
+      // never swallows the white space after it.
+      {"invalid bytes are characters of one cell",
+       "\xC0\x80 \xED\xA0\x80 ab\xE3\xE3\x80\x80" "cd",
+       4,
+       {"\xC0\x80", "\xED\xA0\x80", "ab\xE3", "cd"},
+       4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
