@@ -210,8 +210,8 @@ void appendCell(std::string& out, std::string_view text, int width, std::string_
       for (const Run& run : runs) {
         const auto times = static_cast<std::size_t>(run.times);
         if (run.text.size() == 1) {
-          std::memset(q, run.text[0], times);
-          q += times;
+          // Mostly a space or a few: a call costs more than the bytes.
+          for (char* e = q + times; q != e; ++q) *q = run.text[0];
         } else if (!run.text.empty()) {
           for (std::size_t k = 0; k < times; ++k) {
             std::memcpy(q, run.text.data(), run.text.size());
@@ -219,7 +219,7 @@ void appendCell(std::string& out, std::string_view text, int width, std::string_
           }
         }
       }
-      std::memset(q, ' ', tail);
+      for (char* e = q + tail; q != e; ++q) *q = ' ';
       return size;
     });
     return;
