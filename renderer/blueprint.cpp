@@ -35,6 +35,10 @@ inline Measure measure(std::string_view text) {
     const auto b = static_cast<unsigned char>(text[0]);
     if (b >= 0x20 && b < 0x7F) return {1, true};
   }
+  // Printable ASCII throughout, the usual cell: one test per byte.
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i] - 0x20) < 0x5F) ++i;
+  if (i == text.size()) return {static_cast<int>(text.size()), true};
   bool ascii = true;
   for (char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
@@ -194,6 +198,32 @@ void appendCell(std::string& out, std::string_view text, int width, std::string_
   std::size_t bytes = 0;
   for (const Run& run : runs) bytes += run.text.size() * static_cast<std::size_t>(run.times);
   const std::size_t start = out.size();
+  // Widths that add up and fit: the cell, trailing spaces included, is
+  // written straight into the line, which grows once and is not filled first.
+  if (mt.additive && ml.additive && mr.additive && produced <= width) {
+    const auto tail = static_cast<std::size_t>(width - produced);
+    // The size is returned as asked: g++ 12 may hand the operation the grown
+    // capacity as its length.
+    const std::size_t size = start + bytes + tail;
+    out.resize_and_overwrite(size, [&](char* p, std::size_t) {
+      char* q = p + start;
+      for (const Run& run : runs) {
+        const auto times = static_cast<std::size_t>(run.times);
+        if (run.text.size() == 1) {
+          // Mostly a space or a few: a call costs more than the bytes.
+          for (char* e = q + times; q != e; ++q) *q = run.text[0];
+        } else if (!run.text.empty()) {
+          for (std::size_t k = 0; k < times; ++k) {
+            std::memcpy(q, run.text.data(), run.text.size());
+            q += run.text.size();
+          }
+        }
+      }
+      for (char* e = q + tail; q != e; ++q) *q = ' ';
+      return size;
+    });
+    return;
+  }
   // Room made once, then appended to: no fill of bytes about to be written.
   out.reserve(start + bytes);
   for (const Run& run : runs) {

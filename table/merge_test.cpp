@@ -145,7 +145,8 @@ std::string bodyColumn(const renderContext& ctx, const mergeContext& mc, int j,
     const PreparedRow& row = ctx.rowLines[r];
     std::string text;
     for (int k = 0; k < row.lineCount(); ++k) text += textOf(row.line(k), j);
-    s += (r ? " " : "") + text + "/" + code(mc.rowMerges[r].Get(j).*option);
+    const MergeMap& merges = mergesFor(mc, Position::Row, static_cast<int>(r));
+    s += (r ? " " : "") + text + "/" + code(merges.Get(j).*option);
   }
   return s;
 }

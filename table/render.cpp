@@ -622,14 +622,17 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
   ctx.emptyColumns = std::move(empty.emptyColumns);
   ctx.visibleColCount = empty.visibleColCount;
 
-  mc.rowMerges.resize(rows.size());
+  // A merge state per row only where rows can merge: unmerged rows read
+  // none (mergesFor), and a large table saves a map per row.
+  const bool bodyMerges = cfg.Row.Merging.Mode != 0 || cfg.Row.Formatting.MergeMode != 0;
+  if (bodyMerges) mc.rowMerges.resize(rows.size());
   ctx.headerLines = TableInternals::headers(t);
   ctx.footerLines = TableInternals::footers(t);
 
   calculateAndNormalizeWidths(ctx);
 
   mc.headerMerges = prepareWithMerges(t, ctx.headerLines, Position::Header, cfg.Header, ctx.numCols);
-  for (std::size_t i = 0; i < ctx.rowLines.size(); ++i) {
+  for (std::size_t i = 0; bodyMerges && i < ctx.rowLines.size(); ++i) {
     prepareRowWithMerges(t, ctx.rowLines[i], mc.rowMerges[i], cfg.Row, ctx.numCols);
   }
 

@@ -13,6 +13,7 @@
 //                  Close, each line described by a Formatting.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,22 +39,29 @@ class PreparedRow {
   }
   static PreparedRow Own(CellLines lines) {
     PreparedRow p;
-    p.owned_ = std::move(lines);
+    p.owned_ = std::make_unique<CellLines>(std::move(lines));
     return p;
   }
-  int lineCount() const noexcept { return borrowed_ ? 1 : static_cast<int>(owned_.size()); }
-  const CellLine& line(int j) const { return borrowed_ ? *borrowed_ : owned_[static_cast<std::size_t>(j)]; }
+  int lineCount() const noexcept {
+    return owned_ ? static_cast<int>(owned_->size()) : borrowed_ ? 1 : 0;
+  }
+  const CellLine& line(int j) const {
+    return owned_ ? (*owned_)[static_cast<std::size_t>(j)] : *borrowed_;
+  }
   CellLines& mutableLines() {
-    if (borrowed_) {
-      owned_.assign(1, *borrowed_);
+    if (!owned_) {
+      owned_ = std::make_unique<CellLines>();
+      if (borrowed_) owned_->assign(1, *borrowed_);
       borrowed_ = nullptr;
     }
-    return owned_;
+    return *owned_;
   }
 
  private:
+  // Two pointers, not a pointer and a list: a table holds one per row, and
+  // most rows are borrowed.
   const CellLine* borrowed_ = nullptr;
-  CellLines owned_;
+  std::unique_ptr<CellLines> owned_;
 };
 
 // A width map per section.

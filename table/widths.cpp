@@ -76,6 +76,29 @@ void raiseWidths(const CellLine& line, WidthMap& widths, const PaddingWidths& pa
   }
 }
 
+// Body lines are many: they raise a plain list of widths (0: no cell yet),
+// which is folded into the width map once, as raiseWidths would have left it.
+void raiseWidest(const CellLine& line, std::vector<int>& widest, const PaddingWidths& pads) {
+  if (widest.size() < line.size()) widest.resize(line.size(), 0);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const int need = std::max(pads[i] + contentWidth(line[i]), 1);
+    if (widest[i] < need) widest[i] = need;
+  }
+}
+
+void foldWidest(const std::vector<int>& widest, WidthMap& widths) {
+  for (std::size_t i = 0; i < widest.size(); ++i) {
+    const int need = widest[i];
+    if (need == 0) continue;
+    const int col = static_cast<int>(i);
+    if (int* have = widths.Find(col)) {
+      if (*have < need) *have = need;
+    } else {
+      widths.Set(col, need);
+    }
+  }
+}
+
 // Rounds a/b to the nearest integer, halves away from zero (a, b ≥ 0, b > 0).
 std::int64_t roundDiv(std::int64_t a, std::int64_t b) { return (2 * a + b) / (2 * b); }
 
@@ -201,9 +224,11 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
   }
   {
     const PaddingWidths pads(cfg.Row.Padding);
+    std::vector<int> widest;
     for (const auto& row : ctx.rowLines) {
-      for (int j = 0; j < row.lineCount(); ++j) raiseWidths(row.line(j), rowWidths, pads);
+      for (int j = 0; j < row.lineCount(); ++j) raiseWidest(row.line(j), widest, pads);
     }
+    foldWidest(widest, rowWidths);
   }
   {
     const PaddingWidths pads(cfg.Footer.Padding);
