@@ -38,11 +38,19 @@ TEST(Binaries, CommandLineAndExitStatus) {
   } cases[] = {
       {valquin, {"-author"}, 0, "welcome to our website ", ""},
       {valquin, {"--author", "ignored"}, 0, "welcome to our website ", ""},
-      {valquin, {"-author", "-x"}, 2, "", "flag provided but not defined: -x\nUsage of " + valquin + ":\n  -author\n    \t\n"},
+      {valquin,
+       {"-author", "-x"},
+       2,
+       "",
+       "flag provided but not defined: -x\nUsage of " + valquin + ":\n  -author\n    \t\n"},
       {valquin, {"-h"}, 0, "", "Usage of " + valquin + ":\n  -author\n    \t\n"},
       {testbed, {"--help=0"}, 0, "", "Usage of " + testbed + ":\n  -author\n    \t\n"},
-      {testbed, {"-author=maybe"}, 2, "",
-       "invalid boolean value \"maybe\" for -author: parse error\nUsage of " + testbed + ":\n  -author\n    \t\n"},
+      {testbed,
+       {"-author=maybe"},
+       2,
+       "",
+       "invalid boolean value \"maybe\" for -author: parse error\nUsage of " + testbed +
+           ":\n  -author\n    \t\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + (c.args.empty() ? "" : c.args[0]));
@@ -71,7 +79,8 @@ TEST(Binaries, OutputErrorsDoNotChangeTheExitStatus) {
 TEST(Binaries, ValquinReadsNoTestbedSetting) {
   const std::string image = readFile(valquin);
   ASSERT_GT(image.size(), 0u);
-  for (const char* name : {"VALQUIN_TESTBED_URL", "VALQUIN_TESTBED_ROOTS", "VALQUIN_TESTBED_TIMEOUT_MS"}) {
+  for (const char* name :
+       {"VALQUIN_TESTBED_URL", "VALQUIN_TESTBED_ROOTS", "VALQUIN_TESTBED_TIMEOUT_MS"}) {
     EXPECT_EQ(image.find(name), std::string::npos) << name;
     EXPECT_NE(readFile(testbed).find(name), std::string::npos) << name;
   }
@@ -103,23 +112,36 @@ TEST_F(TestbedTest, FetchFailuresAreOneDatedLineAndStatusZero) {
     std::string timeoutMs;
     std::string message;  // regular expression after the lead-in
   } cases[] = {
-      {"non-zero code", "/code1", {roots(ca_)}, "2000", R"(resp code is 1, body is \{"code":1,"message":"系统繁忙"\}\n)"},
-      {"built-in roots refuse the test CA", "/ok", {}, "2000", "Post \"[^\"]+\": .*unable to get local issuer certificate"},
+      {"non-zero code",
+       "/code1",
+       {roots(ca_)},
+       "2000",
+       R"(resp code is 1, body is \{"code":1,"message":"系统繁忙"\}\n)"},
+      {"built-in roots refuse the test CA",
+       "/ok",
+       {},
+       "2000",
+       "Post \"[^\"]+\": .*unable to get local issuer certificate"},
       // Variables that point OpenSSL or curl at the test CA add no trust.
       {"trust from the environment is ignored",
        "/ok",
        {"SSL_CERT_FILE=" + ca_, "SSL_CERT_DIR=" + certsDir() + "/hashed", "CURL_CA_BUNDLE=" + ca_},
        "2000",
        "Post \"[^\"]+\": .*unable to get local issuer certificate"},
-      {"short time limit", "/stall-header", {roots(ca_)}, "300",
-       "Post \"[^\"]+/stall-header\": timed out after 300 ms \\(Client.Timeout exceeded while awaiting headers\\)"},
+      {"short time limit",
+       "/stall-header",
+       {roots(ca_)},
+       "300",
+       "Post \"[^\"]+/stall-header\": timed out after 300 ms \\(Client.Timeout exceeded while "
+       "awaiting headers\\)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto got = fetch(c.path, c.env, c.timeoutMs);
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.out, "");
-    EXPECT_TRUE(std::regex_match(got.err, std::regex(datePrefix + leadIn + c.message + "\r\n"))) << got.err;
+    EXPECT_TRUE(std::regex_match(got.err, std::regex(datePrefix + leadIn + c.message + "\r\n")))
+        << got.err;
   }
 }
 
@@ -138,9 +160,17 @@ TEST_F(TestbedTest, RefusesUnusableSettings) {
     std::string timeout;
     std::string err;
   } cases[] = {
-      {{roots("/nonexistent.pem")}, "2000", "valquin-testbed: cannot read VALQUIN_TESTBED_ROOTS file /nonexistent.pem\n"},
-      {{}, "soon", "valquin-testbed: VALQUIN_TESTBED_TIMEOUT_MS must be a positive number of milliseconds, not \"soon\"\n"},
-      {{}, "0", "valquin-testbed: VALQUIN_TESTBED_TIMEOUT_MS must be a positive number of milliseconds, not \"0\"\n"},
+      {{roots("/nonexistent.pem")},
+       "2000",
+       "valquin-testbed: cannot read VALQUIN_TESTBED_ROOTS file /nonexistent.pem\n"},
+      {{},
+       "soon",
+       "valquin-testbed: VALQUIN_TESTBED_TIMEOUT_MS must be a positive number of milliseconds, not "
+       "\"soon\"\n"},
+      {{},
+       "0",
+       "valquin-testbed: VALQUIN_TESTBED_TIMEOUT_MS must be a positive number of milliseconds, not "
+       "\"0\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -155,8 +185,9 @@ TEST_F(TestbedTest, RefusesUnusableSettings) {
 TEST_F(TestbedTest, RealTimeLimitIsFiveSeconds) {
   const auto got = fetch("/stall-header", {roots(ca_)}, "");
   EXPECT_EQ(got.status, 0);
-  const std::string want = "Post \"" + server_.url("/stall-header") +
-                           "\": timed out after 5000 ms (Client.Timeout exceeded while awaiting headers)\r\n";
+  const std::string want =
+      "Post \"" + server_.url("/stall-header") +
+      "\": timed out after 5000 ms (Client.Timeout exceeded while awaiting headers)\r\n";
   EXPECT_TRUE(got.err.ends_with(leadIn + want)) << got.err;
 }
 

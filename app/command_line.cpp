@@ -25,7 +25,8 @@ std::expected<bool, std::monostate> parseBool(std::string_view value) {
 }
 
 bool printable(UChar32 c) {
-  constexpr std::uint32_t shown = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
+  constexpr std::uint32_t shown =
+      U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
   return c == ' ' || (U_GET_GC_MASK(c) & shown) != 0;
 }
 
@@ -55,19 +56,39 @@ std::string Quote(std::string_view text) {
       continue;
     }
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\a': out += "\\a"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\f': out += "\\f"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\v': out += "\\v"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\a':
+        out += "\\a";
+        continue;
+      case '\b':
+        out += "\\b";
+        continue;
+      case '\f':
+        out += "\\f";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\v':
+        out += "\\v";
+        continue;
+      default:
+        break;
     }
     if (printable(c)) {
-      out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+      out.append(
+          text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
     } else if (c < 0x80) {
       out += "\\x" + hex(static_cast<std::uint32_t>(c), 2);
     } else if (c < 0x10000) {
@@ -94,7 +115,8 @@ std::expected<CommandLine, Stop> ParseCommandLine(std::span<const std::string> a
       dashes = 2;
     }
     std::string_view name = arg.substr(dashes);
-    if (name.empty() || name[0] == '-' || name[0] == '=') return fail("bad flag syntax: " + std::string(arg));
+    if (name.empty() || name[0] == '-' || name[0] == '=')
+      return fail("bad flag syntax: " + std::string(arg));
     std::optional<std::string_view> value;
     if (const std::size_t eq = name.find('='); eq != name.npos) {
       value = name.substr(eq + 1);
@@ -107,7 +129,8 @@ std::expected<CommandLine, Stop> ParseCommandLine(std::span<const std::string> a
       continue;
     }
     const auto parsed = parseBool(*value);
-    if (!parsed) return fail("invalid boolean value " + Quote(*value) + " for -author: parse error");
+    if (!parsed)
+      return fail("invalid boolean value " + Quote(*value) + " for -author: parse error");
     line.author = *parsed;
   }
   return line;

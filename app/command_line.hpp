@@ -3,7 +3,8 @@
 //
 //   ParseCommandLine({"valquin", "--author=false"})  -> CommandLine{.author = false}
 //   ParseCommandLine({"valquin", "-x"})              -> Stop{"flag provided but not defined: -x\n"
-//                                                           "Usage of valquin:\n  -author\n    \t\n", 2}
+//                                                           "Usage of valquin:\n  -author\n \t\n",
+//                                                           2}
 //
 // Scanning goes left to right: "-name", "--name" and "-name=value" are
 // switches; "--" ends them (and is consumed); the first other argument ("x",

@@ -12,9 +12,9 @@ const std::string usage = "Usage of ./valquin:\n  -author\n    \t\n";
 
 struct Case {
   std::vector<std::string> args;  // after the program name
-  bool author;                     // when the scan succeeds
-  int status;                      // -1: no stop
-  std::string err;                 // what a stop writes
+  bool author;                    // when the scan succeeds
+  int status;                     // -1: no stop
+  std::string err;                // what a stop writes
 };
 
 TEST(ParseCommandLine, SwitchTable) {
@@ -47,12 +47,16 @@ TEST(ParseCommandLine, SwitchTable) {
       {{"-author", "-x"}, false, 2, "flag provided but not defined: -x\n" + usage},
       {{"--x=1"}, false, 2, "flag provided but not defined: -x\n" + usage},
       {{"-Author"}, false, 2, "flag provided but not defined: -Author\n" + usage},
-      {{"-author=yes"}, false, 2, "invalid boolean value \"yes\" for -author: parse error\n" + usage},
+      {{"-author=yes"},
+       false,
+       2,
+       "invalid boolean value \"yes\" for -author: parse error\n" + usage},
       {{"-author="}, false, 2, "invalid boolean value \"\" for -author: parse error\n" + usage},
       {{"-author=a\"b\\\n\x1b\xff\u00a0\u4e2d"},
        false,
        2,
-       "invalid boolean value \"a\\\"b\\\\\\n\\x1b\\xff\\u00a0\u4e2d\" for -author: parse error\n" + usage},
+       "invalid boolean value \"a\\\"b\\\\\\n\\x1b\\xff\\u00a0\u4e2d\" for -author: parse error\n" +
+           usage},
       {{"---author"}, false, 2, "bad flag syntax: ---author\n" + usage},
       {{"-=x"}, false, 2, "bad flag syntax: -=x\n" + usage},
       {{"--=x"}, false, 2, "bad flag syntax: --=x\n" + usage},
@@ -102,12 +106,12 @@ TEST(Quote, EscapesWhatDoesNotPrint) {
       {"a\"b\\c", "\"a\\\"b\\\\c\""},
       {"\a\b\f\n\r\t\v", "\"\\a\\b\\f\\n\\r\\t\\v\""},
       {std::string("\0\x1f\x7f", 3), "\"\\x00\\x1f\\x7f\""},
-      {"\xc2\x85", "\"\\u0085\""},                      // C1 control
+      {"\xc2\x85", "\"\\u0085\""},                          // C1 control
       {"\u200b\u2028\ufeff", "\"\\u200b\\u2028\\ufeff\""},  // format and separator characters
-      {"\u3000", "\"\\u3000\""},                        // a space other than U+0020
-      {"\U000E0001", "\"\\U000e0001\""},                // a tag character
+      {"\u3000", "\"\\u3000\""},                            // a space other than U+0020
+      {"\U000E0001", "\"\\U000e0001\""},                    // a tag character
       {"美元 €", "\"美元 €\""},
-      {"\xff\xe4\xb8", "\"\\xff\\xe4\\xb8\""},          // not UTF-8: byte by byte
+      {"\xff\xe4\xb8", "\"\\xff\\xe4\\xb8\""},  // not UTF-8: byte by byte
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);

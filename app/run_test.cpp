@@ -61,7 +61,8 @@ class RunTest : public ::testing::Test {
 
 TEST_F(RunTest, ArgumentsChooseBetweenAuthorBlockFetchAndUsage) {
   // A fetch (of an answer with code 1) shows as one request and the failure line.
-  const std::regex fetchFailed(failurePattern(R"(resp code is 1, body is \{"code":1,"message":"系统繁忙"\}\n)"));
+  const std::regex fetchFailed(
+      failurePattern(R"(resp code is 1, body is \{"code":1,"message":"系统繁忙"\}\n)"));
   const struct {
     std::vector<std::string> args;
     int status;
@@ -76,7 +77,11 @@ TEST_F(RunTest, ArgumentsChooseBetweenAuthorBlockFetchAndUsage) {
       {{"extra", "-author"}, 0, true, "", ""},
       {{"--", "-author"}, 0, true, "", ""},
       {{"-author", "-x"}, 2, false, "", "flag provided but not defined: -x\n" + usage},
-      {{"-author=yes"}, 2, false, "", "invalid boolean value \"yes\" for -author: parse error\n" + usage},
+      {{"-author=yes"},
+       2,
+       false,
+       "",
+       "invalid boolean value \"yes\" for -author: parse error\n" + usage},
       {{"-help=1"}, 0, false, "", usage},
   };
   for (const auto& c : cases) {
@@ -112,7 +117,8 @@ TEST_F(RunTest, FetchOutcomes) {
        "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |      发布时间       |\n"
        "+------+------+------------+------------+------------+------------+---------------------+\n"
        "| 美元 | USD  | 711.29     | 711.29     | 714.29     | 714.29     | 2025-11-04 09:30:00 |\n"
-       "+------+------+------------+------------+------------+------------+---------------------+\n" +
+       "+------+------+------------+------------+------------+------------+---------------------+"
+       "\n" +
            footnotes,
        ""},
       {"/empty", "", failurePattern("json: parse error at line 1, column 1: .*")},
@@ -137,8 +143,10 @@ TEST_F(RunTest, FailureLineNeutralisesControlsFromTheNetwork) {
   EXPECT_EQ(got.status, 0);
   // DEL, a C1 CSI and a bare carriage return come from the body; the final
   // carriage return and line feed are the line's own.
-  const std::string want = "获取工商银行牌价错误：resp code is 7, body is {\"code\":7,\"message\":\"\uFFFD\uFFFD31m red\"}"
-                           "\uFFFD \r\n\r\n";
+  const std::string want =
+      "获取工商银行牌价错误：resp code is 7, body is {\"code\":7,\"message\":\"\uFFFD\uFFFD31m "
+      "red\"}"
+      "\uFFFD \r\n\r\n";
   ASSERT_GT(got.err.size(), 20u);
   EXPECT_EQ(got.err.substr(20), want);
 }
@@ -148,7 +156,8 @@ TEST(FailureLine, LocalDateTimePrefixAndCrLf) {
   tzset();
   const std::time_t when = 1762219802;  // 2025-11-04 01:30:02 UTC
   EXPECT_EQ(FailureLine({"boom"}, when), "2025/11/04 09:30:02 获取工商银行牌价错误：boom\r\n");
-  EXPECT_EQ(FailureLine({"a\x1b[31mb\r\n"}, when), "2025/11/04 09:30:02 获取工商银行牌价错误：a\uFFFD[31mb\r\n\r\n");
+  EXPECT_EQ(FailureLine({"a\x1b[31mb\r\n"}, when),
+            "2025/11/04 09:30:02 获取工商银行牌价错误：a\uFFFD[31mb\r\n\r\n");
   setenv("TZ", "UTC", 1);
   tzset();
   EXPECT_EQ(DatePrefix(when), "2025/11/04 01:30:02 ");

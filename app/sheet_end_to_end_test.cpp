@@ -36,7 +36,8 @@ const std::string controlsSheet =
     "+----------+------+------------+------------+------------+------------+-------------+\n"
     "|   币种   | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |  发布时间   |\n"
     "+----------+------+------------+------------+------------+------------+-------------+\n"
-    "| 美\uFFFD[2J元 | U\uFFFDSD | 718.57\uFFFD    | \uFFFD712.78    | \uFFFD31m721.59 | 721.59\uFFFD    | 2025-11-04\uFFFD |\n"
+    "| 美\uFFFD[2J元 | U\uFFFDSD | 718.57\uFFFD    | \uFFFD712.78    | \uFFFD31m721.59 | "
+    "721.59\uFFFD    | 2025-11-04\uFFFD |\n"
     "|          |      |            |            |            |            |  10:30:00\uFFFD  |\n"
     "+----------+------+------------+------------+------------+------------+-------------+\n" +
     footnotes;
@@ -46,8 +47,10 @@ const std::string controlsSheetEastAsian =
     "+-----------+-------+------------+------------+-------------+------------+--------------+\n"
     "|   币种    | 缩写  | 现汇买入价 | 现钞买入价 | 现汇卖出价  | 现钞卖出价 |   发布时间   |\n"
     "+-----------+-------+------------+------------+-------------+------------+--------------+\n"
-    "| 美\uFFFD[2J元 | U\uFFFDSD | 718.57\uFFFD   | \uFFFD712.78   | \uFFFD31m721.59 | 721.59\uFFFD   | 2025-11-04\uFFFD |\n"
-    "|           |       |            |            |             |            |  10:30:00\uFFFD  |\n"
+    "| 美\uFFFD[2J元 | U\uFFFDSD | 718.57\uFFFD   | \uFFFD712.78   | \uFFFD31m721.59 | "
+    "721.59\uFFFD   | 2025-11-04\uFFFD |\n"
+    "|           |       |            |            |             |            |  10:30:00\uFFFD  "
+    "|\n"
     "+-----------+-------+------------+------------+-------------+------------+--------------+\n" +
     footnotes;
 
@@ -65,11 +68,10 @@ std::string firstControl(std::string_view out) {
     const std::string_view three = out.substr(i, 3);
     const auto third = three.size() == 3 ? static_cast<unsigned char>(three[2]) : 0;
     // U+061C; U+200E, U+200F and U+202A..U+202E; U+2066..U+2069.
-    const bool bidi =
-        (b == 0xD8 && next == 0x9C) ||
-        (b == 0xE2 && next == 0x80 &&
-         (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
-        (b == 0xE2 && next == 0x81 && third >= 0xA6 && third <= 0xA9);
+    const bool bidi = (b == 0xD8 && next == 0x9C) ||
+                      (b == 0xE2 && next == 0x80 &&
+                       (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
+                      (b == 0xE2 && next == 0x81 && third >= 0xA6 && third <= 0xA9);
     if (bidi) return "bidi control at offset " + std::to_string(i);
     // Step over a whole sequence so that its continuation bytes are not
     // taken for stray ones.
@@ -82,13 +84,15 @@ class SheetEndToEnd : public ::testing::Test {
  protected:
   // widthEnv: the variables that choose the East Asian width mode; all
   // others of that kind are removed.
-  ChildResult fetch(const std::string& path, std::vector<std::string> widthEnv = {"RUNEWIDTH_EASTASIAN=0"}) {
+  ChildResult fetch(const std::string& path,
+                    std::vector<std::string> widthEnv = {"RUNEWIDTH_EASTASIAN=0"}) {
     widthEnv.insert(widthEnv.end(), {"VALQUIN_TESTBED_URL=" + server_.url(path),
                                      "VALQUIN_TESTBED_ROOTS=" + certsDir() + "/ca.pem",
                                      "VALQUIN_TESTBED_TIMEOUT_MS=10000"});
     ChildOptions options;
-    options.env = environmentWith(widthEnv, {"RUNEWIDTH_EASTASIAN", "LC_ALL", "LC_CTYPE", "LANG", "TERM_PROGRAM",
-                                             "TERM_PROGRAM_WSL", "VTE_VERSION", "ALACRITTY_LOG", "TERM"});
+    options.env = environmentWith(
+        widthEnv, {"RUNEWIDTH_EASTASIAN", "LC_ALL", "LC_CTYPE", "LANG", "TERM_PROGRAM",
+                   "TERM_PROGRAM_WSL", "VTE_VERSION", "ALACRITTY_LOG", "TERM"});
     return runChild({binaryDir() + "/valquin-testbed"}, options);
   }
 
@@ -112,7 +116,8 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
        "+------+------+------------+------------+------------+------------+---------------------+\n"
        "| 美元 | USD  | 718.57     | 712.78     | 721.59     | 721.59     | 2025-11-04 10:30:00 |\n"
        "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04 10:30:00 |\n"
-       "+------+------+------------+------------+------------+------------+---------------------+\n" +
+       "+------+------+------------+------------+------------+------------+---------------------+"
+       "\n" +
            footnotes},
       // No rows: no rule under the header, and the last column as wide as its header.
       {"/answer/empty_list",
@@ -123,12 +128,18 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
       // Spaces around values are shown and widen their columns; an empty date
       // and time leave the one space between them.
       {"/answer/spaces",
-       "+--------+------+------------+------------+------------+------------+-----------------------+\n"
-       "|  币种  | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |       发布时间        |\n"
-       "+--------+------+------------+------------+------------+------------+-----------------------+\n"
-       "|   美元 | USD  |  718.57    | 712.78     | 721.59     | 721.59     |                       |\n"
-       "| 欧元   |  EUR | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04   10:30:00 |\n"
-       "+--------+------+------------+------------+------------+------------+-----------------------+\n" +
+       "+--------+------+------------+------------+------------+------------+----------------------"
+       "-+\n"
+       "|  币种  | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |       发布时间       "
+       " |\n"
+       "+--------+------+------------+------------+------------+------------+----------------------"
+       "-+\n"
+       "|   美元 | USD  |  718.57    | 712.78     | 721.59     | 721.59     |                      "
+       " |\n"
+       "| 欧元   |  EUR | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04   "
+       "10:30:00 |\n"
+       "+--------+------+------------+------------+------------+------------+----------------------"
+       "-+\n" +
            footnotes},
       // A null element is a record with every text empty, in its place.
       {"/answer/null_record",
@@ -138,7 +149,8 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
        "| 美元 | USD  | 718.57     | 712.78     | 721.59     | 721.59     | 2025-11-04 10:30:00 |\n"
        "|      |      |            |            |            |            |                     |\n"
        "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04 10:30:00 |\n"
-       "+------+------+------------+------------+------------+------------+---------------------+\n" +
+       "+------+------+------------+------------+------------+------------+---------------------+"
+       "\n" +
            footnotes},
       // ESC, CR, DEL, BEL, NUL and the C1 controls CSI and NEL arrive as JSON
       // escapes; each is shown as U+FFFD. A line feed stays and breaks the
@@ -148,12 +160,16 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
       // embeddings, isolates, marks); a terminal that shapes bidi text would
       // reorder 721.59 into 95.127. Each is shown as U+FFFD.
       {"/answer/bidi",
-       "+-------+-------+------------+------------+------------+------------+--------------------------+\n"
-       "| 币种  | 缩写  | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |         发布时间         |\n"
-       "+-------+-------+------------+------------+------------+------------+--------------------------+\n"
+       "+-------+-------+------------+------------+------------+------------+----------------------"
+       "----+\n"
+       "| 币种  | 缩写  | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |         发布时间     "
+       "    |\n"
+       "+-------+-------+------------+------------+------------+------------+----------------------"
+       "----+\n"
        "| 美\uFFFD元 | \uFFFDUSD\uFFFD | \uFFFD718.57    | 712\uFFFD.78    | \uFFFD721.59    "
        "| \uFFFD721.59\uFFFD   | \uFFFD2025-11-04\uFFFD \uFFFD10:30:00\uFFFD\uFFFD |\n"
-       "+-------+-------+------------+------------+------------+------------+--------------------------+\n" +
+       "+-------+-------+------------+------------+------------+------------+----------------------"
+       "----+\n" +
            footnotes},
   };
   for (const auto& c : cases) {
@@ -176,7 +192,8 @@ TEST_F(SheetEndToEnd, WidthModeFromTheEnvironmentShapesTheSheet) {
   } cases[] = {
       {{"LANG=zh_CN.UTF-8"}, controlsSheetEastAsian},
       {{"LANG=zh_CN.UTF-8", "TERM=xterm-256color"}, controlsSheet},
-      {{"LANG=en_US.UTF-8", "TERM=xterm-256color", "RUNEWIDTH_EASTASIAN=yes"}, controlsSheetEastAsian},
+      {{"LANG=en_US.UTF-8", "TERM=xterm-256color", "RUNEWIDTH_EASTASIAN=yes"},
+       controlsSheetEastAsian},
       {{"LC_ALL=C", "LANG=zh_CN.UTF-8"}, controlsSheet},
   };
   for (const auto& c : cases) {

@@ -79,10 +79,11 @@ class TerminalTest : public ::testing::Test {
   // testbed has run to its end in a window width cells wide.
   std::vector<std::string> sheetInWindow(int width) {
     const auto quote = [](const std::string& s) { return "'" + s + "'"; };
-    const std::string command = "env VALQUIN_TESTBED_URL=" + quote(server_.url("/exchanges/ns/getLatest")) +
-                                " VALQUIN_TESTBED_ROOTS=" + quote(certsDir() + "/ca.pem") +
-                                " VALQUIN_TESTBED_TIMEOUT_MS=10000 " + quote(binaryDir() + "/valquin-testbed") +
-                                "; " + quote(tmux_) + " -S " + quote(socket_) + " wait-for -S done; exec cat";
+    const std::string command =
+        "env VALQUIN_TESTBED_URL=" + quote(server_.url("/exchanges/ns/getLatest")) +
+        " VALQUIN_TESTBED_ROOTS=" + quote(certsDir() + "/ca.pem") +
+        " VALQUIN_TESTBED_TIMEOUT_MS=10000 " + quote(binaryDir() + "/valquin-testbed") + "; " +
+        quote(tmux_) + " -S " + quote(socket_) + " wait-for -S done; exec cat";
     const ChildResult started =
         tmux({"new-session", "-d", "-x", std::to_string(width), "-y", "80", command});
     EXPECT_EQ(started.status, 0) << started.err;
@@ -123,7 +124,8 @@ TEST_F(TerminalTest, OneColumnNarrowerWrapsEveryTableLine) {
   // the footnotes are narrower and stay whole.
   std::vector<std::string> want;
   std::size_t tableLines = 0;
-  for (const std::string& line : splitLines(readFile(sourceDir() + "/rates/testdata/sample_latest_sheet.txt"))) {
+  for (const std::string& line :
+       splitLines(readFile(sourceDir() + "/rates/testdata/sample_latest_sheet.txt"))) {
     if (isTableLine(line)) {
       ++tableLines;
       want.push_back(rightTrimmed(line.substr(0, line.size() - 1)));

@@ -51,7 +51,8 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) { return operator new(size); }
 void operator delete(void* p) noexcept {
   if (p == nullptr) return;
-  valquin::bench::heap().live.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  valquin::bench::heap().live.fetch_sub(static_cast<long long>(malloc_usable_size(p)),
+                                        std::memory_order_relaxed);
   std::free(p);
 }
 void operator delete[](void* p) noexcept { operator delete(p); }

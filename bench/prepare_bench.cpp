@@ -66,7 +66,8 @@ void BM_AppendMovedRow(benchmark::State& state) {
     rows.clear();
     state.ResumeTiming();
   }
-  state.counters["allocs_per_op"] = static_cast<double>(appendAllocs) / static_cast<double>(appended);
+  state.counters["allocs_per_op"] =
+      static_cast<double>(appendAllocs) / static_cast<double>(appended);
   state.SetItemsProcessed(static_cast<std::int64_t>(appended));
 }
 BENCHMARK(BM_AppendMovedRow)->Unit(benchmark::kMillisecond);

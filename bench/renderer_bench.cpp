@@ -23,13 +23,16 @@ namespace {
 using namespace valquin;
 
 constexpr std::array<int, 7> kWidths = {6, 6, 12, 12, 12, 12, 21};
-const std::array<const char*, 8> kNames = {"美元", "欧元", "日元", "港币", "英镑", "澳元", "瑞郎", "新元"};
+const std::array<const char*, 8> kNames = {"美元", "欧元", "日元", "港币",
+                                           "英镑", "澳元", "瑞郎", "新元"};
 const std::array<const char*, 8> kCodes = {"USD", "EUR", "JPY", "HKD", "GBP", "AUD", "CHF", "SGD"};
 
 std::vector<std::string> rowTexts(int i) {
-  auto rate = [i](int base) { return std::to_string(base + i % 97) + "." + std::to_string(10 + i % 89); };
-  return {kNames[i % 8], kCodes[i % 8], rate(700), rate(690), rate(720), rate(725),
-          "2025-11-04 10:30:00"};
+  auto rate = [i](int base) {
+    return std::to_string(base + i % 97) + "." + std::to_string(10 + i % 89);
+  };
+  return {kNames[i % 8], kCodes[i % 8],        rate(700), rate(690), rate(720),
+          rate(725),     "2025-11-04 10:30:00"};
 }
 
 table::Formatting rowContext(const std::vector<std::string>& texts) {
@@ -83,8 +86,8 @@ void BM_BlueprintRows(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * rows);
-  state.counters["bytes/row"] = static_cast<double>(sink->Count()) /
-                                static_cast<double>(state.iterations() * rows);
+  state.counters["bytes/row"] =
+      static_cast<double>(sink->Count()) / static_cast<double>(state.iterations() * rows);
 }
 BENCHMARK(BM_BlueprintRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -23,7 +23,8 @@ namespace {
 namespace vt = valquin::table;
 using Texts = std::vector<std::string>;
 
-const Texts kHeader = {"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"};
+const Texts kHeader = {"币种",       "缩写",       "现汇买入价", "现钞买入价",
+                       "现汇卖出价", "现钞卖出价", "发布时间"};
 
 struct Currency {
   const char* name;
@@ -31,16 +32,18 @@ struct Currency {
   double rate;
 };
 constexpr Currency kCurrencies[] = {
-    {"美元", "USD", 718.57},     {"欧元", "EUR", 826.14},   {"日元", "JPY", 4.6712},    {"港币", "HKD", 92.31},
-    {"英镑", "GBP", 940.02},     {"澳大利亚元", "AUD", 468.3}, {"加拿大元", "CAD", 510.77}, {"瑞士法郎", "CHF", 889.4},
-    {"新加坡元", "SGD", 551.02}, {"新西兰元", "NZD", 409.6}, {"韩元", "KRW", 0.5011},    {"泰国铢", "THB", 22.14},
+    {"美元", "USD", 718.57},     {"欧元", "EUR", 826.14},    {"日元", "JPY", 4.6712},
+    {"港币", "HKD", 92.31},      {"英镑", "GBP", 940.02},    {"澳大利亚元", "AUD", 468.3},
+    {"加拿大元", "CAD", 510.77}, {"瑞士法郎", "CHF", 889.4}, {"新加坡元", "SGD", 551.02},
+    {"新西兰元", "NZD", 409.6},  {"韩元", "KRW", 0.5011},    {"泰国铢", "THB", 22.14},
 };
 
 Texts rateRow(std::size_t i) {
   const Currency& c = kCurrencies[i % std::size(kCurrencies)];
   const double drift = 1.0 + static_cast<double>(i % 97) * 0.0001;
   char buf[4][32];
-  const double rates[4] = {c.rate * drift, c.rate * drift * 0.992, c.rate * drift * 1.004, c.rate * drift * 1.006};
+  const double rates[4] = {c.rate * drift, c.rate * drift * 0.992, c.rate * drift * 1.004,
+                           c.rate * drift * 1.006};
   for (int k = 0; k < 4; ++k) std::snprintf(buf[k], sizeof buf[k], "%.2f", rates[k]);
   return {c.name, c.code, buf[0], buf[1], buf[2], buf[3], "2025-11-04 10:30:00"};
 }
@@ -63,9 +66,11 @@ class Floor {
  public:
   explicit Floor(std::size_t rows) {
     for (std::size_t i = 0; i < rows; ++i) rows_.push_back(rateRow(i));
-    for (std::size_t j = 0; j < kHeader.size(); ++j) widths_.push_back(valquin::width::Width(kHeader[j]) + 2);
+    for (std::size_t j = 0; j < kHeader.size(); ++j)
+      widths_.push_back(valquin::width::Width(kHeader[j]) + 2);
     for (const auto& row : rows_) {
-      for (std::size_t j = 0; j < row.size(); ++j) widths_[j] = std::max(widths_[j], valquin::width::Width(row[j]) + 2);
+      for (std::size_t j = 0; j < row.size(); ++j)
+        widths_[j] = std::max(widths_[j], valquin::width::Width(row[j]) + 2);
     }
   }
 
@@ -88,7 +93,8 @@ class Floor {
       line.assign("|");
       for (std::size_t j = 0; j < row.size(); ++j) {
         line.append(" ").append(row[j]);
-        line.append(static_cast<std::size_t>(widths_[j] - 1 - valquin::width::Width(row[j])), ' ').append("|");
+        line.append(static_cast<std::size_t>(widths_[j] - 1 - valquin::width::Width(row[j])), ' ')
+            .append("|");
       }
       line += '\n';
       (void)out.Write(line);
@@ -142,7 +148,8 @@ void BM_FloorRateSheet(benchmark::State& state) {
   vt::StringWriter floorOut;
   floor.print(floorOut);
   if (floorOut.String() != engineOut->String()) {
-    std::fprintf(stderr, "engine:\n%.600s\nfloor:\n%.600s\n", engineOut->String().c_str(), floorOut.String().c_str());
+    std::fprintf(stderr, "engine:\n%.600s\nfloor:\n%.600s\n", engineOut->String().c_str(),
+                 floorOut.String().c_str());
     state.SkipWithError("the floor's output differs from the engine's");
     return;
   }

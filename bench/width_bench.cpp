@@ -22,11 +22,13 @@ using valquin::width::Width;
 // count distinct 20-character texts: Chinese and ASCII about half and half,
 // with a sprinkling of accented Latin and Greek (Ambiguous).
 std::vector<std::string> corpus(std::size_t count) {
-  static const std::vector<std::string> wide = {"币", "种", "现", "汇", "买", "入", "价", "卖", "出", "钞",
-                                                "发", "布", "时", "间", "美", "元", "欧", "英", "镑", "日"};
+  static const std::vector<std::string> wide = {"币", "种", "现", "汇", "买", "入", "价",
+                                                "卖", "出", "钞", "发", "布", "时", "间",
+                                                "美", "元", "欧", "英", "镑", "日"};
   static const std::vector<std::string> other = {"é", "ü", "α", "β", "·"};
   std::mt19937 rng(42);
-  std::uniform_int_distribution<int> kind(0, 19), pickWide(0, 19), pickOther(0, 4), pickAscii(0x21, 0x7E);
+  std::uniform_int_distribution<int> kind(0, 19), pickWide(0, 19), pickOther(0, 4),
+      pickAscii(0x21, 0x7E);
   std::vector<std::string> texts;
   texts.reserve(count);
   while (texts.size() < count) {
@@ -112,14 +114,30 @@ void BM_CacheHitByLength(benchmark::State& state) {
   const valquin::width::cacheKeyView key{false, text};
   for (auto _ : state) benchmark::DoNotOptimize(cache.Get(key));
 }
-BENCHMARK(BM_CacheHitByLength)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(6)->Arg(8)->Arg(12)->Arg(20)
+BENCHMARK(BM_CacheHitByLength)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->Arg(8)
+    ->Arg(12)
+    ->Arg(20)
     ->Arg(64);
 
 void BM_WalkByLength(benchmark::State& state) {
   const std::string text = chinese(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(valquin::width::measure(text, {}));
 }
-BENCHMARK(BM_WalkByLength)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(6)->Arg(8)->Arg(12)->Arg(20)
+BENCHMARK(BM_WalkByLength)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->Arg(8)
+    ->Arg(12)
+    ->Arg(20)
     ->Arg(64);
 
 // ASCII texts are counted, never looked up, at any length.

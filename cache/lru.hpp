@@ -41,13 +41,11 @@ class LRU {
   // The same for a key of another type that Hash and KeyEqual accept
   // (both transparent), so that a lookup need not build a K.
   template <class Q>
-    requires requires {
-      typename Hash::is_transparent;
-      typename KeyEqual::is_transparent;
-    }
-  std::pair<V, bool> Get(const Q& key) {
-    return find(key);
+  requires requires {
+    typename Hash::is_transparent;
+    typename KeyEqual::is_transparent;
   }
+  std::pair<V, bool> Get(const Q& key) { return find(key); }
 
   // Inserts or updates. A new key evicts the least recent entry first when
   // the cache is full, and then gives true.
@@ -95,8 +93,8 @@ class LRU {
   struct Entry {
     const K* key = nullptr;  // the map's own key: map nodes never move
     V value{};
-    Entry* prev = nullptr;   // towards head
-    Entry* next = nullptr;   // towards tail
+    Entry* prev = nullptr;  // towards head
+    Entry* next = nullptr;  // towards tail
   };
 
   template <class Q>

@@ -31,7 +31,8 @@ TEST(LRU, CapacityZeroOrLessStoresAndCountsNothing) {
 // and the evictions it causes.
 TEST(LRU, EvictsTheLeastRecentlyUsed) {
   Evicted evicted;
-  LRU<std::string, int> cache(3, [&](const std::string& k, const int& v) { evicted.emplace_back(k, v); });
+  LRU<std::string, int> cache(
+      3, [&](const std::string& k, const int& v) { evicted.emplace_back(k, v); });
   struct Step {
     char op;  // 'a' add, 'g' get
     std::string key;
@@ -39,14 +40,13 @@ TEST(LRU, EvictsTheLeastRecentlyUsed) {
     bool result;  // Add: evicted; Get: found
   };
   const Step steps[] = {
-      {'a', "a", 1, false}, {'a', "b", 2, false}, {'a', "c", 3, false},
-      {'g', "a", 1, true},                      // order now a, c, b
-      {'a', "d", 4, true},                      // evicts b
-      {'g', "b", 0, false},
-      {'a', "c", 30, false},                    // update in place, c to the front: c, d, a
-      {'a', "e", 5, true},                      // evicts a
-      {'g', "a", 0, false}, {'g', "c", 30, true}, {'g', "d", 4, true}, {'g', "e", 5, true},
-      {'a', "f", 6, true},                      // order e, d, c, so evicts c
+      {'a', "a", 1, false}, {'a', "b", 2, false},  {'a', "c", 3, false},
+      {'g', "a", 1, true},                          // order now a, c, b
+      {'a', "d", 4, true},                          // evicts b
+      {'g', "b", 0, false}, {'a', "c", 30, false},  // update in place, c to the front: c, d, a
+      {'a', "e", 5, true},                          // evicts a
+      {'g', "a", 0, false}, {'g', "c", 30, true},  {'g', "d", 4, true},
+      {'g', "e", 5, true},  {'a', "f", 6, true},  // order e, d, c, so evicts c
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string(1, s.op) + " " + s.key);
@@ -65,7 +65,8 @@ TEST(LRU, EvictsTheLeastRecentlyUsed) {
 
 TEST(LRU, CapacityOneKeepsTheLatest) {
   Evicted evicted;
-  LRU<std::string, int> cache(1, [&](const std::string& k, const int& v) { evicted.emplace_back(k, v); });
+  LRU<std::string, int> cache(
+      1, [&](const std::string& k, const int& v) { evicted.emplace_back(k, v); });
   EXPECT_FALSE(cache.Add("a", 1));
   EXPECT_FALSE(cache.Add("a", 2));
   EXPECT_TRUE(cache.Add("b", 3));

@@ -62,7 +62,10 @@ static void byQuarter() {
   t.Options(tbl::WithRenderer(valquin::renderer::NewBlueprint(look)), tbl::WithConfig(config));
   t.Header(Texts{"Quarter", "Region", "Units"});
   const std::vector<Texts> sales = {
-      {"Q1", "North", "295"}, {"Q1", "South", "235"}, {"Q2", "North", "310"}, {"Q2", "South", "250"},
+      {"Q1", "North", "295"},
+      {"Q1", "South", "235"},
+      {"Q2", "North", "310"},
+      {"Q2", "South", "250"},
   };
   for (const auto& row : sales) (void)t.Append(row);
   if (auto done = t.Render(); !done) std::cerr << done.error().What() << '\n';

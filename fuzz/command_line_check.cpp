@@ -51,7 +51,8 @@ Outcome model(const std::vector<std::string>& args) {
     }
     const std::string_view value = name_value.substr(equals + 1);
     const auto parsed = parseBool(value);
-    if (!parsed) return {false, 2, "invalid boolean value " + app::Quote(value) + " for -author: parse error"};
+    if (!parsed)
+      return {false, 2, "invalid boolean value " + app::Quote(value) + " for -author: parse error"};
     out.author = *parsed;
   }
   return out;
@@ -99,19 +100,44 @@ std::optional<std::string> unquote(std::string_view quoted) {
     const char kind = quoted[i++];
     std::size_t digits = 0;
     switch (kind) {
-      case 'a': out.push_back('\a'); continue;
-      case 'b': out.push_back('\b'); continue;
-      case 'f': out.push_back('\f'); continue;
-      case 'n': out.push_back('\n'); continue;
-      case 'r': out.push_back('\r'); continue;
-      case 't': out.push_back('\t'); continue;
-      case 'v': out.push_back('\v'); continue;
-      case '\\': out.push_back('\\'); continue;
-      case '"': out.push_back('"'); continue;
-      case 'x': digits = 2; break;
-      case 'u': digits = 4; break;
-      case 'U': digits = 8; break;
-      default: return std::nullopt;
+      case 'a':
+        out.push_back('\a');
+        continue;
+      case 'b':
+        out.push_back('\b');
+        continue;
+      case 'f':
+        out.push_back('\f');
+        continue;
+      case 'n':
+        out.push_back('\n');
+        continue;
+      case 'r':
+        out.push_back('\r');
+        continue;
+      case 't':
+        out.push_back('\t');
+        continue;
+      case 'v':
+        out.push_back('\v');
+        continue;
+      case '\\':
+        out.push_back('\\');
+        continue;
+      case '"':
+        out.push_back('"');
+        continue;
+      case 'x':
+        digits = 2;
+        break;
+      case 'u':
+        digits = 4;
+        break;
+      case 'U':
+        digits = 8;
+        break;
+      default:
+        return std::nullopt;
     }
     if (quoted.size() - i < digits) return std::nullopt;
     char32_t value = 0;
@@ -167,14 +193,17 @@ std::string CheckCommandLine(Input data) {
   const auto got = app::ParseCommandLine(args);
   const Outcome want = model(args);
   const std::string usage = app::Usage(args[0]);
-  if (usage != "Usage of " + args[0] + ":\n  -author\n    \t\n") return "Usage(\"" + Printable(args[0]) + "\") is wrong";
+  if (usage != "Usage of " + args[0] + ":\n  -author\n    \t\n")
+    return "Usage(\"" + Printable(args[0]) + "\") is wrong";
 
   if (!want.status) {
     if (!got) return call + " stopped with \"" + Printable(got.error().text) + "\"";
-    if (got->author != want.author) return call + " set author to " + (got->author ? "true" : "false");
+    if (got->author != want.author)
+      return call + " set author to " + (got->author ? "true" : "false");
   } else {
     if (got) return call + " did not stop";
-    if (got.error().status != *want.status) return call + " stopped with status " + std::to_string(got.error().status);
+    if (got.error().status != *want.status)
+      return call + " stopped with status " + std::to_string(got.error().status);
     const std::string text = want.message.empty() ? usage : want.message + "\n" + usage;
     if (got.error().text != text) return call + " printed \"" + Printable(got.error().text) + "\"";
   }

@@ -42,8 +42,8 @@ std::string encode(const GetLatestBody& body, bool upper) {
     }
     return jsonString(name) + ":";
   };
-  std::string out = "{" + key("code") + std::to_string(body.Code) + "," + key("message") + jsonString(body.Message) +
-                    "," + key("data") + "[";
+  std::string out = "{" + key("code") + std::to_string(body.Code) + "," + key("message") +
+                    jsonString(body.Message) + "," + key("data") + "[";
   for (std::size_t i = 0; i < body.Data.size(); ++i) {
     const GetLatestData& r = body.Data[i];
     out += i == 0 ? "{" : ",{";
@@ -64,9 +64,9 @@ std::string encode(const GetLatestBody& body, bool upper) {
 bool allValidUtf8(const GetLatestBody& body) {
   if (!IsValidUtf8(body.Message)) return false;
   for (const GetLatestData& r : body.Data) {
-    for (const std::string* text : {&r.CurrencyType, &r.CurrencyCHName, &r.CurrencyENName, &r.Reference,
-                                    &r.ForeignBuy, &r.ForeignSell, &r.CashBuy, &r.CashSell, &r.PublishDate,
-                                    &r.PublishTime}) {
+    for (const std::string* text :
+         {&r.CurrencyType, &r.CurrencyCHName, &r.CurrencyENName, &r.Reference, &r.ForeignBuy,
+          &r.ForeignSell, &r.CashBuy, &r.CashSell, &r.PublishDate, &r.PublishTime}) {
       if (!IsValidUtf8(*text)) return false;
     }
   }
@@ -95,7 +95,8 @@ std::string CheckDecode(Input data) {
   } else if (envelope->Code != 0) {
     const std::string want =
         "resp code is " + std::to_string(envelope->Code) + ", body is " + rates::CutQuote(body);
-    if (records || records.error().message != want) return "DecodeLatest gives the wrong error for a non-zero code";
+    if (records || records.error().message != want)
+      return "DecodeLatest gives the wrong error for a non-zero code";
   } else if (!records || *records != envelope->Data) {
     return "DecodeLatest does not give the records of a zero code";
   }
@@ -125,7 +126,8 @@ std::string CheckDecode(Input data) {
     const std::string again = encode(*envelope, upper);
     const auto redecoded = rates::DecodeLatestBody(again);
     if (!redecoded) return "the re-encoded envelope fails: " + redecoded.error().message;
-    if (*redecoded != *envelope) return "the re-encoded envelope decodes differently: " + Printable(again);
+    if (*redecoded != *envelope)
+      return "the re-encoded envelope decodes differently: " + Printable(again);
   }
   return "";
 }

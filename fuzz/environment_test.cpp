@@ -65,15 +65,16 @@ struct Launch {
 // comes back as status 124.
 ChildResult launch(const Launch& l) {
   std::vector<std::string> argv = {"/bin/sh", "-c",
-                                   "cd \"$0\" || exit 97; exec timeout -k 1 " + std::to_string(l.seconds) +
-                                       " \"$@\" " + l.redirect,
+                                   "cd \"$0\" || exit 97; exec timeout -k 1 " +
+                                       std::to_string(l.seconds) + " \"$@\" " + l.redirect,
                                    l.dir};
   argv.insert(argv.end(), l.argv.begin(), l.argv.end());
   ChildOptions options;
-  options.env = environmentWith(
-      l.env, {"TABWIDTH", "TS", "VIM_TABSTOP", "TERM", "LANG", "LC_ALL", "LC_CTYPE", "RUNEWIDTH_EASTASIAN",
-              "TERM_PROGRAM", "TERM_PROGRAM_WSL", "VTE_VERSION", "ALACRITTY_LOG", "VALQUIN_TESTBED_URL",
-              "VALQUIN_TESTBED_ROOTS", "VALQUIN_TESTBED_TIMEOUT_MS"});
+  options.env =
+      environmentWith(l.env, {"TABWIDTH", "TS", "VIM_TABSTOP", "TERM", "LANG", "LC_ALL", "LC_CTYPE",
+                              "RUNEWIDTH_EASTASIAN", "TERM_PROGRAM", "TERM_PROGRAM_WSL",
+                              "VTE_VERSION", "ALACRITTY_LOG", "VALQUIN_TESTBED_URL",
+                              "VALQUIN_TESTBED_ROOTS", "VALQUIN_TESTBED_TIMEOUT_MS"});
   return runChild(argv, options);
 }
 
@@ -87,11 +88,13 @@ class EnvironmentTest : public testing::Test {
     return {{kTestbed}, env};
   }
   Launch failedFetch() const {
-    return {{kTestbed}, {"VALQUIN_TESTBED_URL=" + closedPortUrl(), "VALQUIN_TESTBED_TIMEOUT_MS=2000"}};
+    return {{kTestbed},
+            {"VALQUIN_TESTBED_URL=" + closedPortUrl(), "VALQUIN_TESTBED_TIMEOUT_MS=2000"}};
   }
 
   TempDir dir_;
-  rates::testing::TestServer server_{"localhost", "", dir_.write("answer.json", std::string(kAnswer))};
+  rates::testing::TestServer server_{"localhost", "",
+                                     dir_.write("answer.json", std::string(kAnswer))};
 };
 
 TEST_F(EnvironmentTest, ClosedOrFullStreamsKeepTheExitStatus) {
@@ -169,19 +172,24 @@ TEST_F(EnvironmentTest, BrokenEditorConfigIsPassedOver) {
     void (*make)(const fs::path&);
   } cases[] = {
       {"a directory", [](const fs::path& p) { fs::create_directory(p); }},
-      {"a dangling link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere", p); }},
+      {"a dangling link",
+       [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere", p); }},
       {"a link to itself", [](const fs::path& p) { fs::create_symlink(p, p); }},
       {"a named pipe nobody writes", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }},
-      {"a link to an endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
-      {"unreadable", [](const fs::path& p) {
+      {"a link to an endless device",
+       [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"unreadable",
+       [](const fs::path& p) {
          std::ofstream(p) << "[*]\ntab_width = 5\n";
          fs::permissions(p, fs::perms::none);
        }},
-      {"bytes that are not text", [](const fs::path& p) {
+      {"bytes that are not text",
+       [](const fs::path& p) {
          static constexpr char kBytes[] = "\xff\xfe\0[\x80*]\r\ntab_width\0= 5";
          std::ofstream(p, std::ios::binary) << std::string_view(kBytes, sizeof kBytes - 1);
        }},
-      {"one line of a megabyte", [](const fs::path& p) {
+      {"one line of a megabyte",
+       [](const fs::path& p) {
          std::ofstream(p, std::ios::binary) << "[*]\n" << std::string(1 << 20, 'x');
        }},
   };

@@ -59,10 +59,14 @@ table::Align alignOf(int choice) {
 
 table::Padding paddingOf(int choice) {
   switch (choice) {
-    case 1: return {.Overwrite = true};        // none at all
-    case 2: return {.Left = ".", .Right = "."};
-    case 3: return {.Left = "-", .Top = "-", .Bottom = "~"};
-    default: return {};                        // the defaults
+    case 1:
+      return {.Overwrite = true};  // none at all
+    case 2:
+      return {.Left = ".", .Right = "."};
+    case 3:
+      return {.Left = "-", .Top = "-", .Bottom = "~"};
+    default:
+      return {};  // the defaults
   }
 }
 
@@ -75,11 +79,13 @@ class HiddenColumnWatch final : public table::Renderer {
 
   table::Status Close() override { return inner_->Close(); }
   table::Rendition Config() const override { return inner_->Config(); }
-  void Footer(const std::vector<std::vector<std::string>>& lines, const table::Formatting& fm) override {
+  void Footer(const std::vector<std::vector<std::string>>& lines,
+              const table::Formatting& fm) override {
     watch(fm);
     inner_->Footer(lines, fm);
   }
-  void Header(const std::vector<std::vector<std::string>>& lines, const table::Formatting& fm) override {
+  void Header(const std::vector<std::vector<std::string>>& lines,
+              const table::Formatting& fm) override {
     watch(fm);
     inner_->Header(lines, fm);
   }
@@ -161,9 +167,10 @@ std::string checkLines(const std::string& out, const table::Rendition& rendition
     aligned = aligned && w == first;
   }
   if (!aligned) {
-    std::string shown = "the lines are not all of one width (style \"" + std::string(rendition.Symbols->Name()) +
-                        "\"" + (flags.eastAsian ? ", East Asian" : "") + (flags.narrowBoxDrawing ? ", narrow box" : "") +
-                        "):";
+    std::string shown = "the lines are not all of one width (style \"" +
+                        std::string(rendition.Symbols->Name()) + "\"" +
+                        (flags.eastAsian ? ", East Asian" : "") +
+                        (flags.narrowBoxDrawing ? ", narrow box" : "") + "):";
     for (std::size_t i = 0; i < drawn.size(); ++i) {
       shown += "\n  " + std::to_string(widths[i]) + "\t" + Readable(drawn[i]);
     }

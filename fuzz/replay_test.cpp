@@ -24,7 +24,8 @@ std::vector<fs::path> keptInputs(std::string_view kind, std::string_view target)
   const fs::path dir = kFuzzDir / kind / target;
   if (!fs::is_directory(dir)) return files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file() && entry.path().filename() != "README") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().filename() != "README")
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -33,7 +34,8 @@ std::vector<fs::path> keptInputs(std::string_view kind, std::string_view target)
 // Exactly the file's bytes in a buffer of their size, as libFuzzer hands them.
 std::vector<std::uint8_t> readBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
 }
 
 class ReplayTest : public testing::TestWithParam<Target> {};
@@ -53,7 +55,9 @@ TEST_P(ReplayTest, EveryKeptInputPasses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, ReplayTest, testing::ValuesIn(kTargets),
-                         [](const testing::TestParamInfo<Target>& tested) { return std::string(tested.param.name); });
+                         [](const testing::TestParamInfo<Target>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 }  // namespace
 }  // namespace valquin::fuzz

@@ -47,8 +47,9 @@ struct Target {
 };
 
 inline constexpr Target kTargets[] = {
-    {"decode", CheckDecode}, {"command_line", CheckCommandLine}, {"width", CheckWidth},
-    {"wrap", CheckWrap},     {"render", CheckRender},
+    {"decode", CheckDecode}, {"command_line", CheckCommandLine},
+    {"width", CheckWidth},   {"wrap", CheckWrap},
+    {"render", CheckRender},
 };
 
 }  // namespace valquin::fuzz

@@ -82,8 +82,10 @@ inline std::string Printable(std::string_view text) {
 inline std::string Readable(std::string_view text) {
   std::string out;
   for (const CodePoint& cp : CodePoints(text)) {
-    const bool control = cp.value == kBadByte || cp.value < 0x20 || cp.value == 0x7F || cp.value == '\\';
-    out += control ? Printable(text.substr(cp.start, cp.size)) : std::string(text.substr(cp.start, cp.size));
+    const bool control =
+        cp.value == kBadByte || cp.value < 0x20 || cp.value == 0x7F || cp.value == '\\';
+    out += control ? Printable(text.substr(cp.start, cp.size))
+                   : std::string(text.substr(cp.start, cp.size));
   }
   return out;
 }

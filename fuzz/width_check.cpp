@@ -70,11 +70,13 @@ std::string checkMeasure(std::string_view text, width::Flags flags) {
   const int measured = width::Width(text);
   if (measured < 0) return "Width(" + show(text) + ") is negative";
   if (const int again = width::Width(text); again != measured) {
-    return "Width(" + show(text) + ") gave " + std::to_string(measured) + " then " + std::to_string(again);
+    return "Width(" + show(text) + ") gave " + std::to_string(measured) + " then " +
+           std::to_string(again);
   }
   if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
     const int want = text[0] == '\t' ? width::TabWidth() : 1;
-    if (measured != want) return "Width of the one byte " + show(text) + " is " + std::to_string(measured);
+    if (measured != want)
+      return "Width of the one byte " + show(text) + " is " + std::to_string(measured);
   } else if (const int uncached = width::measure(text, flags); uncached != measured) {
     return "Width(" + show(text) + ") is " + std::to_string(measured) + " from the cache but " +
            std::to_string(uncached) + " measured";
@@ -91,8 +93,8 @@ std::string checkMeasure(std::string_view text, width::Flags flags) {
     if (!left.empty() && !right.empty() && !isLoneControl(left) && !isLoneControl(right)) {
       const int sum = width::Width(left) + width::Width(right);
       if (sum != measured) {
-        return "Width(" + show(text) + ") is " + std::to_string(measured) + " but its parts " + show(left) +
-               " and " + show(right) + " add up to " + std::to_string(sum);
+        return "Width(" + show(text) + ") is " + std::to_string(measured) + " but its parts " +
+               show(left) + " and " + show(right) + " add up to " + std::to_string(sum);
       }
     }
   }
@@ -101,7 +103,8 @@ std::string checkMeasure(std::string_view text, width::Flags flags) {
 
 std::string checkTruncate(std::string_view text, int maxWidth, std::string_view suffix) {
   static const width::EscapePattern pattern = width::Filter();
-  const std::string call = "Truncate(" + show(text) + ", " + std::to_string(maxWidth) + ", " + show(suffix) + ")";
+  const std::string call =
+      "Truncate(" + show(text) + ", " + std::to_string(maxWidth) + ", " + show(suffix) + ")";
   const std::string cut = width::Truncate(text, maxWidth, suffix);
   const std::string said = call + " = " + show(cut);
 
@@ -134,7 +137,8 @@ std::string checkTruncate(std::string_view text, int maxWidth, std::string_view 
   std::string_view body = cut;
   if (!suffix.empty() && body.ends_with(suffix)) body.remove_suffix(suffix.size());
   if (body.ends_with(kReset)) body.remove_suffix(kReset.size());
-  if (std::string split = findSplitSequence(body, pattern); !split.empty()) return said + ": " + split;
+  if (std::string split = findSplitSequence(body, pattern); !split.empty())
+    return said + ": " + split;
   if (!isSubsequence(visible(body, pattern), visible(text, pattern))) {
     return said + ": the cut holds characters that are not in the text, or not in its order";
   }

@@ -87,7 +87,8 @@ std::vector<std::size_t> bestBreaks(const Words& words, int limit) {
 // single space only between two words, a word split across lines only when it
 // is wider than limit, and no line wider than limit. When no word had to be
 // split, the breaks are where minimum raggedness puts them.
-std::string checkWordLines(const std::vector<std::string_view>& lines, const Words& want, int limit) {
+std::string checkWordLines(const std::vector<std::string_view>& lines, const Words& want,
+                           int limit) {
   std::size_t word = 0;  // the word being matched, and the bytes of it matched so far
   std::size_t done = 0;
   std::vector<std::size_t> starts;
@@ -144,7 +145,8 @@ std::string checkWrapString(std::string_view text, int limit) {
   const Words words = splitWords(text);
   if (text == " " || words.empty()) {
     const table::WrapResult want{{text == " " ? " " : ""}, limit};
-    if (got.lines != want.lines || got.limit != want.limit) return call + ": wrong result without words";
+    if (got.lines != want.lines || got.limit != want.limit)
+      return call + ": wrong result without words";
     return "";
   }
   const std::vector<std::string_view> lines(got.lines.begin(), got.lines.end());
@@ -161,15 +163,18 @@ std::string checkWrapString(std::string_view text, int limit) {
 }
 
 std::string checkWrapStringWithSpaces(std::string_view text, int limit) {
-  const std::string call = "WrapStringWithSpaces(" + show(text) + ", " + std::to_string(limit) + ")";
+  const std::string call =
+      "WrapStringWithSpaces(" + show(text) + ", " + std::to_string(limit) + ")";
   const table::WrapResult got = table::WrapStringWithSpaces(text, limit);
   const std::vector<CodePoint> cps = CodePoints(text);
-  const auto firstWord = std::find_if(cps.begin(), cps.end(), [](const CodePoint& cp) { return !isWhite(cp); });
+  const auto firstWord =
+      std::find_if(cps.begin(), cps.end(), [](const CodePoint& cp) { return !isWhite(cp); });
 
   if (firstWord == cps.end()) {  // empty or nothing but white space
     const int textWidth = width::Width(text);
     if (text.empty() || textWidth <= limit) {
-      if (got.lines != std::vector<std::string>{std::string(text)} || got.limit != (text.empty() ? limit : textWidth)) {
+      if (got.lines != std::vector<std::string>{std::string(text)} ||
+          got.limit != (text.empty() ? limit : textWidth)) {
         return call + ": a text that fits must come back whole";
       }
     } else if (got.lines.size() != 1 || got.limit != limit || !text.starts_with(got.lines[0]) ||
@@ -189,7 +194,8 @@ std::string checkWrapStringWithSpaces(std::string_view text, int limit) {
   std::vector<std::string_view> cores;
   for (std::size_t i = 0; i < got.lines.size(); ++i) {
     std::string_view line = got.lines[i];
-    if (!line.starts_with(leading)) return call + ": line " + std::to_string(i) + " lost the leading white space";
+    if (!line.starts_with(leading))
+      return call + ": line " + std::to_string(i) + " lost the leading white space";
     line.remove_prefix(leading.size());
     if (i + 1 == got.lines.size()) {
       if (!line.ends_with(trailing)) return call + ": the last line lost the trailing white space";
@@ -202,7 +208,8 @@ std::string checkWrapStringWithSpaces(std::string_view text, int limit) {
     return call + " " + failure;
   if (std::string failure = checkWordLines(cores, words, got.limit); !failure.empty())
     return call + ": " + failure;
-  if (table::WrapString(core, limit).lines != std::vector<std::string>(cores.begin(), cores.end())) {
+  if (table::WrapString(core, limit).lines !=
+      std::vector<std::string>(cores.begin(), cores.end())) {
     return call + ": the words are not wrapped as WrapString wraps the same text";
   }
   return "";

@@ -89,7 +89,9 @@ bool isRedirect(long status) {
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(text[i]) != lower(prefix[i])) return false;
   }
   return true;
@@ -97,7 +99,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
     s.remove_suffix(1);
   }
   return s;
@@ -206,9 +209,9 @@ struct Answer {
   std::string location;
   std::optional<std::string> encoding;  // the first Content-Encoding field
   std::optional<std::size_t> length;    // Content-Length, when a plain number
-  bool headerDone = false;  // the final (not 1xx) header block has ended
-  bool redirect = false;    // stopped after the header, to go to location
-  std::string failure;      // why a callback stopped the transfer
+  bool headerDone = false;              // the final (not 1xx) header block has ended
+  bool redirect = false;                // stopped after the header, to go to location
+  std::string failure;                  // why a callback stopped the transfer
   BodySink sink;
 };
 
@@ -435,7 +438,8 @@ std::expected<std::string, Error> exchange(const ClientSettings& settings, Trust
     const auto remaining =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (remaining <= 0) {
-      return sendFailure(url, "timed out after " + limit + " (Client.Timeout exceeded while awaiting headers)");
+      return sendFailure(
+          url, "timed out after " + limit + " (Client.Timeout exceeded while awaiting headers)");
     }
     auto answer = std::make_unique<Answer>();
     errorText[0] = '\0';
@@ -462,7 +466,8 @@ std::expected<std::string, Error> exchange(const ClientSettings& settings, Trust
       }
       if (++redirects > maxRedirects) return sendFailure(target->url, "stopped after 10 redirects");
       // Following to plain HTTP would hand the answer to anyone on the path.
-      if (target->scheme != "https") return sendFailure(target->url, "redirect to a non-HTTPS address refused");
+      if (target->scheme != "https")
+        return sendFailure(target->url, "redirect to a non-HTTPS address refused");
       url = target->url;
       if (answer->status == 301 || answer->status == 302 || answer->status == 303) post = false;
       continue;
@@ -480,9 +485,11 @@ std::expected<std::string, Error> exchange(const ClientSettings& settings, Trust
     if (result == CURLE_OPERATION_TIMEDOUT) {
       if (answer->headerDone) {
         return std::unexpected(
-            Error{"timed out after " + limit + " (Client.Timeout or context cancellation while reading body)"});
+            Error{"timed out after " + limit +
+                  " (Client.Timeout or context cancellation while reading body)"});
       }
-      return sendFailure(url, "timed out after " + limit + " (Client.Timeout exceeded while awaiting headers)");
+      return sendFailure(
+          url, "timed out after " + limit + " (Client.Timeout exceeded while awaiting headers)");
     }
     const std::string cause = errorText[0] != '\0' ? errorText.data() : curl_easy_strerror(result);
     if (answer->headerDone) return std::unexpected(Error{cause});

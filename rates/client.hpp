@@ -47,10 +47,10 @@ namespace valquin::rates {
 inline constexpr std::size_t maxAnswerBytes = 8 * 1024 * 1024;
 
 struct ClientSettings {
-  std::string url{latestURL};                                // where the POST goes
-  std::string_view roots;                                    // PEM text of the only trusted roots;
-                                                             // must outlive the client
-  std::chrono::milliseconds timeout{defaultTimeoutMs};       // for the whole exchange
+  std::string url{latestURL};                           // where the POST goes
+  std::string_view roots;                               // PEM text of the only trusted roots;
+                                                        // must outlive the client
+  std::chrono::milliseconds timeout{defaultTimeoutMs};  // for the whole exchange
 };
 
 class Client {

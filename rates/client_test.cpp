@@ -21,7 +21,8 @@ using testing::TestServer;
 
 const std::string testCa = readFile(certsDir() + "/ca.pem");
 
-std::expected<std::vector<GetLatestData>, Error> fetch(const std::string& url, std::string_view roots = testCa,
+std::expected<std::vector<GetLatestData>, Error> fetch(const std::string& url,
+                                                       std::string_view roots = testCa,
                                                        std::chrono::milliseconds timeout = 5000ms) {
   Client client({.url = url, .roots = roots, .timeout = timeout});
   return client.GetLatest();
@@ -30,7 +31,8 @@ std::expected<std::vector<GetLatestData>, Error> fetch(const std::string& url, s
 // Sets environment variables for one scope.
 class ScopedEnv {
  public:
-  explicit ScopedEnv(std::vector<std::pair<std::string, std::string>> vars) : vars_(std::move(vars)) {
+  explicit ScopedEnv(std::vector<std::pair<std::string, std::string>> vars)
+      : vars_(std::move(vars)) {
     for (const auto& [name, value] : vars_) setenv(name.c_str(), value.c_str(), 1);
   }
   ~ScopedEnv() {
@@ -88,12 +90,15 @@ TEST_F(ClientTest, FailuresCarryTheirTexts) {
     std::string url;
     std::string want;  // exact text
   } cases[] = {
-      {"eleventh redirect", url("/chain/11"), "Post \"" + base + "/chain/0\": stopped after 10 redirects"},
+      {"eleventh redirect", url("/chain/11"),
+       "Post \"" + base + "/chain/0\": stopped after 10 redirects"},
       {"redirect loop", url("/loop"), "Post \"" + base + "/loop\": stopped after 10 redirects"},
       {"redirect to plain HTTP", url("/redirect/302?to=http://localhost:1/x"),
        "Post \"http://localhost:1/x\": redirect to a non-HTTPS address refused"},
-      {"non-zero code", url("/code1"), "resp code is 1, body is {\"code\":1,\"message\":\"系统繁忙\"}\n"},
-      {"body cut short: no Post prefix", url("/short-body"), "transfer closed with 90 bytes remaining to read"},
+      {"non-zero code", url("/code1"),
+       "resp code is 1, body is {\"code\":1,\"message\":\"系统繁忙\"}\n"},
+      {"body cut short: no Post prefix", url("/short-body"),
+       "transfer closed with 90 bytes remaining to read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +118,8 @@ TEST_F(ClientTest, FailuresBeforeAndAfterTheHeader) {
       {"not HTTP", url("/garbage"), "Post \"" + url("/garbage") + "\": ", "HTTP"},
       {"nothing listening", "https://127.0.0.1:1/x", "Post \"https://127.0.0.1:1/x\": ", "onnect"},
       {"gzip that is not: a body failure", url("/bad-gzip"), "", "unencoding"},
-      {"empty body", url("/empty"), "json: parse error at line 1, column 1", "unexpected end of input"},
+      {"empty body", url("/empty"), "json: parse error at line 1, column 1",
+       "unexpected end of input"},
       {"HTML page", url("/html"), "json: parse error at line 1, column 1", "'<'"},
   };
   for (const auto& c : cases) {
@@ -163,11 +169,13 @@ TEST_F(ClientTest, TimeOutTellsHeaderFromBody) {
     std::string want;
   } cases[] = {
       {"no header", url("/stall-header"),
-       "Post \"" + url("/stall-header") + "\": timed out after 300 ms (Client.Timeout exceeded while awaiting headers)"},
+       "Post \"" + url("/stall-header") +
+           "\": timed out after 300 ms (Client.Timeout exceeded while awaiting headers)"},
       {"header, then the body stalls", url("/stall-body"),
        "timed out after 300 ms (Client.Timeout or context cancellation while reading body)"},
       {"the limit spans redirects", url("/redirect/302?to=/stall-header"),
-       "Post \"" + url("/stall-header") + "\": timed out after 300 ms (Client.Timeout exceeded while awaiting headers)"},
+       "Post \"" + url("/stall-header") +
+           "\": timed out after 300 ms (Client.Timeout exceeded while awaiting headers)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,7 +209,8 @@ TEST(ClientCertificates, ServerMustChainToThePoolForTheRightName) {
       continue;
     }
     ASSERT_FALSE(got.has_value());
-    EXPECT_TRUE(got.error().message.starts_with("Post \"" + server.url("/ok") + "\": ")) << got.error().message;
+    EXPECT_TRUE(got.error().message.starts_with("Post \"" + server.url("/ok") + "\": "))
+        << got.error().message;
     EXPECT_NE(got.error().message.find(c.contains), std::string::npos) << got.error().message;
   }
 }
@@ -243,7 +252,8 @@ TEST(ClientRequest, HeaderFieldsInOrder) {
   const auto request = [](const std::string& line, const std::string& host, bool contentLength) {
     return line + "\r\nHost: " + host +
            "\r\n"
-           "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+           "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like "
+           "Gecko) "
            "Chrome/116.0.0.0 Safari/537.36 Edg/116.0.1938.76\r\n" +
            (contentLength ? "Content-Length: 0\r\n" : "") +
            "Accept: */*\r\n"
@@ -253,7 +263,8 @@ TEST(ClientRequest, HeaderFieldsInOrder) {
            "Dnt: 1\r\n"
            "Origin: https://www.icbc.com.cn\r\n"
            "Referer: https://www.icbc.com.cn/\r\n"
-           "Sec-Ch-Ua: \"Chromium\";v=\"116\", \"Not)A;Brand\";v=\"24\", \"Microsoft Edge\";v=\"116\"\r\n"
+           "Sec-Ch-Ua: \"Chromium\";v=\"116\", \"Not)A;Brand\";v=\"24\", \"Microsoft "
+           "Edge\";v=\"116\"\r\n"
            "Sec-Ch-Ua-Mobile: ?0\r\n"
            "Sec-Ch-Ua-Platform: \"Windows\"\r\n"
            "Sec-Fetch-Dest: empty\r\n"

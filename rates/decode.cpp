@@ -306,8 +306,7 @@ std::expected<GetLatestBody, Error> DecodeLatestBody(std::string_view body) {
     const std::size_t lineStart = before.rfind('\n') + 1;  // npos + 1 == 0
     const auto line = 1 + std::count(before.begin(), before.end(), '\n');
     return std::unexpected(Error{"json: parse error at line " + std::to_string(line) + ", column " +
-                                 std::to_string(nul - lineStart + 1) +
-                                 ": invalid character NUL"});
+                                 std::to_string(nul - lineStart + 1) + ": invalid character NUL"});
   }
   GetLatestBody decoded;
   BodyReader reader(decoded);

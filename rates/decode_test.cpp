@@ -10,7 +10,8 @@ namespace valquin::rates {
 namespace {
 
 GetLatestData usd() {
-  return {"014", "美元", "USD", "713.32", "711.29", "714.29", "711.29", "714.29", "2025-11-04", "09:30:00"};
+  return {"014",    "美元",   "USD",    "713.32",     "711.29",
+          "714.29", "711.29", "714.29", "2025-11-04", "09:30:00"};
 }
 
 constexpr const char* usdJson =
@@ -37,31 +38,38 @@ TEST(DecodeLatest, AcceptedBodies) {
       {"data null", R"({"code":0,"data":null})", {}},
       {"empty data", R"({"code":0,"data":[]})", {}},
       {"white space around the value", " \r\n\t{\"code\":0} \n", {}},
-      {"full record", std::string(R"({"code":0,"message":"success","data":[)") + usdJson + "]}", {usd()}},
+      {"full record",
+       std::string(R"({"code":0,"message":"success","data":[)") + usdJson + "]}",
+       {usd()}},
       {"three records keep answer order",
        R"({"code":0,"data":[{"currencyENName":"USD"},{"currencyENName":"HKD"},{"currencyENName":"JPY"}]})",
        {named("USD"), named("HKD"), named("JPY")}},
-      {"null element is an empty record", R"({"data":[{"currencyENName":"A"},null,{"currencyENName":"B"}]})",
+      {"null element is an empty record",
+       R"({"data":[{"currencyENName":"A"},null,{"currencyENName":"B"}]})",
        {named("A"), {}, named("B")}},
-      {"keys in other letter cases", R"({"CODE":0,"Data":[{"CURRENCYENNAME":"USD"}]})", {named("USD")}},
-      {"Kelvin sign and long s fold like k and s", "{\"data\":[{\"ca\xC5\xBFhBuy\":\"1\"}]}",
-       {[] {
+      {"keys in other letter cases",
+       R"({"CODE":0,"Data":[{"CURRENCYENNAME":"USD"}]})",
+       {named("USD")}},
+      {"Kelvin sign and long s fold like k and s", "{\"data\":[{\"ca\xC5\xBFhBuy\":\"1\"}]}", {[] {
          GetLatestData d;
          d.CashBuy = "1";
          return d;
        }()}},
-      {"later duplicate wins, whatever its case", R"({"data":[{"currencyENName":"A","CurrencyENName":"B"}]})",
+      {"later duplicate wins, whatever its case",
+       R"({"data":[{"currencyENName":"A","CurrencyENName":"B"}]})",
        {named("B")}},
       {"unknown keys ignored at every level",
        R"({"code":0,"extra":{"data":[1,2]},"data":[{"currencyENName":"USD","x":[{"y":null}],"z":true}]})",
        {named("USD")}},
       {"null text counts as absent", R"({"data":[{"currencyENName":null}]})", {{}}},
       {"missing keys leave texts empty", R"({"data":[{"currencyENName":"USD"}]})", {named("USD")}},
-      {"escapes decoded", R"({"data":[{"currencyENName":"U\"S\\D\u00e9\ud83d\ude00"}]})",
+      {"escapes decoded",
+       R"({"data":[{"currencyENName":"U\"S\\D\u00e9\ud83d\ude00"}]})",
        {named("U\"S\\D\u00e9\U0001F600")}},
       {"code negative zero is zero", R"({"code":-0})", {}},
       {"code null counts as absent", R"({"code":null})", {}},
-      {"invalid UTF-8 in a string stands for U+FFFD", "{\"data\":[{\"currencyENName\":\"U\xffSD\"}]}",
+      {"invalid UTF-8 in a string stands for U+FFFD",
+       "{\"data\":[{\"currencyENName\":\"U\xffSD\"}]}",
        {named("U\uFFFDSD")}},
   };
   for (const DecodeCase& c : cases) {
@@ -89,21 +97,32 @@ void expectErrors(std::span<const FailCase> cases) {
 
 TEST(DecodeLatest, RefusedBodiesNameTheCause) {
   const FailCase cases[] = {
-      {"type error at the top", "[]", "json: cannot decode array into the answer: want an object or null"},
-      {"string at the top", R"("x")", "json: cannot decode string into the answer: want an object or null"},
-      {"code as a string", R"({"code":"0","data":[]})", R"(json: cannot decode string into "code": want an integer within 64 bits)"},
-      {"code with a fraction", R"({"code":0.5})", R"(json: cannot decode number 0.5 into "code": want an integer within 64 bits)"},
-      {"code 1.0 is no integer", R"({"code":1.0})", R"(json: cannot decode number 1.0 into "code": want an integer within 64 bits)"},
-      {"code with an exponent", R"({"code":1e2})", R"(json: cannot decode number 1e2 into "code": want an integer within 64 bits)"},
+      {"type error at the top", "[]",
+       "json: cannot decode array into the answer: want an object or null"},
+      {"string at the top", R"("x")",
+       "json: cannot decode string into the answer: want an object or null"},
+      {"code as a string", R"({"code":"0","data":[]})",
+       R"(json: cannot decode string into "code": want an integer within 64 bits)"},
+      {"code with a fraction", R"({"code":0.5})",
+       R"(json: cannot decode number 0.5 into "code": want an integer within 64 bits)"},
+      {"code 1.0 is no integer", R"({"code":1.0})",
+       R"(json: cannot decode number 1.0 into "code": want an integer within 64 bits)"},
+      {"code with an exponent", R"({"code":1e2})",
+       R"(json: cannot decode number 1e2 into "code": want an integer within 64 bits)"},
       {"code above int64", R"({"code":9223372036854775808})",
        R"(json: cannot decode number 9223372036854775808 into "code": want an integer within 64 bits)"},
       {"code below int64", R"({"code":-9223372036854775809})",
        R"(json: cannot decode number -9223372036854775809 into "code": want an integer within 64 bits)"},
-      {"code as boolean", R"({"code":false})", R"(json: cannot decode boolean into "code": want an integer within 64 bits)"},
-      {"message as number", R"({"message":5})", R"(json: cannot decode number 5 into "message": want a string or null)"},
-      {"data as object", R"({"data":{}})", R"(json: cannot decode object into "data": want an array or null)"},
-      {"data as string", R"({"data":"x"})", R"(json: cannot decode string into "data": want an array or null)"},
-      {"data element as number", R"({"data":[{},-7]})", R"(json: cannot decode number -7 into "data[1]": want an object or null)"},
+      {"code as boolean", R"({"code":false})",
+       R"(json: cannot decode boolean into "code": want an integer within 64 bits)"},
+      {"message as number", R"({"message":5})",
+       R"(json: cannot decode number 5 into "message": want a string or null)"},
+      {"data as object", R"({"data":{}})",
+       R"(json: cannot decode object into "data": want an array or null)"},
+      {"data as string", R"({"data":"x"})",
+       R"(json: cannot decode string into "data": want an array or null)"},
+      {"data element as number", R"({"data":[{},-7]})",
+       R"(json: cannot decode number -7 into "data[1]": want an object or null)"},
       {"rate as a number", R"({"data":[{},{"foreignBuy":711.29}]})",
        R"(json: cannot decode number 711.29 into "data[1].foreignBuy": want a string or null)"},
       {"rate as an array, key as written", R"({"data":[{"FOREIGNSELL":[]}]})",
@@ -125,7 +144,8 @@ TEST(DecodeLatest, SyntaxErrorsComeFromTheJsonReaderAndWinOverTypeErrors) {
       {"type error before a syntax error", R"({"code":"x",})", "line 1, column 13"},
       {"raw control in a string", "{\"message\":\"a\x01\"}", "control character"},
       // The JSON reader would take a NUL for the end of its input.
-      {"NUL after the value", std::string("null\0\0", 6), "line 1, column 5: invalid character NUL"},
+      {"NUL after the value", std::string("null\0\0", 6),
+       "line 1, column 5: invalid character NUL"},
       {"NUL inside a string", std::string("{\"message\":\"a\0b\"}", 17), "invalid character NUL"},
   };
   for (const FailCase& c : cases) {
@@ -213,7 +233,8 @@ TEST(DecodeLatest, RecordsUpToTheLimit) {
 }
 
 TEST(DecodeLatestBody, FillsTheEnvelope) {
-  auto got = DecodeLatestBody(R"({"Message":"m","code":42,"data":[null],"data":[{"currencyENName":"X"}]})");
+  auto got = DecodeLatestBody(
+      R"({"Message":"m","code":42,"data":[null],"data":[{"currencyENName":"X"}]})");
   ASSERT_TRUE(got.has_value()) << got.error().message;
   // A repeated "data" replaces the earlier list instead of adding to it.
   EXPECT_EQ(*got, (GetLatestBody{42, "m", {named("X")}}));

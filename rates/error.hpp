@@ -1,7 +1,8 @@
 #pragma once
 // The one error type of the rate service client: the text the failure line
 // shows after its fixed lead-in, e.g.
-//   Post "https://papi.icbc.com.cn/exchanges/ns/getLatest": Could not resolve host: papi.icbc.com.cn
+//   Post "https://papi.icbc.com.cn/exchanges/ns/getLatest": Could not resolve host:
+//   papi.icbc.com.cn
 
 #include <string>
 

@@ -45,9 +45,9 @@ struct GetLatestData {
 
 // The answer's envelope.
 struct GetLatestBody {
-  std::int64_t Code = 0;             // "code": 0 means success
-  std::string Message;               // "message"
-  std::vector<GetLatestData> Data;   // "data", in answer order
+  std::int64_t Code = 0;            // "code": 0 means success
+  std::string Message;              // "message"
+  std::vector<GetLatestData> Data;  // "data", in answer order
 
   bool operator==(const GetLatestBody&) const = default;
 };

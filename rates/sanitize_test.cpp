@@ -31,11 +31,19 @@ TEST(NeutralizeControls, ReplacesEveryTerminalControl) {
       {"lone CR never stays", "a\rb", "a" + fffd + "b", "a" + fffd + "b"},
       {"CR at the very end", "a\r", "a" + fffd, "a" + fffd},
       {"CR CR LF keeps only the last", "\r\r\n", fffd + "\r\n", replacements(2) + "\n"},
-      {"NUL, BEL, BS, VT, FF, US", std::string("\0\a\b\v\f\x1f", 6), replacements(6), replacements(6)},
+      {"NUL, BEL, BS, VT, FF, US", std::string("\0\a\b\v\f\x1f", 6), replacements(6),
+       replacements(6)},
       {"DEL", "a\x7f", "a" + fffd, "a" + fffd},
-      {"C1 CSI as UTF-8", "\xc2\x9b" "31m", fffd + "31m", fffd + "31m"},
-      {"C1 edges", "\xc2\x80\xc2\x9f\xc2\xa0", replacements(2) + "\xc2\xa0", replacements(2) + "\xc2\xa0"},
-      {"stray 8-bit C1 byte", "a\x9b" "b", "a" + fffd + "b", "a" + fffd + "b"},
+      {"C1 CSI as UTF-8",
+       "\xc2\x9b"
+       "31m",
+       fffd + "31m", fffd + "31m"},
+      {"C1 edges", "\xc2\x80\xc2\x9f\xc2\xa0", replacements(2) + "\xc2\xa0",
+       replacements(2) + "\xc2\xa0"},
+      {"stray 8-bit C1 byte",
+       "a\x9b"
+       "b",
+       "a" + fffd + "b", "a" + fffd + "b"},
       {"other invalid UTF-8 passes", "a\xff\xc3", "a\xff\xc3", "a\xff\xc3"},
       {"empty", "", "", ""},
       // Bidirectional-text controls, each as UTF-8, and their neighbours.

@@ -87,9 +87,11 @@ struct ChildOptions {
 };
 
 // Runs argv[0] (a path) to its end, collecting both output streams.
-inline ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options = {}) {
+inline ChildResult runChild(const std::vector<std::string>& argv,
+                            const ChildOptions& options = {}) {
   int outPipe[2], errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -101,7 +103,8 @@ inline ChildResult runChild(const std::vector<std::string>& argv, const ChildOpt
   for (const std::string& e : options.env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -125,7 +128,8 @@ inline ChildResult runChild(const std::vector<std::string>& argv, const ChildOpt
       char buf[4096];
       const ssize_t n = read(fds[i].fd, buf, sizeof buf);
       if (n > 0) {
-        (fds[i].fd == errPipe[0] ? result.err : result.out).append(buf, static_cast<std::size_t>(n));
+        (fds[i].fd == errPipe[0] ? result.err : result.out)
+            .append(buf, static_cast<std::size_t>(n));
         ++i;
       } else {
         close(fds[i].fd);
@@ -151,7 +155,8 @@ class TestServer {
   explicit TestServer(const std::string& cert = "localhost", const std::string& record = "",
                       const std::string& answer = "", const std::vector<std::string>& flags = {}) {
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe failed");
     // The system's interpreter when there is one: wrappers found first on
     // PATH (pyenv shims) can take a second or more just to start.
     const bool system = std::filesystem::exists("/usr/bin/python3");
@@ -173,7 +178,8 @@ class TestServer {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    const int spawned =
+        posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -182,7 +188,8 @@ class TestServer {
     char c = 0;
     while (spawned == 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
     close(out[0]);
-    if (spawned != 0 || !line.starts_with("PORT ")) throw std::runtime_error("test server did not start");
+    if (spawned != 0 || !line.starts_with("PORT "))
+      throw std::runtime_error("test server did not start");
     port_ = std::stoi(line.substr(5));
   }
   ~TestServer() {

@@ -92,7 +92,8 @@ bool readElement(std::string_view& in, Element& out) {
     const std::size_t octets = length & 0x7F;
     if (octets == 0 || octets > 4 || in.size() < 2 + octets) return false;
     length = 0;
-    for (std::size_t i = 0; i < octets; ++i) length = (length << 8) | static_cast<unsigned char>(in[2 + i]);
+    for (std::size_t i = 0; i < octets; ++i)
+      length = (length << 8) | static_cast<unsigned char>(in[2 + i]);
     header += octets;
   }
   if (in.size() - header < length) return false;
@@ -116,14 +117,16 @@ std::optional<std::string> looseName(std::string_view der) {
       Element attribute, type, value;
       if (!readElement(attributes, attribute) || attribute.tag != 0x30) return std::nullopt;
       std::string_view fields = attribute.content;
-      if (!readElement(fields, type) || type.tag != 0x06 || !readElement(fields, value)) return std::nullopt;
+      if (!readElement(fields, type) || type.tag != 0x06 || !readElement(fields, value))
+        return std::nullopt;
       // Characters are 2 bytes wide in a BMPString, 4 in a UniversalString.
       const std::size_t width = value.tag == 0x1E ? 2 : value.tag == 0x1C ? 4 : 1;
       std::string item(1, static_cast<char>(type.content.size()));
       item += type.content;
       for (std::size_t at = 0; at + width <= value.content.size(); at += width) {
         std::uint32_t c = 0;
-        for (std::size_t i = 0; i < width; ++i) c = (c << 8) | static_cast<unsigned char>(value.content[at + i]);
+        for (std::size_t i = 0; i < width; ++i)
+          c = (c << 8) | static_cast<unsigned char>(value.content[at + i]);
         if (c >= 0x80 || c == ' ' || (c >= '\t' && c <= '\r')) continue;
         item += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       }
@@ -134,8 +137,8 @@ std::optional<std::string> looseName(std::string_view der) {
   std::string key;
   for (const std::string& item : items) {
     const auto size = static_cast<std::uint32_t>(item.size());
-    key.append({static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
-                static_cast<char>(size)});
+    key.append({static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                static_cast<char>(size >> 8), static_cast<char>(size)});
     key += item;
   }
   return key;
@@ -143,8 +146,8 @@ std::optional<std::string> looseName(std::string_view der) {
 
 namespace {
 
-X509_LOOKUP_METHOD* poolLookupMethod(int (*bySubject)(X509_LOOKUP*, X509_LOOKUP_TYPE, const X509_NAME*,
-                                                      X509_OBJECT*)) {
+X509_LOOKUP_METHOD* poolLookupMethod(int (*bySubject)(X509_LOOKUP*, X509_LOOKUP_TYPE,
+                                                      const X509_NAME*, X509_OBJECT*)) {
   static X509_LOOKUP_METHOD* method = [&] {
     X509_LOOKUP_METHOD* m = X509_LOOKUP_meth_new("valquin trust pool");
     if (m != nullptr) X509_LOOKUP_meth_set_get_by_subject(m, bySubject);
@@ -257,8 +260,8 @@ const X509_NAME* TrustPool::subjectName(Entry& e) {
 
 std::size_t TrustPool::parseAll() {
   const std::lock_guard lock(parsing_);
-  return static_cast<std::size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [&](Entry& e) { return certificate(e) != nullptr; }));
+  return static_cast<std::size_t>(std::count_if(
+      entries_.begin(), entries_.end(), [&](Entry& e) { return certificate(e) != nullptr; }));
 }
 
 X509* TrustPool::provide(X509_STORE* store, const X509_NAME* name) {

@@ -64,12 +64,14 @@ class TrustPool {
   struct Entry {
     std::string der;
     std::size_t subjectOffset = 0, subjectLength = 0;
-    X509* cert = nullptr;        // parsed on first request
+    X509* cert = nullptr;  // parsed on first request
     bool certFailed = false;
-    X509_NAME* name = nullptr;   // the subject alone, parsed for loose matches
+    X509_NAME* name = nullptr;  // the subject alone, parsed for loose matches
     bool nameFailed = false;
     std::optional<std::string> loose;  // looseName(subject)
-    std::string_view subject() const { return std::string_view(der).substr(subjectOffset, subjectLength); }
+    std::string_view subject() const {
+      return std::string_view(der).substr(subjectOffset, subjectLength);
+    }
   };
 
   X509* certificate(Entry& e);

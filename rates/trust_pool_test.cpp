@@ -64,7 +64,8 @@ std::string verify(TrustPool& pool, X509* leaf) {
   X509_STORE_CTX* ctx = X509_STORE_CTX_new();
   X509_STORE_CTX_init(ctx, store, leaf, nullptr);
   const int ok = X509_verify_cert(ctx);
-  std::string result = ok == 1 ? "ok" : X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx));
+  std::string result =
+      ok == 1 ? "ok" : X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx));
   X509_STORE_CTX_free(ctx);
   X509_STORE_free(store);
   return result;
@@ -90,24 +91,37 @@ TEST(CertificateBlocks, TakesOnlyPlainCertificateBlocks) {
        "##\n## Bundle of CA Root Certificates\n##\n\nValquin Test CA\n===============\n" + caPem +
            "\nlocalhost\n=========\n" + localhostPem,
        {ca, leaf}},
-      {"CRLF line ends and trailing blanks", [&] {
+      {"CRLF line ends and trailing blanks",
+       [&] {
          std::string crlf;
          for (char c : caPem) crlf += c == '\n' ? std::string(" \r\n") : std::string(1, c);
          return crlf;
        }(),
        {ca}},
       {"header lines make a block skipped",
-       "-----BEGIN CERTIFICATE-----\nProc-Type: 4,ENCRYPTED\n\n" + body + "-----END CERTIFICATE-----\n" + localhostPem,
+       "-----BEGIN CERTIFICATE-----\nProc-Type: 4,ENCRYPTED\n\n" + body +
+           "-----END CERTIFICATE-----\n" + localhostPem,
        {leaf}},
-      {"other types skipped", block("TRUSTED CERTIFICATE", body) + block("PRIVATE KEY", body) + localhostPem, {leaf}},
+      {"other types skipped",
+       block("TRUSTED CERTIFICATE", body) + block("PRIVATE KEY", body) + localhostPem,
+       {leaf}},
       {"bad Base64 skipped", block("CERTIFICATE", "MII!" + body) + localhostPem, {leaf}},
-      {"missing padding skipped", block("CERTIFICATE", body.substr(0, body.size() - 2) + "\n") + localhostPem, {leaf}},
+      {"missing padding skipped",
+       block("CERTIFICATE", body.substr(0, body.size() - 2) + "\n") + localhostPem,
+       {leaf}},
       {"mismatched END skipped, walk goes on",
-       "-----BEGIN CERTIFICATE-----\n" + body + "-----END X509 CRL-----\n" + localhostPem, {leaf}},
+       "-----BEGIN CERTIFICATE-----\n" + body + "-----END X509 CRL-----\n" + localhostPem,
+       {leaf}},
       {"BEGIN must start a line", "x" + caPem + localhostPem, {leaf}},
-      {"END must start a line", "-----BEGIN CERTIFICATE-----\n" + body + "x-----END CERTIFICATE-----\n", {}},
-      {"unterminated block, then a good one", "-----BEGIN CERTIFICATE-----\n" + body + localhostPem, {leaf}},
-      {"a block's body can be empty", block("CERTIFICATE", "") + block("CERTIFICATE", leafBody), {"", leaf}},
+      {"END must start a line",
+       "-----BEGIN CERTIFICATE-----\n" + body + "x-----END CERTIFICATE-----\n",
+       {}},
+      {"unterminated block, then a good one",
+       "-----BEGIN CERTIFICATE-----\n" + body + localhostPem,
+       {leaf}},
+      {"a block's body can be empty",
+       block("CERTIFICATE", "") + block("CERTIFICATE", leafBody),
+       {"", leaf}},
       {"no PEM at all", "just text\n", {}},
   };
   for (const Case& c : cases) {
@@ -126,7 +140,8 @@ TEST(CertificateSubject, IsTheSubjectElementOfTheDer) {
     EXPECT_EQ(certificateSubject(derOf(cert.get())), want);
   }
   const std::string der = derOf(parsePem(caPem).get());
-  for (const std::string& bad : {std::string(), std::string("hello"), der.substr(0, 40), "\x02" + der.substr(1)}) {
+  for (const std::string& bad :
+       {std::string(), std::string("hello"), der.substr(0, 40), "\x02" + der.substr(1)}) {
     EXPECT_EQ(certificateSubject(bad), "");
   }
 }
@@ -148,13 +163,14 @@ TEST(TrustPool, SkipsDuplicatesAndBlocksThatDoNotParse) {
   (void)BIO_flush(b64);
   char* data = nullptr;
   const long n = BIO_get_mem_data(mem, &data);
-  const std::string trailing = "-----BEGIN CERTIFICATE-----\n" + std::string(data, static_cast<std::size_t>(n)) +
+  const std::string trailing = "-----BEGIN CERTIFICATE-----\n" +
+                               std::string(data, static_cast<std::size_t>(n)) +
                                "-----END CERTIFICATE-----\n";
   BIO_free_all(b64);
 
   TrustPool pool(caPem + caPem + trailing + localhostPem + caPem);
-  EXPECT_EQ(pool.indexed(), 3u);    // ca, the broken copy, localhost
-  EXPECT_EQ(pool.parseAll(), 2u);   // the broken copy never becomes a root
+  EXPECT_EQ(pool.indexed(), 3u);   // ca, the broken copy, localhost
+  EXPECT_EQ(pool.parseAll(), 2u);  // the broken copy never becomes a root
 }
 
 TEST(TrustPool, VerifiesAgainstItsRootsOnly) {
@@ -173,7 +189,8 @@ TEST(TrustPool, VerifiesAgainstItsRootsOnly) {
       {"public roots only", bundle, leaf.get(), "unable to get local issuer certificate"},
       {"empty pool", "", leaf.get(), "unable to get local issuer certificate"},
       {"self-signed, not in the pool", caPem, selfSigned.get(), "self-signed certificate"},
-      {"self-signed, in the pool", readFile(certsDir() + "/selfsigned.pem"), selfSigned.get(), "ok"},
+      {"self-signed, in the pool", readFile(certsDir() + "/selfsigned.pem"), selfSigned.get(),
+       "ok"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,8 +237,10 @@ TEST(TrustPool, FindsRootsWhoseSubjectIsSpelledDifferently) {
   ASSERT_NE(key, nullptr);
   const auto makeName = [](int type, const char* cn) {
     X509_NAME* name = X509_NAME_new();
-    X509_NAME_add_entry_by_txt(name, "O", type, reinterpret_cast<const unsigned char*>("Valquin Tests"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", type, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", type,
+                               reinterpret_cast<const unsigned char*>("Valquin Tests"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", type, reinterpret_cast<const unsigned char*>(cn), -1, -1,
+                               0);
     return name;
   };
   const auto makeCert = [&](X509_NAME* subject, X509_NAME* issuer, bool ca) {
@@ -234,7 +253,8 @@ TEST(TrustPool, FindsRootsWhoseSubjectIsSpelledDifferently) {
     X509_set_issuer_name(cert.get(), issuer);
     X509_set_pubkey(cert.get(), key);
     if (ca) {
-      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, nullptr, NID_basic_constraints, "critical,CA:TRUE");
+      X509_EXTENSION* ext =
+          X509V3_EXT_conf_nid(nullptr, nullptr, NID_basic_constraints, "critical,CA:TRUE");
       X509_add_ext(cert.get(), ext, -1);
       X509_EXTENSION_free(ext);
     }

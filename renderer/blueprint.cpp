@@ -97,9 +97,12 @@ int columnCount(const table::WidthMap& widths) {
 
 std::string_view sectionDefault(Position p) {
   switch (p) {
-    case Position::Header: return table::AlignCenter;
-    case Position::Footer: return table::AlignRight;
-    case Position::Row: break;
+    case Position::Header:
+      return table::AlignCenter;
+    case Position::Footer:
+      return table::AlignRight;
+    case Position::Row:
+      break;
   }
   return table::AlignLeft;
 }
@@ -258,12 +261,19 @@ std::string formatCell(std::string_view text, int width, std::string_view align,
 
 table::Rendition defaultBlueprint() {
   table::Rendition r;
-  r.Borders = {.Left = State::On, .Right = State::On, .Top = State::On, .Bottom = State::On,
+  r.Borders = {.Left = State::On,
+               .Right = State::On,
+               .Top = State::On,
+               .Bottom = State::On,
                .Overwrite = false};
   r.Symbols = table::NewSymbols(2);
-  r.Settings.Separators = {.ShowHeader = State::On, .ShowFooter = State::On,
-                           .BetweenRows = State::Off, .BetweenColumns = State::On};
-  r.Settings.Lines = {.ShowTop = State::On, .ShowBottom = State::On, .ShowHeaderLine = State::On,
+  r.Settings.Separators = {.ShowHeader = State::On,
+                           .ShowFooter = State::On,
+                           .BetweenRows = State::Off,
+                           .BetweenColumns = State::On};
+  r.Settings.Lines = {.ShowTop = State::On,
+                      .ShowBottom = State::On,
+                      .ShowHeaderLine = State::On,
                       .ShowFooterLine = State::On};
   r.Settings.CompactMode = State::Off;
   r.Streaming = true;
@@ -300,7 +310,9 @@ table::Rendition mergeSettings(table::Rendition base, const table::Rendition& in
 
 }  // namespace
 
-std::shared_ptr<Blueprint> NewBlueprint() { return std::make_shared<Blueprint>(defaultBlueprint()); }
+std::shared_ptr<Blueprint> NewBlueprint() {
+  return std::make_shared<Blueprint>(defaultBlueprint());
+}
 
 std::shared_ptr<Blueprint> NewBlueprint(const table::Rendition& settings) {
   return std::make_shared<Blueprint>(mergeSettings(defaultBlueprint(), settings));

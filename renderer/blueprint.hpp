@@ -46,8 +46,10 @@ class Blueprint final : public table::Renderer {
 
   table::Status Close() override;
   table::Rendition Config() const override;
-  void Footer(const std::vector<std::vector<std::string>>& lines, const table::Formatting& fm) override;
-  void Header(const std::vector<std::vector<std::string>>& lines, const table::Formatting& fm) override;
+  void Footer(const std::vector<std::vector<std::string>>& lines,
+              const table::Formatting& fm) override;
+  void Header(const std::vector<std::vector<std::string>>& lines,
+              const table::Formatting& fm) override;
   void Line(const table::Formatting& fm) override;
   void Logger(table::LoggerPtr logger) override;
   void Row(const std::vector<std::string>& line, const table::Formatting& fm) override;
@@ -60,10 +62,10 @@ class Blueprint final : public table::Renderer {
   table::Rendition config_;
   table::LoggerPtr logger_;
   table::WriterPtr w_;
-  std::string line_;       // reused between calls: one allocation for the whole render
+  std::string line_;        // reused between calls: one allocation for the whole render
   std::vector<int> drawn_;  // a rule's drawn columns, reused likewise
-  Tint color_;             // ordinary rule glyphs (no colours in Valquin)
-  Tint mergedColor_;       // the column glyph where a merged cell runs through a rule
+  Tint color_;              // ordinary rule glyphs (no colours in Valquin)
+  Tint mergedColor_;        // the column glyph where a merged cell runs through a rule
 };
 
 // The settings every Blueprint starts from.
@@ -74,8 +76,8 @@ table::Rendition defaultBlueprint();
 std::shared_ptr<Blueprint> NewBlueprint();
 std::shared_ptr<Blueprint> NewBlueprint(const table::Rendition& settings);
 template <class... Rest>
-  requires(sizeof...(Rest) >= 1 && (std::is_same_v<Rest, table::Rendition> && ...))
-std::shared_ptr<Blueprint> NewBlueprint(const table::Rendition& settings, const Rest&...) {
+requires(sizeof...(Rest) >= 1 && (std::is_same_v<Rest, table::Rendition> && ...))
+    std::shared_ptr<Blueprint> NewBlueprint(const table::Rendition& settings, const Rest&...) {
   return NewBlueprint(settings);
 }
 
@@ -83,7 +85,8 @@ std::shared_ptr<Blueprint> NewBlueprint(const table::Rendition& settings, const 
 // missing cell, whatever its own width.
 std::string PadRight(std::string_view text, std::string_view pad, int width);
 std::string PadLeft(std::string_view text, std::string_view pad, int width);
-std::string PadCenter(std::string_view text, std::string_view pad, int width);  // odd cell to the left
+std::string PadCenter(std::string_view text, std::string_view pad,
+                      int width);  // odd cell to the left
 std::string Pad(std::string_view text, std::string_view pad, int width, std::string_view align);
 
 }  // namespace valquin::renderer

@@ -193,17 +193,24 @@ TEST_F(BlueprintTest, ContentLines) {
       {"missing cell is blank", {3, 4}, {cell("a")}, "| a |    |\n"},
       {"first column of width 0 left out", {0, 3}, {cell("zz"), cell("b")}, "| b |\n"},
       {"last column of width 0 left out", {3, 0}, {cell("a"), cell("zz")}, "| a |\n"},
-      {"column of width 0 between vanishes", {3, 0, 3}, {cell("a"), cell("zz"), cell("c")},
+      {"column of width 0 between vanishes",
+       {3, 0, 3},
+       {cell("a"), cell("zz"), cell("c")},
        "| a | c |\n"},
       {"no widths: just the borders", {}, {cell("a")}, "||\n"},
       {"unknown alignment placed left", {5}, {cell("x", "middle")}, "| x   |\n"},
       {"none placed left", {5}, {cell("x", "none")}, "| x   |\n"},
       {"body default for an unset alignment is left", {5}, {cell("x", "")}, "| x   |\n"},
-      {"text of a cell merged from above is blank", {3, 3}, {mergedBelow(cell("a")), cell("b")},
+      {"text of a cell merged from above is blank",
+       {3, 3},
+       {mergedBelow(cell("a")), cell("b")},
        "|   | b |\n"},
-      {"horizontal block spans widths and the separator", {3, 3, 3},
-       {starting(cell("ab"), 2), inside(cell("ab"), true), cell("c")}, "| ab    | c |\n"},
-      {"none in a block after a total goes right", {7, 4, 4, 4},
+      {"horizontal block spans widths and the separator",
+       {3, 3, 3},
+       {starting(cell("ab"), 2), inside(cell("ab"), true), cell("c")},
+       "| ab    | c |\n"},
+      {"none in a block after a total goes right",
+       {7, 4, 4, 4},
        {cell("TOTAL"), starting(cell("9", "none"), 2), inside(cell("9", "none"), true), cell("z")},
        "| TOTAL |       9 | z  |\n"},
   };
@@ -261,10 +268,11 @@ TEST_F(BlueprintTest, BordersAndSeparatorsOff) {
 }
 
 TEST_F(BlueprintTest, RulesKeepTheWidthOfContentLines) {
-  auto dashed = std::make_shared<table::Glyphs>(
-      table::StyleName("dashed"), "┄┄", "|", "+",
-      std::array<std::array<std::string, 3>, 3>{{{"+", "+", "+"}, {"+", "+", "+"}, {"+", "+", "+"}}},
-      "+", "+", "+");
+  auto dashed =
+      std::make_shared<table::Glyphs>(table::StyleName("dashed"), "┄┄", "|", "+",
+                                      std::array<std::array<std::string, 3>, 3>{
+                                          {{"+", "+", "+"}, {"+", "+", "+"}, {"+", "+", "+"}}},
+                                      "+", "+", "+");
   table::Rendition noBorders;
   noBorders.Borders.Left = State::Off;
   noBorders.Borders.Right = State::Off;

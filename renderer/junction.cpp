@@ -135,18 +135,30 @@ Glyph Junction::JunctionRole(int left, int right) const {
 std::string_view Junction::Text(Glyph role) const noexcept {
   const table::Symbols& s = *symbols_;
   switch (role) {
-    case Glyph::None: return {};
-    case Glyph::Row: return s.Row();
-    case Glyph::Column: return s.Column();
-    case Glyph::Center: return s.Center();
-    case Glyph::TopLeft: return s.TopLeft();
-    case Glyph::TopMid: return s.TopMid();
-    case Glyph::TopRight: return s.TopRight();
-    case Glyph::MidLeft: return s.MidLeft();
-    case Glyph::MidRight: return s.MidRight();
-    case Glyph::BottomLeft: return s.BottomLeft();
-    case Glyph::BottomMid: return s.BottomMid();
-    case Glyph::BottomRight: return s.BottomRight();
+    case Glyph::None:
+      return {};
+    case Glyph::Row:
+      return s.Row();
+    case Glyph::Column:
+      return s.Column();
+    case Glyph::Center:
+      return s.Center();
+    case Glyph::TopLeft:
+      return s.TopLeft();
+    case Glyph::TopMid:
+      return s.TopMid();
+    case Glyph::TopRight:
+      return s.TopRight();
+    case Glyph::MidLeft:
+      return s.MidLeft();
+    case Glyph::MidRight:
+      return s.MidRight();
+    case Glyph::BottomLeft:
+      return s.BottomLeft();
+    case Glyph::BottomMid:
+      return s.BottomMid();
+    case Glyph::BottomRight:
+      return s.BottomRight();
   }
   return {};
 }

@@ -11,9 +11,9 @@
 // its segment is blank and the borders become the column glyph. Horizontal
 // blocks above or below turn junctions into plain rule glyphs or tees.
 //
-//   table::Formatting fm;  fm.Level = table::Level::Body;  fm.Row.Location = table::Location::Middle;
-//   Junction j(*table::NewSymbols(2), fm);
-//   j.RenderLeft() == "├";  j.RenderJunction(0, 1) == "┼";  j.RenderRight(1) == "┤"
+//   table::Formatting fm;  fm.Level = table::Level::Body;  fm.Row.Location =
+//   table::Location::Middle; Junction j(*table::NewSymbols(2), fm); j.RenderLeft() == "├";
+//   j.RenderJunction(0, 1) == "┼";  j.RenderRight(1) == "┤"
 //
 // A Junction refers to the Formatting and the glyph set it was made with; both
 // must outlive it (it lives for one rule).
@@ -30,10 +30,18 @@ namespace valquin::renderer {
 
 // The role of a glyph in a rule; None is the blank segment of an interrupted rule.
 enum class Glyph {
-  None, Row, Column, Center,
-  TopLeft, TopMid, TopRight,
-  MidLeft, MidRight,
-  BottomLeft, BottomMid, BottomRight,
+  None,
+  Row,
+  Column,
+  Center,
+  TopLeft,
+  TopMid,
+  TopRight,
+  MidLeft,
+  MidRight,
+  BottomLeft,
+  BottomMid,
+  BottomRight,
 };
 inline constexpr int kGlyphCount = static_cast<int>(Glyph::BottomRight) + 1;
 

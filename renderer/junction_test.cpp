@@ -25,14 +25,29 @@ CellContext make(Cell kind) {
   CellContext c;
   c.Data = "x";
   switch (kind) {
-    case Cell::Plain: break;
-    case Cell::HStart: c.Merge.Horizontal = block(2, true, false); break;
-    case Cell::HMid: c.Merge.Horizontal = block(0, false, false); break;
-    case Cell::HEnd: c.Merge.Horizontal = block(0, false, true); break;
-    case Cell::VStart: c.Merge.Vertical = block(2, true, false); break;
-    case Cell::VMid: c.Merge.Vertical = block(0, false, false); break;
-    case Cell::VEnd: c.Merge.Vertical = block(0, false, true); break;
-    case Cell::HierMid: c.Merge.Hierarchical = block(0, false, false); break;
+    case Cell::Plain:
+      break;
+    case Cell::HStart:
+      c.Merge.Horizontal = block(2, true, false);
+      break;
+    case Cell::HMid:
+      c.Merge.Horizontal = block(0, false, false);
+      break;
+    case Cell::HEnd:
+      c.Merge.Horizontal = block(0, false, true);
+      break;
+    case Cell::VStart:
+      c.Merge.Vertical = block(2, true, false);
+      break;
+    case Cell::VMid:
+      c.Merge.Vertical = block(0, false, false);
+      break;
+    case Cell::VEnd:
+      c.Merge.Vertical = block(0, false, true);
+      break;
+    case Cell::HierMid:
+      c.Merge.Hierarchical = block(0, false, false);
+      break;
   }
   return c;
 }
@@ -42,10 +57,14 @@ enum class Kind { Top, Middle, Bottom, Footer };
 Formatting ruleOf(Kind kind) {
   const std::vector<int> widths = {3, 3};
   switch (kind) {
-    case Kind::Top: return topRule(widths);
-    case Kind::Bottom: return bottomRule(widths);
-    case Kind::Footer: return ruleLine(Position::Row, Location::Middle, Level::Footer, widths);
-    case Kind::Middle: break;
+    case Kind::Top:
+      return topRule(widths);
+    case Kind::Bottom:
+      return bottomRule(widths);
+    case Kind::Footer:
+      return ruleLine(Position::Row, Location::Middle, Level::Footer, widths);
+    case Kind::Middle:
+      break;
   }
   return middleRule(widths);
 }
@@ -59,7 +78,8 @@ TEST_F(JunctionTest, RuleKinds) {
     bool hasFooter, previous;
     RuleKind want;
   } cases[] = {
-      {"header first", Level::Header, Location::First, Position::Header, false, false, RuleKind::Top},
+      {"header first", Level::Header, Location::First, Position::Header, false, false,
+       RuleKind::Top},
       {"body first, nothing above", Level::Body, Location::First, Position::Row, false, false,
        RuleKind::Top},
       {"body first, a line above", Level::Body, Location::First, Position::Row, false, true,
@@ -99,17 +119,20 @@ TEST_F(JunctionTest, GlyphChoiceWithMergedCells) {
   } cases[] = {
       // Without merges: corners and tees of the rule's kind.
       {"top", Kind::Top, Cell::Plain, Cell::Plain, Cell::Plain, Cell::Plain, "┬", "┌", "┐", "─"},
-      {"middle", Kind::Middle, Cell::Plain, Cell::Plain, Cell::Plain, Cell::Plain, "┼", "├", "┤", "─"},
-      {"bottom", Kind::Bottom, Cell::Plain, Cell::Plain, Cell::Plain, Cell::Plain, "┴", "└", "┘", "─"},
-      {"footer", Kind::Footer, Cell::Plain, Cell::Plain, Cell::Plain, Cell::Plain, "┼", "├", "┤", "─"},
+      {"middle", Kind::Middle, Cell::Plain, Cell::Plain, Cell::Plain, Cell::Plain, "┼", "├", "┤",
+       "─"},
+      {"bottom", Kind::Bottom, Cell::Plain, Cell::Plain, Cell::Plain, Cell::Plain, "┴", "└", "┘",
+       "─"},
+      {"footer", Kind::Footer, Cell::Plain, Cell::Plain, Cell::Plain, Cell::Plain, "┼", "├", "┤",
+       "─"},
       // A horizontal block below the top border hides its junction.
       {"top, block below", Kind::Top, Cell::Plain, Cell::Plain, Cell::HStart, Cell::HEnd, "─", "┌",
        "┐", "─"},
       {"top, block below ends here", Kind::Top, Cell::Plain, Cell::Plain, Cell::HEnd, Cell::Plain,
        "┬", "┌", "┐", "─"},
       // Vertical blocks running through a middle rule interrupt it.
-      {"middle, runs through both", Kind::Middle, Cell::VStart, Cell::VStart, Cell::VEnd, Cell::VEnd,
-       "│", "│", "│", ""},
+      {"middle, runs through both", Kind::Middle, Cell::VStart, Cell::VStart, Cell::VEnd,
+       Cell::VEnd, "│", "│", "│", ""},
       {"middle, runs through the left", Kind::Middle, Cell::VStart, Cell::Plain, Cell::VMid,
        Cell::Plain, "├", "│", "┤", ""},
       {"middle, runs through the right", Kind::Middle, Cell::Plain, Cell::VMid, Cell::Plain,

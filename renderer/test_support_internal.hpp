@@ -50,20 +50,23 @@ inline CellMap cellsOf(std::vector<CellContext> cells) {
 }
 
 // A content line of the given section.
-inline Formatting contentLine(Position pos, std::vector<CellContext> cells, const std::vector<int>& widths,
-                              Location loc = Location::Middle) {
+inline Formatting contentLine(Position pos, std::vector<CellContext> cells,
+                              const std::vector<int>& widths, Location loc = Location::Middle) {
   Formatting fm;
   fm.Row.Position = pos;
   fm.Row.Location = loc;
   fm.Row.Current = cellsOf(std::move(cells));
   fm.Row.Widths = widthsOf(widths);
   fm.NormalizedWidths = widthsOf(widths);
-  fm.Level = pos == Position::Header ? Level::Header : pos == Position::Row ? Level::Body : Level::Footer;
+  fm.Level = pos == Position::Header ? Level::Header
+             : pos == Position::Row  ? Level::Body
+                                     : Level::Footer;
   return fm;
 }
 
 // A rule as the render driver describes it: no cells unless a test adds them.
-inline Formatting ruleLine(Position pos, Location loc, Level level, const std::vector<int>& widths) {
+inline Formatting ruleLine(Position pos, Location loc, Level level,
+                           const std::vector<int>& widths) {
   Formatting fm;
   fm.Row.Position = pos;
   fm.Row.Location = loc;

@@ -45,6 +45,8 @@ void PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& 
   out.flush();
 }
 
-void PrintTable(const std::vector<rates::GetLatestData>& records) { PrintTable(records, std::cout); }
+void PrintTable(const std::vector<rates::GetLatestData>& records) {
+  PrintTable(records, std::cout);
+}
 
 }  // namespace valquin::sheet

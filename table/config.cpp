@@ -64,7 +64,8 @@ CellConfig mergeCellConfig(CellConfig dst, CellConfig src) {
   // ByRowIndex is never taken.
 
   if (src.Padding.Global.IsSet()) dst.Padding.Global = std::move(src.Padding.Global);
-  mergePerColumn(dst.Padding.PerColumn, src.Padding.PerColumn, [](const Padding& p) { return p.IsSet(); });
+  mergePerColumn(dst.Padding.PerColumn, src.Padding.PerColumn,
+                 [](const Padding& p) { return p.IsSet(); });
 
   auto present = [](const auto& fn) { return static_cast<bool>(fn); };
   if (src.Callbacks.Global) dst.Callbacks.Global = std::move(src.Callbacks.Global);

@@ -35,21 +35,22 @@ inline constexpr int MergeHorizontal = 2;
 inline constexpr int MergeHierarchical = 4;
 
 struct CellFormatting {
-  int AutoWrap = 0;   // WrapNone, WrapNormal, WrapTruncate or WrapBreak; other values act as WrapNone
+  int AutoWrap =
+      0;  // WrapNone, WrapNormal, WrapTruncate or WrapBreak; other values act as WrapNone
   State AutoFormat;   // on: header-style text formatting of the cell (HeaderFormat)
   int MergeMode = 0;  // legacy copy of CellMerging::Mode, used when that is 0
   Align Alignment;    // legacy section alignment; when not empty it beats CellAlignment::Global
 };
 
 struct CellPadding {
-  Padding Global;                // fill of every column
+  Padding Global;                  // fill of every column
   std::vector<Padding> PerColumn;  // by column index; an entry that IsSet() beats Global
 };
 
 // Called while a render runs: they must not change the table being rendered
 // (its rows are drawn from where they are stored, not from a copy).
 struct CellCallbacks {
-  std::function<void()> Global;                 // called before each header line
+  std::function<void()> Global;                  // called before each header line
   std::vector<std::function<void()>> PerColumn;  // by column index, after Global
 };
 
@@ -61,7 +62,7 @@ struct CellFilter {
 };
 
 struct CellAlignment {
-  Align Global;                 // the section's alignment
+  Align Global;                  // the section's alignment
   std::vector<Align> PerColumn;  // by column index; an empty entry leaves Global in force
 };
 
@@ -80,7 +81,7 @@ struct CellConfig {
   CellCallbacks Callbacks;
   CellFilter Filter;
   CellAlignment Alignment;
-  CellWidth ColMaxWidths;      // content width limits of this section
+  CellWidth ColMaxWidths;  // content width limits of this section
   CellMerging Merging;
   std::vector<Align> ColumnAligns;  // legacy: when not empty, used instead of Alignment.PerColumn
 };
@@ -100,7 +101,7 @@ struct Compact {
 };
 
 struct Struct {
-  State AutoHeader;               // on: the first record appended to an empty table gives the header
+  State AutoHeader;  // on: the first record appended to an empty table gives the header
   std::vector<std::string> Tags;  // field-tag keys looked up, in order, for a column name
 };
 

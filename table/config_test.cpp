@@ -66,8 +66,7 @@ struct MergeCase {
 
 TEST(Config, MergeConfigFieldByField) {
   const MergeCase cases[] = {
-      {"a zero record unsets the always-taken switches but keeps TrimLine",
-       [](Config&, Config&) {},
+      {"a zero record unsets the always-taken switches but keeps TrimLine", [](Config&, Config&) {},
        [](const Config& c) {
          EXPECT_EQ(c.Behavior.TrimSpace, State::Unset);
          EXPECT_EQ(c.Behavior.TrimTab, State::Unset);
@@ -81,8 +80,7 @@ TEST(Config, MergeConfigFieldByField) {
          EXPECT_EQ(c.Footer.Padding.Global, kSpaces);
          EXPECT_EQ(c.Behavior.Structs.Tags, (std::vector<std::string>{"json", "db"}));
        }},
-      {"TrimLine is never taken",
-       [](Config&, Config& s) { s.Behavior.TrimLine = State::Off; },
+      {"TrimLine is never taken", [](Config&, Config& s) { s.Behavior.TrimLine = State::Off; },
        [](const Config& c) { EXPECT_EQ(c.Behavior.TrimLine, State::On); }},
       {"switches set in the source are taken",
        [](Config&, Config& s) {
@@ -110,7 +108,9 @@ TEST(Config, MergeConfigFieldByField) {
          d.Widths.PerColumn = {{0, 4}, {1, 5}};
          s.Widths.PerColumn = {{1, 0}, {2, 7}};
        },
-       [](const Config& c) { EXPECT_EQ(c.Widths.PerColumn, (Mapper<int, int>{{0, 4}, {1, 5}, {2, 7}})); }},
+       [](const Config& c) {
+         EXPECT_EQ(c.Widths.PerColumn, (Mapper<int, int>{{0, 4}, {1, 5}, {2, 7}}));
+       }},
       {"Debug and Stream.Enable when either is set; StrictColumns always",
        [](Config& d, Config& s) {
          d.Debug = true;
@@ -131,9 +131,10 @@ TEST(Config, MergeConfigFieldByField) {
          EXPECT_EQ(c.Stream.Widths.Global, 0);
          EXPECT_EQ(c.Counter, nullptr);
        }},
-      {"Tags when not empty",
-       [](Config&, Config& s) { s.Behavior.Structs.Tags = {"csv"}; },
-       [](const Config& c) { EXPECT_EQ(c.Behavior.Structs.Tags, std::vector<std::string>{"csv"}); }},
+      {"Tags when not empty", [](Config&, Config& s) { s.Behavior.Structs.Tags = {"csv"}; },
+       [](const Config& c) {
+         EXPECT_EQ(c.Behavior.Structs.Tags, std::vector<std::string>{"csv"});
+       }},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -187,7 +188,9 @@ TEST(Config, MergeCellConfigFieldByField) {
          EXPECT_EQ(r.Formatting.MergeMode, MergeHorizontal);
        }},
       {"neither mode set keeps dst's",
-       [](CellConfig& dst, CellConfig&) { dst.Merging.Mode = dst.Formatting.MergeMode = MergeHierarchical; },
+       [](CellConfig& dst, CellConfig&) {
+         dst.Merging.Mode = dst.Formatting.MergeMode = MergeHierarchical;
+       },
        [](const CellConfig& r) { EXPECT_EQ(r.Merging.Mode, MergeHierarchical); }},
       {"ByColumnIndex replaced as a whole when present, false entries too; ByRowIndex never",
        [](CellConfig& dst, CellConfig& src) {
@@ -214,13 +217,17 @@ TEST(Config, MergeCellConfigFieldByField) {
          dst.Padding.PerColumn = {a, b};
          src.Padding.PerColumn = {none, c, d};
        },
-       [&](const CellConfig& r) { EXPECT_EQ(r.Padding.PerColumn, (std::vector<Padding>{a, c, d})); }},
+       [&](const CellConfig& r) {
+         EXPECT_EQ(r.Padding.PerColumn, (std::vector<Padding>{a, c, d}));
+       }},
       {"Padding.PerColumn never shortened",
        [&](CellConfig& dst, CellConfig& src) {
          dst.Padding.PerColumn = {a, b, c};
          src.Padding.PerColumn = {d};
        },
-       [&](const CellConfig& r) { EXPECT_EQ(r.Padding.PerColumn, (std::vector<Padding>{d, b, c})); }},
+       [&](const CellConfig& r) {
+         EXPECT_EQ(r.Padding.PerColumn, (std::vector<Padding>{d, b, c}));
+       }},
       {"Alignment.PerColumn and ColumnAligns: empty entries do not replace",
        [](CellConfig& dst, CellConfig& src) {
          dst.Alignment.PerColumn = {"left", "right"};
@@ -252,7 +259,9 @@ TEST(Config, MergeCellConfigFieldByField) {
          dst.ColMaxWidths = {8, {{0, 3}}};
          src.ColMaxWidths = {0, {{0, 0}, {1, 6}}};
        },
-       [](const CellConfig& r) { EXPECT_EQ(r.ColMaxWidths, (CellWidth{8, {{0, 3}, {1, 6}}})); }},
+       [](const CellConfig& r) {
+         EXPECT_EQ(r.ColMaxWidths, (CellWidth{8, {{0, 3}, {1, 6}}}));
+       }},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -302,9 +311,24 @@ TEST(Config, BuildAligns) {
     std::vector<Align> want;
   };
   const Case cases[] = {
-      {"legacy section alignment wins over Global", "right", "left", {}, {}, {"right", "right", "right"}},
-      {"per-column entries, empty ones fall back", "", "left", {"center", ""}, {}, {"center", "left", "left"}},
-      {"legacy ColumnAligns beat PerColumn", "", "left", {"center"}, {"", "right"}, {"left", "right", "left"}},
+      {"legacy section alignment wins over Global",
+       "right",
+       "left",
+       {},
+       {},
+       {"right", "right", "right"}},
+      {"per-column entries, empty ones fall back",
+       "",
+       "left",
+       {"center", ""},
+       {},
+       {"center", "left", "left"}},
+      {"legacy ColumnAligns beat PerColumn",
+       "",
+       "left",
+       {"center"},
+       {"", "right"},
+       {"left", "right", "left"}},
       {"nothing set gives empty alignments", "", "", {}, {}, {"", "", ""}},
   };
   std::ostringstream out;
@@ -337,7 +361,8 @@ TEST(Config, DebugTraceOnlyWhenAsked) {
   loud.Options(WithConfig(cfg));
   loud.Header("a");
   ASSERT_TRUE(loud.Render());
-  EXPECT_NE(loud.Trace().find("[table] DEBUG options applied: 1; width "), std::string::npos) << loud.Trace();
+  EXPECT_NE(loud.Trace().find("[table] DEBUG options applied: 1; width "), std::string::npos)
+      << loud.Trace();
   EXPECT_NE(loud.Trace().find("[table] DEBUG render done"), std::string::npos) << loud.Trace();
 }
 

@@ -133,7 +133,8 @@ void prepareFooter(renderContext& ctx, mergeContext& mc) {
     // merging would no longer match.
     padSectionLines(footers, ctx.numCols);
     CellLines lines = footers;
-    mc.footerMerges = prepareWithMerges(t, lines, Position::Footer, t.GetConfig().Footer, ctx.numCols);
+    mc.footerMerges =
+        prepareWithMerges(t, lines, Position::Footer, t.GetConfig().Footer, ctx.numCols);
     ctx.footerLines = std::move(lines);
     applyHorizontalMerges(Position::Footer, ctx, mc.footerMerges);
   } else {
@@ -167,7 +168,8 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
   if (contentAbove && footerLine && topPad.empty() && count > 0 && !headerRuleAbove) {
     auto [above, aboveStyle] = lastContentCursor(ctx, Location::Middle);
     CellMaps maps = buildCellContexts(ctx, mc, above, aboveStyle.aligns, aboveStyle.paddings);
-    Formatting f = ruleFormatting(above.position, Location::Middle, Level::Footer, ctx.widths[Position::Row]);
+    Formatting f =
+        ruleFormatting(above.position, Location::Middle, Level::Footer, ctx.widths[Position::Row]);
     f.Row.Current = std::move(maps.current);
     f.Row.Previous = std::move(maps.previous);
     const CellLine& first = ctx.footerLines.front();
@@ -220,7 +222,8 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
       cursor.line = &ctx.footerLines.back();
     }
     CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
-    Formatting f = ruleFormatting(Position::Footer, Location::End, Level::Footer, ctx.widths[Position::Row]);
+    Formatting f =
+        ruleFormatting(Position::Footer, Location::End, Level::Footer, ctx.widths[Position::Row]);
     f.Row.Current = std::move(maps.current);
     f.Row.Previous = std::move(maps.previous);
     f.Row.ColMaxWidths = fc.ColMaxWidths;

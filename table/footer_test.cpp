@@ -35,8 +35,12 @@ class Calls final : public Renderer {
     return {};
   }
   Rendition Config() const override { return cfg_; }
-  void Footer(const std::vector<std::vector<std::string>>&, const Formatting& fm) override { note("Footer", fm); }
-  void Header(const std::vector<std::vector<std::string>>&, const Formatting& fm) override { note("Header", fm); }
+  void Footer(const std::vector<std::vector<std::string>>&, const Formatting& fm) override {
+    note("Footer", fm);
+  }
+  void Header(const std::vector<std::vector<std::string>>&, const Formatting& fm) override {
+    note("Header", fm);
+  }
   void Line(const Formatting& fm) override { note("Line", fm); }
   void Logger(LoggerPtr) override {}
   void Row(const std::vector<std::string>&, const Formatting& fm) override { note("Row", fm); }
@@ -48,8 +52,8 @@ class Calls final : public Renderer {
  private:
   void note(std::string_view call, const Formatting& fm) {
     std::string s(call);
-    s += " " + std::string(String(fm.Row.Position)) + " " + std::string(String(fm.Row.Location)) + " L" +
-         std::to_string(static_cast<int>(fm.Level));
+    s += " " + std::string(String(fm.Row.Position)) + " " + std::string(String(fm.Row.Location)) +
+         " L" + std::to_string(static_cast<int>(fm.Level));
     if (fm.HasFooter) s += " F";
     if (fm.IsSubRow) s += " S";
     s += " [" + texts(fm.Row.Current) + "] next [" + texts(fm.Row.Next) + "]";
@@ -68,14 +72,16 @@ struct Drawing {
   std::shared_ptr<StringWriter> out = std::make_shared<StringWriter>();
   std::shared_ptr<Calls> calls;
   Table t;
-  Drawing(Rendition r, const Config& cfg) : calls(std::make_shared<Calls>(std::move(r))), t(NewTable(out)) {
+  Drawing(Rendition r, const Config& cfg)
+      : calls(std::make_shared<Calls>(std::move(r))), t(NewTable(out)) {
     t.Options(WithRenderer(calls), WithConfig(cfg));
   }
 };
 
 Config footerPadding(std::string top, std::string bottom) {
   Config cfg;
-  cfg.Footer.Padding.Global = Padding{.Left = " ", .Right = " ", .Top = std::move(top), .Bottom = std::move(bottom)};
+  cfg.Footer.Padding.Global =
+      Padding{.Left = " ", .Right = " ", .Top = std::move(top), .Bottom = std::move(bottom)};
   return cfg;
 }
 
@@ -99,16 +105,18 @@ TEST(FooterCalls, Sequences) {
        {"H", "I"},
        {"a", "b"},
        {"x", "y"},
-       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]", "Line row middle L2 F [a,b] next [x,y]",
-        "Footer footer end L2 [x,y] next [-]", "Line footer end L2 [x,y] next [-]"}},
+       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]",
+        "Line row middle L2 F [a,b] next [x,y]", "Footer footer end L2 [x,y] next [-]",
+        "Line footer end L2 [x,y] next [-]"}},
       {"a top padding text replaces the rule above the footer",
        ascii(),
        footerPadding("~", ""),
        {"H", "I"},
        {"a", "b"},
        {"x", "y"},
-       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]", "Footer footer middle L2 S [~~~,~~~] next [x,y]",
-        "Footer footer end L2 [x,y] next [-]", "Line footer end L2 [x,y] next [-]"}},
+       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]",
+        "Footer footer middle L2 S [~~~,~~~] next [x,y]", "Footer footer end L2 [x,y] next [-]",
+        "Line footer end L2 [x,y] next [-]"}},
       {"a header straight over a footer: one rule between them",
        ascii(),
        {},
@@ -130,24 +138,25 @@ TEST(FooterCalls, Sequences) {
        {"H", "I"},
        {"a", "b"},
        {"x", "y"},
-       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]", "Footer footer first L2 [x,y] next [-]",
-        "Line footer end L2 [x,y] next [-]"}},
+       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]",
+        "Footer footer first L2 [x,y] next [-]", "Line footer end L2 [x,y] next [-]"}},
       {"two footer lines",
        ascii(),
        {},
        {"H", "I"},
        {"a", "b"},
        {"x\nz", "y"},
-       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]", "Line row middle L2 F [a,b] next [x,y]",
-        "Footer footer middle L2 [x,y] next [z,]", "Footer footer end L2 S [z,] next [-]",
-        "Line footer end L2 [z,] next [-]"}},
+       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]",
+        "Line row middle L2 F [a,b] next [x,y]", "Footer footer middle L2 [x,y] next [z,]",
+        "Footer footer end L2 S [z,] next [-]", "Line footer end L2 [z,] next [-]"}},
       {"a bottom padding only: the driver draws it, the border goes under it",
        ascii(),
        footerPadding("", "="),
        {"H", "I"},
        {"a", "b"},
        {},
-       {top, head, underHead, "Row row middle L1 [a,b] next [-]", "Line footer end L2 [=,=] next [-]"}},
+       {top, head, underHead, "Row row middle L1 [a,b] next [-]",
+        "Line footer end L2 [=,=] next [-]"}},
       {"a top padding under the body: middle, then the bottom border",
        ascii(),
        footerPadding("~", ""),
@@ -186,11 +195,16 @@ TEST(FooterCalls, BottomPaddingLineIsWrittenByTheDriver) {
          r.Borders.Right = State::Off;
        },
        "===|=====\n"},
-      {"no separators", [](Rendition& r, Config&) { r.Settings.Separators.BetweenColumns = State::Off; }, "|========|\n"},
-      {"a wide padding text is cut and filled", [](Rendition&, Config& c) { c.Footer.Padding.Global.Bottom = "币"; },
-       "|币 |币币 |\n"},
+      {"no separators",
+       [](Rendition& r, Config&) { r.Settings.Separators.BetweenColumns = State::Off; },
+       "|========|\n"},
+      {"a wide padding text is cut and filled",
+       [](Rendition&, Config& c) { c.Footer.Padding.Global.Bottom = "币"; }, "|币 |币币 |\n"},
       {"a column's own bottom text",
-       [](Rendition&, Config& c) { c.Footer.Padding.PerColumn = {Padding{}, Padding{.Left = " ", .Right = " ", .Bottom = "-"}}; },
+       [](Rendition&, Config& c) {
+         c.Footer.Padding.PerColumn = {Padding{},
+                                       Padding{.Left = " ", .Right = " ", .Bottom = "-"}};
+       },
        "|===|-----|\n"},
       {"a hidden column is left out with its separator",
        [](Rendition&, Config& c) { c.Behavior.AutoHide = State::On; },
@@ -206,7 +220,8 @@ TEST(FooterCalls, BottomPaddingLineIsWrittenByTheDriver) {
     Drawing s(r, cfg);
     ASSERT_TRUE(s.t.Append(c.row));
     ASSERT_TRUE(s.t.Render());
-    EXPECT_EQ(s.out->String(), c.want);  // every other line is the renderer's, which writes nothing here
+    EXPECT_EQ(s.out->String(),
+              c.want);  // every other line is the renderer's, which writes nothing here
     ASSERT_FALSE(s.calls->seen.empty());
     EXPECT_EQ(s.calls->seen.back().substr(0, 19), "Line footer end L2 ");
   }
@@ -229,14 +244,10 @@ TEST(FooterGolden, TotalsWithPaddingLines) {
   const std::string first = out.str();
   // Widths come from the footer as given, before "Total" moves left: the
   // second column is as wide as "Total" needs.
-  EXPECT_EQ(out.str(), lines({"+-------+-------+-------+",
-                              "| ITEM  |  QTY  | PRICE |",
-                              "+-------+-------+-------+",
-                              "| Apple | 2     | 1.5   |",
-                              "| Pear  | 1     | 0.8   |",
-                              "+-------+-------+-------+",
-                              "|         Total |   2.3 |",
-                              "|===============|=======|",
+  EXPECT_EQ(out.str(), lines({"+-------+-------+-------+", "| ITEM  |  QTY  | PRICE |",
+                              "+-------+-------+-------+", "| Apple | 2     | 1.5   |",
+                              "| Pear  | 1     | 0.8   |", "+-------+-------+-------+",
+                              "|         Total |   2.3 |", "|===============|=======|",
                               "+---------------+-------+"}));
   // The table keeps its footer as given, so a second render draws the same.
   EXPECT_EQ(TableInternals::footers(t), (CellLines{{"", "Total", "2.3"}}));
@@ -254,11 +265,18 @@ TEST(FooterIntake, ValuesSettingsAndHiding) {
   const Case cases[] = {
       {"values become texts", [](Config&) {}, {{"1", "2.5", "x"}}},
       {"the footer's filters apply",
-       [](Config& c) { c.Footer.Filter.PerColumn = {nullptr, [](std::string s) { return "<" + s + ">"; }}; },
+       [](Config& c) {
+         c.Footer.Filter.PerColumn = {nullptr, [](std::string s) { return "<" + s + ">"; }};
+       },
        {{"1", "<2.5>", "x"}}},
-      {"a two-line cell gives two lines", [](Config& c) { c.Footer.Filter.PerColumn = {[](std::string) { return std::string("a\nb"); }}; },
+      {"a two-line cell gives two lines",
+       [](Config& c) {
+         c.Footer.Filter.PerColumn = {[](std::string) { return std::string("a\nb"); }};
+       },
        {{"a", "2.5", "x"}, {"b", "", ""}}},
-      {"hidden: the footer stays as it was", [](Config& c) { c.Behavior.Footer.Hide = State::On; }, {}},
+      {"hidden: the footer stays as it was",
+       [](Config& c) { c.Behavior.Footer.Hide = State::On; },
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,7 +305,8 @@ TEST(Caption, SpotsAlignmentAndWrapping) {
   const std::string table = lines({"+---+", "| x |", "+---+"});
   const std::string empty = lines({"+--+", "+--+"});
   Rendition noBorders = ascii();
-  noBorders.Borders = {.Left = State::Off, .Right = State::Off, .Top = State::Off, .Bottom = State::Off};
+  noBorders.Borders = {
+      .Left = State::Off, .Right = State::Off, .Top = State::Off, .Bottom = State::Off};
   struct Case {
     const char* name;
     Caption caption;
@@ -297,11 +316,17 @@ TEST(Caption, SpotsAlignmentAndWrapping) {
   };
   const Case cases[] = {
       {"spot 1: above, left", {.Text = "ab", .Spot = 1}, "ab   \n" + table},
-      {"spot 2: above, centred, \"left\" counting as not set", {.Text = "ab", .Spot = 2, .Align = "left"}, "  ab \n" + table},
+      {"spot 2: above, centred, \"left\" counting as not set",
+       {.Text = "ab", .Spot = 2, .Align = "left"},
+       "  ab \n" + table},
       {"spot 3: above, right", {.Text = "ab", .Spot = 3}, "   ab\n" + table},
       {"spot 4: below, left", {.Text = "ab", .Spot = 4}, table + "ab   \n"},
-      {"spot 5: below, right when asked", {.Text = "ab", .Spot = 5, .Align = "right"}, table + "   ab\n"},
-      {"spot 6: below, centre when asked", {.Text = "ab", .Spot = 6, .Align = "center"}, table + "  ab \n"},
+      {"spot 5: below, right when asked",
+       {.Text = "ab", .Spot = 5, .Align = "right"},
+       table + "   ab\n"},
+      {"spot 6: below, centre when asked",
+       {.Text = "ab", .Spot = 6, .Align = "center"},
+       table + "  ab \n"},
       {"\"none\" counts as not set", {.Text = "ab", .Spot = 3, .Align = "none"}, "   ab\n" + table},
       {"spot 0: no caption", {.Text = "ab", .Spot = 0}, table},
       {"spot 7: no caption", {.Text = "ab", .Spot = 7}, table},
@@ -311,9 +336,19 @@ TEST(Caption, SpotsAlignmentAndWrapping) {
        {.Text = "汇率仅供参考", .Spot = 1},
        "汇率 \n仅供 \n参考 \n" + table},
       {"its own width", {.Text = "ab", .Spot = 4, .Width = 8}, table + "ab      \n"},
-      {"spot 5 over an empty table: a minimal box", {.Text = "Nothing", .Spot = 5}, empty + "Nothing\n", {}},
-      {"above an empty table the box still ends its line", {.Text = "Nothing", .Spot = 2}, "Nothing\n" + empty, {}},
-      {"an empty table without borders: the caption alone", {.Text = "Nothing", .Spot = 4}, "Nothing\n", {}, noBorders},
+      {"spot 5 over an empty table: a minimal box",
+       {.Text = "Nothing", .Spot = 5},
+       empty + "Nothing\n",
+       {}},
+      {"above an empty table the box still ends its line",
+       {.Text = "Nothing", .Spot = 2},
+       "Nothing\n" + empty,
+       {}},
+      {"an empty table without borders: the caption alone",
+       {.Text = "Nothing", .Spot = 4},
+       "Nothing\n",
+       {},
+       noBorders},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,8 +28,8 @@ MergeStateOption spanOption(int span, bool start, bool end) { return {true, span
 
 // Records a horizontal block over columns first … first+span-1 and empties
 // every covered cell but the first in every line.
-void recordHorizontal(CellLines& lines, MergeMap& merges, std::vector<bool>& merged, std::size_t first,
-                      std::size_t span) {
+void recordHorizontal(CellLines& lines, MergeMap& merges, std::vector<bool>& merged,
+                      std::size_t first, std::size_t span) {
   const int s = static_cast<int>(span);
   for (std::size_t k = first; k < first + span; ++k) {
     merges[static_cast<int>(k)].Horizontal = spanOption(s, k == first, k == first + span - 1);
@@ -42,8 +42,8 @@ void recordHorizontal(CellLines& lines, MergeMap& merges, std::vector<bool>& mer
 // Finds the blocks of equal texts side by side in a section's lines (already
 // padded to n cells), records them in merges, empties the covered cells and
 // marks the merged columns.
-void detectHorizontalMerges(const Table& t, CellLines& lines, Position position, std::size_t n, MergeMap& merges,
-                            std::vector<bool>& merged) {
+void detectHorizontalMerges(const Table& t, CellLines& lines, Position position, std::size_t n,
+                            MergeMap& merges, std::vector<bool>& merged) {
   merged.assign(n, false);
   if (lines.empty() || n == 0) return;
 
@@ -92,7 +92,8 @@ std::vector<bool> treatedColumns(const Config& cfg, int numCols) {
   std::vector<bool> treated(n, !filter.has_value());
   if (filter) {
     for (const auto& item : *filter) {
-      if (item.first >= 0 && static_cast<std::size_t>(item.first) < n) treated[static_cast<std::size_t>(item.first)] = true;
+      if (item.first >= 0 && static_cast<std::size_t>(item.first) < n)
+        treated[static_cast<std::size_t>(item.first)] = true;
     }
   }
   return treated;
@@ -139,7 +140,8 @@ std::size_t padSectionLines(CellLines& lines, int numCols) {
   return count;
 }
 
-MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, const CellConfig& cfg, int numCols) {
+MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position,
+                           const CellConfig& cfg, int numCols) {
   MergeMap merges;
   const std::size_t count = padSectionLines(lines, numCols);
   if (count == 0) return merges;
@@ -150,7 +152,8 @@ MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, 
   return merges;
 }
 
-void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg, int numCols) {
+void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg,
+                          int numCols) {
   // Without horizontal merging a row needs no copy: the driver reads missing
   // cells as empty texts, which is what padding would give.
   if (!hasHorizontalBit(cfg.Formatting.MergeMode)) return;
@@ -293,7 +296,8 @@ void applyHierarchicalMerges(renderContext& ctx, mergeContext& mc) {
         continue;
       }
       const std::string& text = snapshot[static_cast<std::size_t>(r)][col];
-      const bool continues = !text.empty() && text != kDash && text == snapshot[static_cast<std::size_t>(r - 1)][col] &&
+      const bool continues = !text.empty() && text != kDash &&
+                             text == snapshot[static_cast<std::size_t>(r - 1)][col] &&
                              (j == 0 || leftContinued);
       if (continues) {
         const MergeStateOption above = state(r - 1, j);
@@ -319,12 +323,16 @@ void applyHierarchicalMerges(renderContext& ctx, mergeContext& mc) {
   for (int j = 0; j < n; ++j) finalize(j);
 }
 
-void finalizeHierarchicalMergeBlock(renderContext& ctx, mergeContext& mc, int col, int startRow, int endRow) {
+void finalizeHierarchicalMergeBlock(renderContext& ctx, mergeContext& mc, int col, int startRow,
+                                    int endRow) {
   (void)ctx;
   endRow = std::max(endRow, startRow);
   const int span = endRow - startRow + 1;
-  mc.rowMerges[static_cast<std::size_t>(startRow)][col].Hierarchical = spanOption(span, true, startRow == endRow);
-  if (endRow > startRow) mc.rowMerges[static_cast<std::size_t>(endRow)][col].Hierarchical = spanOption(span, false, true);
+  mc.rowMerges[static_cast<std::size_t>(startRow)][col].Hierarchical =
+      spanOption(span, true, startRow == endRow);
+  if (endRow > startRow)
+    mc.rowMerges[static_cast<std::size_t>(endRow)][col].Hierarchical =
+        spanOption(span, false, true);
 }
 
 }  // namespace valquin::table

@@ -21,7 +21,8 @@ using Texts = std::vector<std::string>;
 
 // Texts that merge with each other often, plus the special ones: empty,
 // blank, "-", a lead "Total", two lines in one cell, wide characters.
-const std::vector<std::string> kPool = {"", "a", "a", "a", "bb", "bb", "-", " ", "Total", "币种", "x\ny", "longer text"};
+const std::vector<std::string> kPool = {"",  "a", "a",     "a",    "bb",   "bb",
+                                        "-", " ", "Total", "币种", "x\ny", "longer text"};
 
 class Draw {
  public:
@@ -31,7 +32,8 @@ class Draw {
   State state() { return coin() ? State::On : State::Off; }
   Texts texts(int n) {
     Texts out;
-    for (int i = 0; i < n; ++i) out.push_back(kPool[static_cast<std::size_t>(upTo(static_cast<int>(kPool.size()) - 1))]);
+    for (int i = 0; i < n; ++i)
+      out.push_back(kPool[static_cast<std::size_t>(upTo(static_cast<int>(kPool.size()) - 1))]);
     return out;
   }
 
@@ -46,8 +48,9 @@ SymbolsPtr evenGlyphs(Draw& d) {
   while (true) {
     SymbolsPtr s = NewSymbols(1 + d.upTo(43));
     const int w = width::Width(s->Column());
-    const std::string_view glyphs[] = {s->TopLeft(), s->TopMid(), s->TopRight(), s->MidLeft(), s->Center(),
-                                       s->MidRight(), s->BottomLeft(), s->BottomMid(), s->BottomRight()};
+    const std::string_view glyphs[] = {s->TopLeft(),    s->TopMid(),    s->TopRight(),
+                                       s->MidLeft(),    s->Center(),    s->MidRight(),
+                                       s->BottomLeft(), s->BottomMid(), s->BottomRight()};
     bool even = true;
     for (auto g : glyphs) even = even && width::Width(g) == w;
     if (even) return s;
@@ -69,11 +72,13 @@ Drawn drawTable(unsigned seed) {
   cfg.Header.Formatting.MergeMode = d.coin() ? MergeHorizontal : 0;
   cfg.Row.Merging.Mode = d.upTo(7);
   cfg.Footer.Formatting.MergeMode = d.coin() ? MergeHorizontal : 0;
-  if (d.upTo(3) == 0) cfg.Row.Merging.ByColumnIndex = Mapper<int, bool>{{d.upTo(cols - 1), d.coin()}};
+  if (d.upTo(3) == 0)
+    cfg.Row.Merging.ByColumnIndex = Mapper<int, bool>{{d.upTo(cols - 1), d.coin()}};
   cfg.Footer.Padding.Global = Padding{.Left = " ", .Right = " ", .Overwrite = true};
   if (d.upTo(3) == 0) cfg.Footer.Padding.Global.Top = "~";
   if (d.upTo(3) == 0) cfg.Footer.Padding.Global.Bottom = d.coin() ? "=" : "币";
-  if (d.upTo(4) == 0) cfg.Row.Padding.Global = Padding{.Left = " ", .Right = " ", .Top = "-", .Bottom = "."};
+  if (d.upTo(4) == 0)
+    cfg.Row.Padding.Global = Padding{.Left = " ", .Right = " ", .Top = "-", .Bottom = "."};
   // Hiding every column leaves a rule of bare corners, whose glyphs need not
   // be as wide as the column glyph: keep one column with body text.
   const bool autoHide = rows > 0 && d.upTo(3) == 0;
@@ -91,15 +96,16 @@ Drawn drawTable(unsigned seed) {
   auto sink = std::make_shared<StringWriter>();
   Table t = NewTable(sink);
   t.Options(WithRenderer(renderer::NewBlueprint(look)), WithConfig(cfg));
-  out.recipe = "glyphs " + std::string(look.Symbols->Name()) + ", modes " +
-               std::to_string(cfg.Header.Formatting.MergeMode) + "/" + std::to_string(cfg.Row.Merging.Mode) + "/" +
-               std::to_string(cfg.Footer.Formatting.MergeMode) + ", borders " + std::to_string(look.Borders.Left.Enabled()) +
-               std::to_string(look.Borders.Right.Enabled()) + std::to_string(look.Borders.Top.Enabled()) +
-               std::to_string(look.Borders.Bottom.Enabled()) + ", between " +
-               std::to_string(look.Settings.Separators.BetweenColumns.Enabled()) +
-               std::to_string(look.Settings.Separators.BetweenRows.Enabled()) + ", autohide " +
-               std::to_string(cfg.Behavior.AutoHide.Enabled()) + ", footer pads [" + cfg.Footer.Padding.Global.Top + "|" +
-               cfg.Footer.Padding.Global.Bottom + "]";
+  out.recipe =
+      "glyphs " + std::string(look.Symbols->Name()) + ", modes " +
+      std::to_string(cfg.Header.Formatting.MergeMode) + "/" + std::to_string(cfg.Row.Merging.Mode) +
+      "/" + std::to_string(cfg.Footer.Formatting.MergeMode) + ", borders " +
+      std::to_string(look.Borders.Left.Enabled()) + std::to_string(look.Borders.Right.Enabled()) +
+      std::to_string(look.Borders.Top.Enabled()) + std::to_string(look.Borders.Bottom.Enabled()) +
+      ", between " + std::to_string(look.Settings.Separators.BetweenColumns.Enabled()) +
+      std::to_string(look.Settings.Separators.BetweenRows.Enabled()) + ", autohide " +
+      std::to_string(cfg.Behavior.AutoHide.Enabled()) + ", footer pads [" +
+      cfg.Footer.Padding.Global.Top + "|" + cfg.Footer.Padding.Global.Bottom + "]";
   auto note = [&](std::string_view what, const Texts& texts) {
     out.recipe += "\n" + std::string(what) + ":";
     for (const auto& s : texts) out.recipe += " [" + s + "]";

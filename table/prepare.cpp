@@ -72,7 +72,8 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   plannedFor_ = n;
   const Config& c = table_.GetConfig();
   // A table width limit without fixed widths gives every column an equal share.
-  const bool derived = c.MaxWidth > 0 && c.Widths.Global <= 0 && c.Widths.PerColumn.Empty() && n > 0;
+  const bool derived =
+      c.MaxWidth > 0 && c.Widths.Global <= 0 && c.Widths.PerColumn.Empty() && n > 0;
   CellConfig local;
   if (derived) {
     local = cfg_;
@@ -82,8 +83,8 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   columns_.assign(static_cast<std::size_t>(n), Column{});
   for (int j = 0; j < n; ++j) {
     const Padding& pad = columnPadding(use, static_cast<std::size_t>(j));
-    columns_[static_cast<std::size_t>(j)].limit =
-        table_.calculateContentMaxWidth(j, width::Width(pad.Left), width::Width(pad.Right), false, use);
+    columns_[static_cast<std::size_t>(j)].limit = table_.calculateContentMaxWidth(
+        j, width::Width(pad.Left), width::Width(pad.Right), false, use);
   }
   return columns_;
 }
@@ -129,7 +130,8 @@ bool ContentPreparer::prepare(const CellLine& cells, CellLines& out) {
   if (unchanged(cells, cols)) return false;
 
   out.clear();
-  const bool trimmingWrap = table_.GetConfig().Behavior.TrimSpace.Enabled() && table_.GetConfig().Behavior.TrimTab.Enabled();
+  const bool trimmingWrap = table_.GetConfig().Behavior.TrimSpace.Enabled() &&
+                            table_.GetConfig().Behavior.TrimTab.Enabled();
   std::vector<std::string> pieces;
   for (int j = 0; j < n; ++j) {
     std::string cell(TableInternals::trim(table_, cells[static_cast<std::size_t>(j)]));
@@ -168,7 +170,8 @@ bool ContentPreparer::prepare(const CellLine& cells, CellLines& out) {
               break;
             }
             const int e = width::Width(kEllipsis);
-            pieces.push_back(w < e ? width::Truncate(line, w) : width::Truncate(line, w - e, kEllipsis));
+            pieces.push_back(w < e ? width::Truncate(line, w)
+                                   : width::Truncate(line, w - e, kEllipsis));
             break;
           }
           case WrapBreak:
@@ -184,7 +187,8 @@ bool ContentPreparer::prepare(const CellLine& cells, CellLines& out) {
     }
 
     while (out.size() < pieces.size()) out.emplace_back(static_cast<std::size_t>(n));
-    for (std::size_t m = 0; m < pieces.size(); ++m) out[m][static_cast<std::size_t>(j)] = std::move(pieces[m]);
+    for (std::size_t m = 0; m < pieces.size(); ++m)
+      out[m][static_cast<std::size_t>(j)] = std::move(pieces[m]);
   }
   return true;
 }
@@ -196,8 +200,8 @@ CellLines Table::prepareContent(const CellLine& cells, const CellConfig& cfg) co
   return out;
 }
 
-int Table::calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth, bool isStreaming,
-                                    const CellConfig& cfg) const {
+int Table::calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth,
+                                    bool isStreaming, const CellConfig& cfg) const {
   int total = 0;
   if (isStreaming) {
     total = std::max(streamWidths_.Get(colIdx), 0);

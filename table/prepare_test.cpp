@@ -28,7 +28,7 @@ TEST(Prepare, TrimmingRule) {
       {State::On, State::Off, "  x\u2003", "x"},
       {State::Off, State::On, "\t\t x \t", " x "},  // tabs only
       {State::Off, State::Off, " \tx\t ", " \tx\t "},
-      {State::Unset, State::Unset, " x ", " x "},  // not set is off
+      {State::Unset, State::Unset, " x ", " x "},            // not set is off
       {State::On, State::On, "\xff x \xfe", "\xff x \xfe"},  // invalid bytes are not white space
       {State::On, State::On, " \t ", ""},
   };
@@ -57,35 +57,59 @@ TEST(Prepare, PrepareContent) {
       {"rate sheet header texts pass unchanged",
        {"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"},
        {{"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"}},
-       WrapTruncate, 0, true},
+       WrapTruncate,
+       0,
+       true},
       {"a rate stays one line", {"7.1234"}, {{"7.1234"}}},
       {"without trimming a leading space stays", {" 7.1"}, {{" 7.1"}}, WrapNormal, 0, false, false},
       {"trimmed cell", {" 7.1 "}, {{"7.1"}}},
-      {"line breaks give visual lines, short cells get empty texts", {"a\nb", "c"}, {{"a", "c"}, {"b", ""}}},
+      {"line breaks give visual lines, short cells get empty texts",
+       {"a\nb", "c"},
+       {{"a", "c"}, {"b", ""}}},
       {"no cells, no lines", {}, {}},
       {"an empty cell is one empty line", {""}, {{""}}},
       {"truncate to 5", {"abcdefgh"}, {{"abc…"}}, WrapTruncate, 7},
       {"truncate: a fitting line is untouched", {"abcde"}, {{"abcde"}}, WrapTruncate, 7},
-      {"truncate: a limit the padding fills is no limit", {"abcdefgh"}, {{"abcdefgh"}}, WrapTruncate, 2},
+      {"truncate: a limit the padding fills is no limit",
+       {"abcdefgh"},
+       {{"abcdefgh"}},
+       WrapTruncate,
+       2},
       {"truncate to 1 leaves no room beside the ellipsis", {"abc"}, {{""}}, WrapTruncate, 3},
       {"truncate each line of a cell", {"abcdefgh\nxy"}, {{"abc…"}, {"xy"}}, WrapTruncate, 7},
       {"hard break at 4", {"abcdef"}, {{"abc↩"}, {"def"}}, WrapBreak, 6},
       {"hard break leaves a fitting line whole", {"abcd"}, {{"abcd"}}, WrapBreak, 6},
-      {"hard break: a long line in several pieces", {"abcdefgh"}, {{"abc↩"}, {"def↩"}, {"gh"}}, WrapBreak, 6},
+      {"hard break: a long line in several pieces",
+       {"abcdefgh"},
+       {{"abc↩"}, {"def↩"}, {"gh"}},
+       WrapBreak,
+       6},
       {"hard break drops empty lines", {"a\n\nb"}, {{"a"}, {"b"}}, WrapBreak, 6},
       {"hard break of an empty cell gives no line", {""}, {}, WrapBreak, 6},
-      {"hard break: a wide character that does not fit is taken alone", {"币种"}, {{"币↩"}, {"种"}}, WrapBreak, 4},
+      {"hard break: a wide character that does not fit is taken alone",
+       {"币种"},
+       {{"币↩"}, {"种"}},
+       WrapBreak,
+       4},
       // Each byte that starts no valid sequence is one character of one cell,
       // as Width counts it: overlong, surrogate and F5 forms are not one
       // character of several bytes.
-      {"hard break: overlong form", {"\xC0\x80\xC0\x80"}, {{"\xC0\x80↩"}, {"\xC0\x80"}}, WrapBreak, 5},
+      {"hard break: overlong form",
+       {"\xC0\x80\xC0\x80"},
+       {{"\xC0\x80↩"}, {"\xC0\x80"}},
+       WrapBreak,
+       5},
       {"hard break: encoded surrogates",
        {"\xED\xA0\x80\xED\xA0\x80"},
        {{"\xED\xA0↩"}, {"\x80\xED↩"}, {"\xA0\x80"}},
        WrapBreak,
        5},
       {"hard break: F5 lead", {"\xF5\x80\x80\x80"}, {{"\xF5\x80↩"}, {"\x80\x80"}}, WrapBreak, 5},
-      {"word wrap by raggedness", {"aaa bb cc ddddd"}, {{"aaa"}, {"bb cc"}, {"ddddd"}}, WrapNormal, 8},
+      {"word wrap by raggedness",
+       {"aaa bb cc ddddd"},
+       {{"aaa"}, {"bb cc"}, {"ddddd"}},
+       WrapNormal,
+       8},
       {"word wrap keeping spaces when trimming is off",
        {"  ab cd  "},
        {{"  ab"}, {"  cd  "}},
@@ -94,7 +118,12 @@ TEST(Prepare, PrepareContent) {
        false,
        false},
       {"other wrap values do nothing", {"abcdefgh"}, {{"abcdefgh"}}, 9, 4},
-      {"header formatting", {"user_id", "XMLParser", "币种"}, {{"USER ID", "XML PARSER", "币种"}}, WrapNone, 0, true},
+      {"header formatting",
+       {"user_id", "XMLParser", "币种"},
+       {{"USER ID", "XML PARSER", "币种"}},
+       WrapNone,
+       0,
+       true},
       {"header formatting of two underscores is one space", {"__"}, {{" "}}, WrapNone, 0, true},
   };
   for (const auto& c : cases) {
@@ -116,7 +145,8 @@ TEST(Prepare, TabsBecomeSpaces) {
   std::ostringstream out;
   auto t = NewWriter(out);
   const std::string spaces(static_cast<std::size_t>(width::TabWidth()), ' ');
-  EXPECT_EQ(t.prepareContent({"a\tb\t\tc"}, t.GetConfig().Row), CellLines{{"a" + spaces + "b" + spaces + spaces + "c"}});
+  EXPECT_EQ(t.prepareContent({"a\tb\t\tc"}, t.GetConfig().Row),
+            CellLines{{"a" + spaces + "b" + spaces + spaces + "c"}});
 }
 
 TEST(Prepare, DerivedLimitSharesMaxWidthOverTheColumns) {
@@ -127,7 +157,8 @@ TEST(Prepare, DerivedLimitSharesMaxWidthOverTheColumns) {
   cfg.MaxWidth = 20;
   cfg.Row.Formatting.AutoWrap = WrapTruncate;
   t.Options(WithConfig(cfg));
-  EXPECT_EQ(t.prepareContent({"abcdefgh", "abcd", "abcde"}, t.GetConfig().Row), (CellLines{{"ab…", "abcd", "ab…"}}));
+  EXPECT_EQ(t.prepareContent({"abcdefgh", "abcd", "abcde"}, t.GetConfig().Row),
+            (CellLines{{"ab…", "abcd", "ab…"}}));
 
   // Fixed widths switch the derivation off: MaxWidth itself is then the limit.
   Config fixed = cfg;
@@ -151,9 +182,25 @@ TEST(Prepare, ContentMaxWidthTakesTheFirstRuleThatGivesAWidth) {
   const Case cases[] = {
       {"nothing set", 0, 0, {}, 0, {}, WrapNormal, false, 0},
       {"fixed width of the column", 0, 0, {{1, 10}}, 5, {}, WrapNormal, false, 8},
-      {"table limit when the column has no fixed width", 0, 12, {{0, 10}}, 5, {}, WrapNormal, false, 10},
+      {"table limit when the column has no fixed width",
+       0,
+       12,
+       {{0, 10}},
+       5,
+       {},
+       WrapNormal,
+       false,
+       10},
       {"fixed widths of other columns fall through", 0, 0, {{0, 10}}, 5, {}, WrapNormal, false, 3},
-      {"section per-column limit beats its global one", 0, 0, {}, 5, {{1, 9}}, WrapNormal, false, 7},
+      {"section per-column limit beats its global one",
+       0,
+       0,
+       {},
+       5,
+       {{1, 9}},
+       WrapNormal,
+       false,
+       7},
       {"section global limit", 0, 0, {}, 5, {}, WrapNormal, false, 3},
       {"MaxWidth with wrapping", 30, 0, {}, 0, {}, WrapNormal, false, 28},
       {"MaxWidth without wrapping", 30, 0, {}, 0, {}, WrapNone, false, 0},

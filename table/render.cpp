@@ -74,7 +74,8 @@ LineRef bodyLine(const renderContext& ctx, int r, int j) {
 }
 
 // The content line above (direction -1) or below (+1) the cursor, if any.
-std::optional<LineRef> neighbourLine(const renderContext& ctx, const lineContext& cur, int direction) {
+std::optional<LineRef> neighbourLine(const renderContext& ctx, const lineContext& cur,
+                                     int direction) {
   const int headers = static_cast<int>(ctx.headerLines.size());
   const int footers = static_cast<int>(ctx.footerLines.size());
   const int rows = static_cast<int>(ctx.rowLines.size());
@@ -94,7 +95,8 @@ std::optional<LineRef> neighbourLine(const renderContext& ctx, const lineContext
         if (headers > 0) return headerLine(ctx, headers - 1);
         return std::nullopt;
       }
-      if (r + 1 < rows && ctx.rowLines[static_cast<std::size_t>(r + 1)].lineCount() > 0) return bodyLine(ctx, r + 1, 0);
+      if (r + 1 < rows && ctx.rowLines[static_cast<std::size_t>(r + 1)].lineCount() > 0)
+        return bodyLine(ctx, r + 1, 0);
       if (footers > 0) return footerLine(ctx, 0);
       return std::nullopt;
     }
@@ -137,13 +139,15 @@ void eachCell(CellMap& map, F f) {
 
 // The value at key of a map walked in ascending key order along with it.
 template <class V>
-const V* walkTo(typename Mapper<int, V>::const_iterator& it, typename Mapper<int, V>::const_iterator end, int key) {
+const V* walkTo(typename Mapper<int, V>::const_iterator& it,
+                typename Mapper<int, V>::const_iterator end, int key) {
   while (it != end && it->first < key) ++it;
   return it != end && it->first == key ? &it->second : nullptr;
 }
 
 // Data, Width and Merge: what every cell map carries.
-void fillBaseCells(CellMap& map, const CellLine& texts, const MergeMap& merges, const WidthMap& widths, int numCols) {
+void fillBaseCells(CellMap& map, const CellLine& texts, const MergeMap& merges,
+                   const WidthMap& widths, int numCols) {
   shapeCells(map, numCols);
   auto w = widths.begin();
   eachCell(map, [&](int j, CellContext& c) {
@@ -169,7 +173,8 @@ void setPadding(Padding& to, const Padding& from) {
 }
 
 // Align and Padding: only the cells of the line being drawn carry them.
-void setStyle(CellMap& map, const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+void setStyle(CellMap& map, const Mapper<int, Align>& aligns,
+              const Mapper<int, Padding>& paddings) {
   auto a = aligns.begin();
   auto p = paddings.begin();
   eachCell(map, [&](int j, CellContext& c) {
@@ -194,8 +199,10 @@ void clearStyle(CellMap& map) {
   });
 }
 
-void fillNeighbour(CellMap& map, const renderContext& ctx, const mergeContext& mc, const LineRef& ref) {
-  fillBaseCells(map, *ref.texts, mergesFor(mc, ref.position, ref.row), ctx.widths[ref.position], ctx.numCols);
+void fillNeighbour(CellMap& map, const renderContext& ctx, const mergeContext& mc,
+                   const LineRef& ref) {
+  fillBaseCells(map, *ref.texts, mergesFor(mc, ref.position, ref.row), ctx.widths[ref.position],
+                ctx.numCols);
 }
 
 bool isPaddingLine(const renderContext& ctx, const lineContext& cur) {
@@ -211,7 +218,9 @@ bool isPaddingLine(const renderContext& ctx, const lineContext& cur) {
 // The cursor's line is one of the prepared content lines (not a padding line
 // or a stand-in), so its cells can be reused by identity.
 LineKey cursorKey(const renderContext& ctx, const lineContext& cur) {
-  if (!cur.line || cur.lineIdx < 0 || cur.lineIdx >= sectionLineCount(ctx, cur.position, cur.rowIdx)) return {};
+  if (!cur.line || cur.lineIdx < 0 ||
+      cur.lineIdx >= sectionLineCount(ctx, cur.position, cur.rowIdx))
+    return {};
   return LineKey{true, cur.position, cur.position == Position::Row ? cur.rowIdx : 0, cur.lineIdx};
 }
 
@@ -222,7 +231,8 @@ void updateLineCells(renderContext& ctx, const mergeContext& mc, const lineConte
   RowContext& row = ctx.lineFm.Row;
   const auto up = neighbourLine(ctx, cursor, -1);
   const auto down = neighbourLine(ctx, cursor, +1);
-  const LineKey keys[3] = {cursorKey(ctx, cursor), up ? up->key() : LineKey{}, down ? down->key() : LineKey{}};
+  const LineKey keys[3] = {cursorKey(ctx, cursor), up ? up->key() : LineKey{},
+                           down ? down->key() : LineKey{}};
 
   struct Slot {
     CellMap map;
@@ -257,7 +267,8 @@ void updateLineCells(renderContext& ctx, const mergeContext& mc, const lineConte
 
   const int n = ctx.numCols;
   if (!found[0]) {
-    fillBaseCells(maps[0], cursor.texts(), mergesFor(mc, cursor.position, cursor.rowIdx), ctx.widths[cursor.position], n);
+    fillBaseCells(maps[0], cursor.texts(), mergesFor(mc, cursor.position, cursor.rowIdx),
+                  ctx.widths[cursor.position], n);
   }
   setStyle(maps[0], aligns, paddings);
   const std::optional<LineRef>* refs[3] = {nullptr, &up, &down};
@@ -296,7 +307,8 @@ SectionStyle styleOf(const Table& t, const CellConfig& c) {
 
 // Cursor on the last content line above the footer, located "end" or wherever
 // the caller says; the body's last visual line, else the last header line.
-std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx, Location location) {
+std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx,
+                                                       Location location) {
   const Table& t = *ctx.table;
   const Config& cfg = t.GetConfig();
   lineContext cur;
@@ -329,40 +341,47 @@ const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx)
     case Position::Row:
       break;
   }
-  return rowIdx >= 0 && static_cast<std::size_t>(rowIdx) < mc.rowMerges.size() ? mc.rowMerges[static_cast<std::size_t>(rowIdx)]
-                                                                               : kNoMerges;
+  return rowIdx >= 0 && static_cast<std::size_t>(rowIdx) < mc.rowMerges.size()
+             ? mc.rowMerges[static_cast<std::size_t>(rowIdx)]
+             : kNoMerges;
 }
 
 bool footerHasBottomPadding(const Config& c) {
   if (!c.Footer.Padding.Global.Bottom.empty()) return true;
   const auto& perColumn = c.Footer.Padding.PerColumn;
-  return std::any_of(perColumn.begin(), perColumn.end(), [](const Padding& p) { return !p.Bottom.empty(); });
+  return std::any_of(perColumn.begin(), perColumn.end(),
+                     [](const Padding& p) { return !p.Bottom.empty(); });
 }
 
 bool hasFooterSection(const renderContext& ctx) {
   const Config& c = ctx.table->GetConfig();
-  return !ctx.footerLines.empty() || !c.Footer.Padding.Global.Top.empty() || footerHasBottomPadding(c);
+  return !ctx.footerLines.empty() || !c.Footer.Padding.Global.Top.empty() ||
+         footerHasBottomPadding(c);
 }
 
 CellMap buildCoreCellContexts(const CellLine& line, const MergeMap& merges, const WidthMap& widths,
-                              const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings, int numCols) {
+                              const Mapper<int, Align>& aligns,
+                              const Mapper<int, Padding>& paddings, int numCols) {
   CellMap map;
   fillBaseCells(map, line, merges, widths, numCols);
   setStyle(map, aligns, paddings);
   return map;
 }
 
-CellMap buildAdjacentCells(const renderContext& ctx, const mergeContext& mc, const lineContext& cursor, int direction) {
+CellMap buildAdjacentCells(const renderContext& ctx, const mergeContext& mc,
+                           const lineContext& cursor, int direction) {
   CellMap map;
   if (const auto ref = neighbourLine(ctx, cursor, direction)) fillNeighbour(map, ctx, mc, *ref);
   return map;
 }
 
-CellMaps buildCellContexts(const renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
-                           const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
-  return CellMaps{buildCoreCellContexts(cursor.texts(), mergesFor(mc, cursor.position, cursor.rowIdx),
-                                        ctx.widths[cursor.position], aligns, paddings, ctx.numCols),
-                  buildAdjacentCells(ctx, mc, cursor, -1), buildAdjacentCells(ctx, mc, cursor, +1)};
+CellMaps buildCellContexts(const renderContext& ctx, const mergeContext& mc,
+                           const lineContext& cursor, const Mapper<int, Align>& aligns,
+                           const Mapper<int, Padding>& paddings) {
+  return CellMaps{
+      buildCoreCellContexts(cursor.texts(), mergesFor(mc, cursor.position, cursor.rowIdx),
+                            ctx.widths[cursor.position], aligns, paddings, ctx.numCols),
+      buildAdjacentCells(ctx, mc, cursor, -1), buildAdjacentCells(ctx, mc, cursor, +1)};
 }
 
 CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& widths, int numCols,
@@ -418,8 +437,9 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
   }
 }
 
-void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& cursor, const std::string& padText,
-                   const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& cursor,
+                   const std::string& padText, const Mapper<int, Align>& aligns,
+                   const Mapper<int, Padding>& paddings) {
   cursor.line = nullptr;
   cursor.own = buildPaddingLineContents(padText, ctx.widths[cursor.position], ctx.numCols,
                                         mergesFor(mc, cursor.position, cursor.rowIdx));
@@ -436,7 +456,8 @@ void renderHeader(renderContext& ctx, mergeContext& mc) {
   const int count = static_cast<int>(ctx.headerLines.size());
 
   if (on(ctx.cfg.Borders.Top) && on(ctx.cfg.Settings.Lines.ShowTop)) {
-    Formatting f = ruleFormatting(Position::Header, Location::First, Level::Header, ctx.widths[Position::Header]);
+    Formatting f = ruleFormatting(Position::Header, Location::First, Level::Header,
+                                  ctx.widths[Position::Header]);
     const CellLine& first = ctx.headerLines.front();
     for (std::size_t j = 0; j < first.size(); ++j) {
       CellContext c;
@@ -457,12 +478,13 @@ void renderHeader(renderContext& ctx, mergeContext& mc) {
   for (int i = 0; i < count; ++i) {
     cursor.lineIdx = i;
     cursor.line = &ctx.headerLines[static_cast<std::size_t>(i)];
-    cursor.location = i == 0 && topPad.empty()                  ? Location::First
+    cursor.location = i == 0 && topPad.empty()              ? Location::First
                       : i == count - 1 && bottomPad.empty() ? Location::End
                                                             : Location::Middle;
     if (hc.Callbacks.Global) hc.Callbacks.Global();
     const auto& perColumn = hc.Callbacks.PerColumn;
-    for (std::size_t k = 0; k < perColumn.size() && k < static_cast<std::size_t>(ctx.numCols); ++k) {
+    for (std::size_t k = 0; k < perColumn.size() && k < static_cast<std::size_t>(ctx.numCols);
+         ++k) {
       if (perColumn[k]) perColumn[k]();
     }
     renderLine(ctx, mc, cursor, style.aligns, style.paddings);
@@ -473,9 +495,11 @@ void renderHeader(renderContext& ctx, mergeContext& mc) {
     renderPadding(ctx, mc, cursor, bottomPad, style.aligns, style.paddings);
   }
 
-  if (on(ctx.cfg.Settings.Lines.ShowHeaderLine) && (!ctx.rowLines.empty() || !ctx.footerLines.empty())) {
+  if (on(ctx.cfg.Settings.Lines.ShowHeaderLine) &&
+      (!ctx.rowLines.empty() || !ctx.footerLines.empty())) {
     CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
-    Formatting f = ruleFormatting(Position::Header, Location::Middle, Level::Body, ctx.widths[Position::Row]);
+    Formatting f =
+        ruleFormatting(Position::Header, Location::Middle, Level::Body, ctx.widths[Position::Row]);
     f.Row.Current = std::move(maps.current);
     f.Row.Previous = std::move(maps.previous);
     // The next cells are those of the first line below, as it will be drawn.
@@ -483,12 +507,14 @@ void renderHeader(renderContext& ctx, mergeContext& mc) {
       const SectionStyle body = styleOf(t, t.GetConfig().Row);
       const PreparedRow& first = ctx.rowLines.front();
       const CellLine blank(static_cast<std::size_t>(ctx.numCols));
-      f.Row.Next = buildCoreCellContexts(first.lineCount() > 0 ? first.line(0) : blank, mergesFor(mc, Position::Row, 0),
-                                         ctx.widths[Position::Row], body.aligns, body.paddings, ctx.numCols);
+      f.Row.Next = buildCoreCellContexts(first.lineCount() > 0 ? first.line(0) : blank,
+                                         mergesFor(mc, Position::Row, 0), ctx.widths[Position::Row],
+                                         body.aligns, body.paddings, ctx.numCols);
     } else {
       const SectionStyle foot = styleOf(t, t.GetConfig().Footer);
-      f.Row.Next = buildCoreCellContexts(ctx.footerLines.front(), mc.footerMerges, ctx.widths[Position::Footer],
-                                         foot.aligns, foot.paddings, ctx.numCols);
+      f.Row.Next = buildCoreCellContexts(ctx.footerLines.front(), mc.footerMerges,
+                                         ctx.widths[Position::Footer], foot.aligns, foot.paddings,
+                                         ctx.numCols);
     }
     ctx.renderer->Line(f);
   }
@@ -508,10 +534,11 @@ void renderRow(renderContext& ctx, mergeContext& mc) {
   const CellLine blank(static_cast<std::size_t>(ctx.numCols));
 
   if (noHeader && !footerSection && on(ctx.cfg.Borders.Top) && on(ctx.cfg.Settings.Lines.ShowTop)) {
-    Formatting f = ruleFormatting(Position::Row, Location::First, Level::Header, ctx.widths[Position::Row]);
+    Formatting f =
+        ruleFormatting(Position::Row, Location::First, Level::Header, ctx.widths[Position::Row]);
     const PreparedRow& first = ctx.rowLines.front();
-    fillBaseCells(f.Row.Next, first.lineCount() > 0 ? first.line(0) : blank, mergesFor(mc, Position::Row, 0),
-                  ctx.widths[Position::Row], ctx.numCols);
+    fillBaseCells(f.Row.Next, first.lineCount() > 0 ? first.line(0) : blank,
+                  mergesFor(mc, Position::Row, 0), ctx.widths[Position::Row], ctx.numCols);
     ctx.renderer->Line(f);
   }
 
@@ -533,8 +560,9 @@ void renderRow(renderContext& ctx, mergeContext& mc) {
       cursor.line = &row.line(j);
       if (trimLines && j > 0) {
         const CellLine& texts = *cursor.line;
-        const bool blankLine = std::all_of(texts.begin(), texts.end(),
-                                           [&](const std::string& s) { return TableInternals::trim(t, s).empty(); });
+        const bool blankLine = std::all_of(texts.begin(), texts.end(), [&](const std::string& s) {
+          return TableInternals::trim(t, s).empty();
+        });
         if (blankLine) continue;
       }
       if (i == 0 && j == 0 && topPad.empty() && noHeader) {
@@ -554,7 +582,8 @@ void renderRow(renderContext& ctx, mergeContext& mc) {
     }
     if (on(ctx.cfg.Settings.Separators.BetweenRows) && !lastRow) {
       CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
-      Formatting f = ruleFormatting(Position::Row, Location::Middle, Level::Body, ctx.widths[Position::Row]);
+      Formatting f =
+          ruleFormatting(Position::Row, Location::Middle, Level::Body, ctx.widths[Position::Row]);
       f.Row.Current = std::move(maps.current);
       f.Row.Previous = std::move(maps.previous);
       f.Row.ColMaxWidths = cfg.Row.ColMaxWidths;
@@ -563,11 +592,12 @@ void renderRow(renderContext& ctx, mergeContext& mc) {
       const MergeMap& belowMerges = mergesFor(mc, Position::Row, i + 1);
       if (!topPad.empty()) {
         f.Row.Next = buildCoreCellContexts(
-            buildPaddingLineContents(topPad, ctx.widths[Position::Row], ctx.numCols, belowMerges), belowMerges,
-            ctx.widths[Position::Row], style.aligns, style.paddings, ctx.numCols);
+            buildPaddingLineContents(topPad, ctx.widths[Position::Row], ctx.numCols, belowMerges),
+            belowMerges, ctx.widths[Position::Row], style.aligns, style.paddings, ctx.numCols);
       } else {
-        f.Row.Next = buildCoreCellContexts(below.lineCount() > 0 ? below.line(0) : blank, belowMerges,
-                                           ctx.widths[Position::Row], style.aligns, style.paddings, ctx.numCols);
+        f.Row.Next = buildCoreCellContexts(below.lineCount() > 0 ? below.line(0) : blank,
+                                           belowMerges, ctx.widths[Position::Row], style.aligns,
+                                           style.paddings, ctx.numCols);
       }
       ctx.renderer->Line(f);
     }
@@ -577,7 +607,8 @@ void renderRow(renderContext& ctx, mergeContext& mc) {
 void renderFooter(renderContext& ctx, mergeContext& mc) {
   if (!ctx.footerPrepared) prepareFooter(ctx, mc);
   const Config& cfg = ctx.table->GetConfig();
-  if (!ctx.footerLines.empty() || !cfg.Footer.Padding.Global.Top.empty() || footerHasBottomPadding(cfg)) {
+  if (!ctx.footerLines.empty() || !cfg.Footer.Padding.Global.Top.empty() ||
+      footerHasBottomPadding(cfg)) {
     renderFooterWithLines(ctx, mc);
     return;
   }
@@ -586,7 +617,8 @@ void renderFooter(renderContext& ctx, mergeContext& mc) {
 
   auto [cursor, style] = lastContentCursor(ctx, Location::End);
   CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
-  Formatting f = ruleFormatting(cursor.position, Location::End, Level::Footer, ctx.widths[Position::Row]);
+  Formatting f =
+      ruleFormatting(cursor.position, Location::End, Level::Footer, ctx.widths[Position::Row]);
   f.Row.Current = std::move(maps.current);
   f.Row.Previous = std::move(maps.previous);
   f.Row.ColMaxWidths = cfg.Footer.ColMaxWidths;
@@ -631,7 +663,8 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
 
   calculateAndNormalizeWidths(ctx);
 
-  mc.headerMerges = prepareWithMerges(t, ctx.headerLines, Position::Header, cfg.Header, ctx.numCols);
+  mc.headerMerges =
+      prepareWithMerges(t, ctx.headerLines, Position::Header, cfg.Header, ctx.numCols);
   for (std::size_t i = 0; bodyMerges && i < ctx.rowLines.size(); ++i) {
     prepareRowWithMerges(t, ctx.rowLines[i], mc.rowMerges[i], cfg.Row, ctx.numCols);
   }
@@ -657,9 +690,10 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
   }
   if (ctx.logger && ctx.logger->Enabled()) {
     std::string widths;
-    for (const auto& [col, w] : ctx.widths[Position::Row]) widths += (widths.empty() ? "" : ",") + std::to_string(w);
-    ctx.logger->Debug("render prepared: " + std::to_string(ctx.numCols) + " columns, " + std::to_string(rows.size()) +
-                      " rows, widths " + widths);
+    for (const auto& [col, w] : ctx.widths[Position::Row])
+      widths += (widths.empty() ? "" : ",") + std::to_string(w);
+    ctx.logger->Debug("render prepared: " + std::to_string(ctx.numCols) + " columns, " +
+                      std::to_string(rows.size()) + " rows, widths " + widths);
   }
   return {std::move(ctx), std::move(mc)};
 }
@@ -683,7 +717,8 @@ Status Table::Render() {
     for (const auto& c : counters_) fanOut->Add(c);
     writer_ = std::move(fanOut);
   }
-  if (config_.Stream.Enable || stream_) return Fail("render called in streaming mode; use Start/Append/Close");
+  if (config_.Stream.Enable || stream_)
+    return Fail("render called in streaming mode; use Start/Append/Close");
 
   batchRenderNumCols_ = maxColumns();
   isBatchRenderNumColsSet_ = true;
@@ -696,7 +731,8 @@ Status Table::Render() {
 
   auto [ctx, mc] = prepareContexts(*this);
 
-  if (auto started = renderer_->Start(writer_); !started) return Fail("renderer start failed", started.error());
+  if (auto started = renderer_->Start(writer_); !started)
+    return Fail("renderer start failed", started.error());
   renderHeader(ctx, mc);
   renderRow(ctx, mc);
   renderFooter(ctx, mc);

@@ -35,30 +35,40 @@ std::string lines(std::initializer_list<std::string_view> ls) {
   return s;
 }
 
-const Texts kSheetHeader = {"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"};
+const Texts kSheetHeader = {"币种",       "缩写",       "现汇买入价", "现钞买入价",
+                            "现汇卖出价", "现钞卖出价", "发布时间"};
 
 TEST(RenderGolden, RateSheetTwoCurrencies) {
   std::ostringstream out;
   auto t = sheetTable(out, 1, kSheetHeader);
-  ASSERT_TRUE(t.Append(Texts{"美元", "USD", "718.57", "712.78", "721.59", "721.59", "2025-11-04 10:30:00"}));
-  ASSERT_TRUE(t.Append(Texts{"欧元", "EUR", "826.14", "800.47", "832.19", "834.89", "2025-11-04 10:30:00"}));
+  ASSERT_TRUE(t.Append(
+      Texts{"美元", "USD", "718.57", "712.78", "721.59", "721.59", "2025-11-04 10:30:00"}));
+  ASSERT_TRUE(t.Append(
+      Texts{"欧元", "EUR", "826.14", "800.47", "832.19", "834.89", "2025-11-04 10:30:00"}));
   ASSERT_TRUE(t.Render());
-  EXPECT_EQ(out.str(),
-            lines({"+------+------+------------+------------+------------+------------+---------------------+",
-                   "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |      发布时间       |",
-                   "+------+------+------------+------------+------------+------------+---------------------+",
-                   "| 美元 | USD  | 718.57     | 712.78     | 721.59     | 721.59     | 2025-11-04 10:30:00 |",
-                   "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04 10:30:00 |",
-                   "+------+------+------------+------------+------------+------------+---------------------+"}));
+  EXPECT_EQ(out.str(), lines({"+------+------+------------+------------+------------+------------+-"
+                              "--------------------+",
+                              "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 | "
+                              "     发布时间       |",
+                              "+------+------+------------+------------+------------+------------+-"
+                              "--------------------+",
+                              "| 美元 | USD  | 718.57     | 712.78     | 721.59     | 721.59     | "
+                              "2025-11-04 10:30:00 |",
+                              "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | "
+                              "2025-11-04 10:30:00 |",
+                              "+------+------+------------+------------+------------+------------+-"
+                              "--------------------+"}));
 }
 
 TEST(RenderGolden, RateSheetWithoutRecordsHasNoRuleUnderTheHeader) {
   std::ostringstream out;
   auto t = sheetTable(out, 1, kSheetHeader);
   ASSERT_TRUE(t.Render());
-  EXPECT_EQ(out.str(), lines({"+------+------+------------+------------+------------+------------+----------+",
-                              "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 | 发布时间 |",
-                              "+------+------+------------+------------+------------+------------+----------+"}));
+  EXPECT_EQ(
+      out.str(),
+      lines({"+------+------+------------+------------+------------+------------+----------+",
+             "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 | 发布时间 |",
+             "+------+------+------------+------------+------------+------------+----------+"}));
 }
 
 TEST(RenderGolden, UntrimmedBodyCellsKeepTheirSpaces) {
@@ -68,7 +78,8 @@ TEST(RenderGolden, UntrimmedBodyCellsKeepTheirSpaces) {
   auto t = sheetTable(out, 1, {"A", "B"});
   ASSERT_TRUE(t.Append(Texts{" 1.5 ", " "}));
   ASSERT_TRUE(t.Render());
-  EXPECT_EQ(out.str(), lines({"+-------+---+", "|   A   | B |", "+-------+---+", "|  1.5  |   |", "+-------+---+"}));
+  EXPECT_EQ(out.str(), lines({"+-------+---+", "|   A   | B |", "+-------+---+", "|  1.5  |   |",
+                              "+-------+---+"}));
 }
 
 TEST(RenderGolden, TwoColumnExampleInAsciiAndLight) {
@@ -77,8 +88,10 @@ TEST(RenderGolden, TwoColumnExampleInAsciiAndLight) {
     std::string want;
   };
   const Case cases[] = {
-      {1, lines({"+----+------+", "| AB | 币种 |", "+----+------+", "| x  | y    |", "+----+------+"})},
-      {2, lines({"┌────┬──────┐", "│ AB │ 币种 │", "├────┼──────┤", "│ x  │ y    │", "└────┴──────┘"})},
+      {1, lines({"+----+------+", "| AB | 币种 |", "+----+------+", "| x  | y    |",
+                 "+----+------+"})},
+      {2, lines({"┌────┬──────┐", "│ AB │ 币种 │", "├────┼──────┤", "│ x  │ y    │",
+                 "└────┴──────┘"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
@@ -96,20 +109,21 @@ TEST(RenderGolden, SecondRenderWidensForALongerCellButNeverNarrows) {
   ASSERT_TRUE(t.Append(Texts{"x", "y"}));
   ASSERT_TRUE(t.Render());
   const std::string first = out.str();
-  EXPECT_EQ(first, lines({"+----+----+", "| AB | CD |", "+----+----+", "| x  | y  |", "+----+----+"}));
+  EXPECT_EQ(first,
+            lines({"+----+----+", "| AB | CD |", "+----+----+", "| x  | y  |", "+----+----+"}));
 
   out.str("");
   ASSERT_TRUE(t.Append(Texts{"longer", "z"}));
   ASSERT_TRUE(t.Render());
-  EXPECT_EQ(out.str(), lines({"+--------+----+", "|   AB   | CD |", "+--------+----+", "| x      | y  |",
-                              "| longer | z  |", "+--------+----+"}));
+  EXPECT_EQ(out.str(), lines({"+--------+----+", "|   AB   | CD |", "+--------+----+",
+                              "| x      | y  |", "| longer | z  |", "+--------+----+"}));
 
   // A shorter header does not give the width back.
   out.str("");
   t.Header(Texts{"A", "C"});
   ASSERT_TRUE(t.Render());
-  EXPECT_EQ(out.str(), lines({"+--------+----+", "|   A    | C  |", "+--------+----+", "| x      | y  |",
-                              "| longer | z  |", "+--------+----+"}));
+  EXPECT_EQ(out.str(), lines({"+--------+----+", "|   A    | C  |", "+--------+----+",
+                              "| x      | y  |", "| longer | z  |", "+--------+----+"}));
 }
 
 TEST(RenderGolden, DefaultTableFormatsHeaderAndTrimsCells) {
@@ -120,8 +134,8 @@ TEST(RenderGolden, DefaultTableFormatsHeaderAndTrimsCells) {
   t.Header("user_id", "rate");
   ASSERT_TRUE(t.Append("  7 ", 1.5));
   ASSERT_TRUE(t.Render());
-  EXPECT_EQ(out.str(), lines({"┌─────────┬──────┐", "│ USER ID │ RATE │", "├─────────┼──────┤", "│ 7       │ 1.5  │",
-                              "└─────────┴──────┘"}));
+  EXPECT_EQ(out.str(), lines({"┌─────────┬──────┐", "│ USER ID │ RATE │", "├─────────┼──────┤",
+                              "│ 7       │ 1.5  │", "└─────────┴──────┘"}));
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ struct LineKey {
 struct renderContext {
   Table* table = nullptr;
   RendererPtr renderer;
-  Rendition cfg;      // snapshot of renderer->Config() at the start of the render
+  Rendition cfg;  // snapshot of renderer->Config() at the start of the render
   int numCols = 0;
   CellLines headerLines;
   std::vector<PreparedRow> rowLines;
@@ -135,13 +135,17 @@ void renderRow(renderContext& ctx, mergeContext& mc);
 void renderFooter(renderContext& ctx, mergeContext& mc);
 void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
                 const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings);
-void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& cursor, const std::string& padText,
-                   const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings);
-CellMaps buildCellContexts(const renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
-                           const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings);
+void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& cursor,
+                   const std::string& padText, const Mapper<int, Align>& aligns,
+                   const Mapper<int, Padding>& paddings);
+CellMaps buildCellContexts(const renderContext& ctx, const mergeContext& mc,
+                           const lineContext& cursor, const Mapper<int, Align>& aligns,
+                           const Mapper<int, Padding>& paddings);
 CellMap buildCoreCellContexts(const CellLine& line, const MergeMap& merges, const WidthMap& widths,
-                              const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings, int numCols);
-CellMap buildAdjacentCells(const renderContext& ctx, const mergeContext& mc, const lineContext& cursor, int direction);
+                              const Mapper<int, Align>& aligns,
+                              const Mapper<int, Padding>& paddings, int numCols);
+CellMap buildAdjacentCells(const renderContext& ctx, const mergeContext& mc,
+                           const lineContext& cursor, int direction);
 CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& widths, int numCols,
                                   const MergeMap& merges);
 // The merge map that goes with a cursor's section (and row).
@@ -162,12 +166,14 @@ std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx,
 
 // Widths (widths.cpp).
 Status calculateAndNormalizeWidths(renderContext& ctx);
-void updateWidths(const CellLine& line, WidthMap& widths, const Padding& global, const std::vector<Padding>& perColumn);
+void updateWidths(const CellLine& line, WidthMap& widths, const Padding& global,
+                  const std::vector<Padding>& perColumn);
 struct EmptyColumnInfo {
   std::vector<bool> emptyColumns;
   int visibleColCount = 0;
 };
-EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow>& rows, int numCols);
+EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow>& rows,
+                                   int numCols);
 // Room taken by the column separators of a table of n columns.
 int separatorRoom(const Rendition& settings, int numCols);
 
@@ -175,8 +181,10 @@ int separatorRoom(const Rendition& settings, int numCols);
 // Pads a section's lines with empty texts to its column count (its first
 // line's cells, else its longest line's, else numCols) and gives that count.
 std::size_t padSectionLines(CellLines& lines, int numCols);
-MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, const CellConfig& cfg, int numCols);
-void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg, int numCols);
+MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position,
+                           const CellConfig& cfg, int numCols);
+void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg,
+                          int numCols);
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges);
 void applyVerticalMerges(renderContext& ctx, mergeContext& mc);
 void applyHierarchicalMerges(renderContext& ctx, mergeContext& mc);
@@ -185,7 +193,8 @@ std::vector<bool> treatedColumns(const Config& cfg, int numCols);
 // Empties column j in every visual line of a body row.
 void emptyCell(PreparedRow& row, int j);
 // Closes the hierarchical block of column col over rows startRow … endRow.
-void finalizeHierarchicalMergeBlock(renderContext& ctx, mergeContext& mc, int col, int startRow, int endRow);
+void finalizeHierarchicalMergeBlock(renderContext& ctx, mergeContext& mc, int col, int startRow,
+                                    int endRow);
 // The text of column j as merging compares it: the column's texts in all the
 // lines joined without separator, then trimmed by the table's rule.
 std::string columnText(const Table& t, const CellLines& lines, std::size_t j);
@@ -207,7 +216,8 @@ inline int bodyMergeMode(const Config& c) {
 }
 // Column j will be hidden: AutoHide is on and no body cell of j has text.
 inline bool hiddenColumn(const renderContext& ctx, int j) {
-  return j >= 0 && static_cast<std::size_t>(j) < ctx.emptyColumns.size() && ctx.emptyColumns[static_cast<std::size_t>(j)] &&
+  return j >= 0 && static_cast<std::size_t>(j) < ctx.emptyColumns.size() &&
+         ctx.emptyColumns[static_cast<std::size_t>(j)] &&
          ctx.table->GetConfig().Behavior.AutoHide.Enabled();
 }
 inline bool startsHorizontal(const MergeMap& merges, int j) {

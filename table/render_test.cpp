@@ -47,7 +47,8 @@ std::string describe(std::string_view call, const Formatting& fm) {
   s += " L" + std::to_string(static_cast<int>(fm.Level));
   if (fm.HasFooter) s += " F";
   if (fm.IsSubRow) s += " S";
-  s += " cur=" + cellsText(fm.Row.Current) + " prev=" + cellsText(fm.Row.Previous) + " next=" + cellsText(fm.Row.Next);
+  s += " cur=" + cellsText(fm.Row.Current) + " prev=" + cellsText(fm.Row.Previous) +
+       " next=" + cellsText(fm.Row.Next);
   s += " w=" + widthsText(fm.Row.Widths) + " nw=" + widthsText(fm.NormalizedWidths);
   if (!fm.Row.ColMaxWidths.PerColumn.Empty()) {
     s += " cmw=";
@@ -97,7 +98,8 @@ class Recorder final : public Renderer {
   // The list argument and Current carry the same texts, one per column.
   static void checkTexts(const std::vector<std::string>& line, const Formatting& fm) {
     ASSERT_EQ(static_cast<int>(line.size()), fm.Row.Current.Len());
-    for (std::size_t j = 0; j < line.size(); ++j) EXPECT_EQ(line[j], fm.Row.Current.Get(static_cast<int>(j)).Data);
+    for (std::size_t j = 0; j < line.size(); ++j)
+      EXPECT_EQ(line[j], fm.Row.Current.Get(static_cast<int>(j)).Data);
   }
 
   Rendition cfg_;
@@ -124,7 +126,9 @@ struct Fixture {
 TEST(RenderCalls, RateSheetShapedTableForZeroOneAndThreeRows) {
   const std::string top = "Line header first L0 cur=- prev=- next=[AB|0,币种|0] w=4,6 nw=-";
   const std::string head = "[AB|4|center|pad,币种|6|center|pad]";
-  auto full = [](int k) { return "[r" + std::to_string(k) + "|4|left|pad,v" + std::to_string(k) + "|6|left|pad]"; };
+  auto full = [](int k) {
+    return "[r" + std::to_string(k) + "|4|left|pad,v" + std::to_string(k) + "|6|left|pad]";
+  };
   auto bare = [](int k) { return "[r" + std::to_string(k) + "|4,v" + std::to_string(k) + "|6]"; };
   struct Case {
     int rows;
@@ -135,15 +139,19 @@ TEST(RenderCalls, RateSheetShapedTableForZeroOneAndThreeRows) {
        {"Start", top, "Header header first L0 cur=" + head + " prev=- next=- w=4,6 nw=4,6",
         "Line header end L2 cur=" + head + " prev=- next=- w=4,6 nw=-", "Close"}},
       {1,
-       {"Start", top, "Header header first L0 cur=" + head + " prev=- next=" + bare(1) + " w=4,6 nw=4,6",
+       {"Start", top,
+        "Header header first L0 cur=" + head + " prev=- next=" + bare(1) + " w=4,6 nw=4,6",
         "Line header middle L1 cur=" + head + " prev=- next=" + full(1) + " w=4,6 nw=-",
         "Row row end L1 cur=" + full(1) + " prev=[AB|4,币种|6] next=- w=4,6 nw=4,6",
         "Line row end L2 cur=" + full(1) + " prev=[AB|4,币种|6] next=- w=4,6 nw=-", "Close"}},
       {3,
-       {"Start", top, "Header header first L0 cur=" + head + " prev=- next=" + bare(1) + " w=4,6 nw=4,6",
+       {"Start", top,
+        "Header header first L0 cur=" + head + " prev=- next=" + bare(1) + " w=4,6 nw=4,6",
         "Line header middle L1 cur=" + head + " prev=- next=" + full(1) + " w=4,6 nw=-",
-        "Row row middle L1 cur=" + full(1) + " prev=[AB|4,币种|6] next=" + bare(2) + " w=4,6 nw=4,6",
-        "Row row middle L1 cur=" + full(2) + " prev=" + bare(1) + " next=" + bare(3) + " w=4,6 nw=4,6",
+        "Row row middle L1 cur=" + full(1) + " prev=[AB|4,币种|6] next=" + bare(2) +
+            " w=4,6 nw=4,6",
+        "Row row middle L1 cur=" + full(2) + " prev=" + bare(1) + " next=" + bare(3) +
+            " w=4,6 nw=4,6",
         "Row row end L1 cur=" + full(3) + " prev=" + bare(2) + " next=- w=4,6 nw=4,6",
         "Line row end L2 cur=" + full(3) + " prev=" + bare(2) + " next=- w=4,6 nw=-", "Close"}},
   };
@@ -156,7 +164,7 @@ TEST(RenderCalls, RateSheetShapedTableForZeroOneAndThreeRows) {
     }
     ASSERT_TRUE(f.t.Render());
     EXPECT_EQ(f.rec->calls, c.want);
-    EXPECT_EQ(f.rec->started, f.out);  // no counters: the table's own writer
+    EXPECT_EQ(f.rec->started, f.out);      // no counters: the table's own writer
     EXPECT_TRUE(f.out->String().empty());  // every character comes from the renderer
   }
 }
@@ -212,11 +220,15 @@ TEST(RenderCalls, EdgeShapes) {
        {"H", "I"},
        {{"a\nb", "c"}},
        {"Start", "Line header first L0 cur=- prev=- next=[H|0,I|0] w=3,3 nw=-",
-        "Header header first L0 cur=[H|3|center|pad,I|3|center|pad] prev=- next=[a|3,c|3] w=3,3 nw=3,3",
-        "Line header middle L1 cur=[H|3|center|pad,I|3|center|pad] prev=- next=[a|3|left|pad,c|3|left|pad] w=3,3 nw=-",
-        "Row row middle L1 cur=[a|3|left|pad,c|3|left|pad] prev=[H|3,I|3] next=[b|3,|3] w=3,3 nw=3,3",
+        "Header header first L0 cur=[H|3|center|pad,I|3|center|pad] prev=- next=[a|3,c|3] w=3,3 "
+        "nw=3,3",
+        "Line header middle L1 cur=[H|3|center|pad,I|3|center|pad] prev=- "
+        "next=[a|3|left|pad,c|3|left|pad] w=3,3 nw=-",
+        "Row row middle L1 cur=[a|3|left|pad,c|3|left|pad] prev=[H|3,I|3] next=[b|3,|3] w=3,3 "
+        "nw=3,3",
         "Row row end L1 S cur=[b|3|left|pad,|3|left|pad] prev=[a|3,c|3] next=- w=3,3 nw=3,3",
-        "Line row end L2 cur=[b|3|left|pad,|3|left|pad] prev=[a|3,c|3] next=- w=3,3 nw=-", "Close"}},
+        "Line row end L2 cur=[b|3|left|pad,|3|left|pad] prev=[a|3,c|3] next=- w=3,3 nw=-",
+        "Close"}},
       {"a continuation line blank after trimming is skipped",
        asciiDefaults(),
        {},
@@ -232,7 +244,8 @@ TEST(RenderCalls, EdgeShapes) {
        {{"a\n \nb", "c"}},
        {"Start", "Line row first L0 cur=- prev=- next=[a|3,c|3] w=3,3 nw=-",
         "Row row first L1 cur=[a|3|left|pad,c|3|left|pad] prev=- next=[ |3,|3] w=3,3 nw=3,3",
-        "Row row middle L1 S cur=[ |3|left|pad,|3|left|pad] prev=[a|3,c|3] next=[b|3,|3] w=3,3 nw=3,3",
+        "Row row middle L1 S cur=[ |3|left|pad,|3|left|pad] prev=[a|3,c|3] next=[b|3,|3] w=3,3 "
+        "nw=3,3",
         "Row row end L1 S cur=[b|3|left|pad,|3|left|pad] prev=[ |3,|3] next=- w=3,3 nw=3,3",
         "Line row end L2 cur=[b|3|left|pad,|3|left|pad] prev=[ |3,|3] next=- w=3,3 nw=-", "Close"}},
       {"rules between rows, none after the last",
@@ -263,7 +276,8 @@ TEST(RenderCalls, EdgeShapes) {
        {"Start", "Line row first L0 cur=- prev=- next=[a|3,b|3] w=3,3 nw=-",
         "Row row first L1 cur=[a|3|left|pad,b|3|left|pad] prev=- next=[c|3,|3] w=3,3 nw=3,3",
         "Row row end L1 cur=[c|3|left|pad,|3|left|pad] prev=[a|3,b|3] next=- w=3,3 nw=3,3",
-        "Line row end L2 cur=[c|3|left|pad,|3|left|pad] prev=[a|3,b|3] next=- w=3,3 nw=-", "Close"}},
+        "Line row end L2 cur=[c|3|left|pad,|3|left|pad] prev=[a|3,b|3] next=- w=3,3 nw=-",
+        "Close"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,12 +313,18 @@ TEST(RenderCalls, RulesFollowTheRendererSettings) {
   };
   const Case cases[] = {
       {"all on", [](Rendition&) {}, {"Start", "Line", "Header", "Line", "Row", "Line", "Close"}},
-      {"top off", [](Rendition& r) { r.Borders.Top = State::Off; }, {"Start", "Header", "Line", "Row", "Line", "Close"}},
-      {"top line unset", [](Rendition& r) { r.Settings.Lines.ShowTop = State::Unset; },
+      {"top off",
+       [](Rendition& r) { r.Borders.Top = State::Off; },
        {"Start", "Header", "Line", "Row", "Line", "Close"}},
-      {"no header line", [](Rendition& r) { r.Settings.Lines.ShowHeaderLine = State::Off; },
+      {"top line unset",
+       [](Rendition& r) { r.Settings.Lines.ShowTop = State::Unset; },
+       {"Start", "Header", "Line", "Row", "Line", "Close"}},
+      {"no header line",
+       [](Rendition& r) { r.Settings.Lines.ShowHeaderLine = State::Off; },
        {"Start", "Line", "Header", "Row", "Line", "Close"}},
-      {"bottom off", [](Rendition& r) { r.Borders.Bottom = State::Off; }, {"Start", "Line", "Header", "Line", "Row", "Close"}},
+      {"bottom off",
+       [](Rendition& r) { r.Borders.Bottom = State::Off; },
+       {"Start", "Line", "Header", "Line", "Row", "Close"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,9 +348,18 @@ TEST(RenderCalls, FailuresKeepTheTableAsItWas) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"streaming", true, false, false, "render called in streaming mode; use Start/Append/Close", {}},
+      {"streaming",
+       true,
+       false,
+       false,
+       "render called in streaming mode; use Start/Append/Close",
+       {}},
       {"start", false, true, false, "renderer start failed: no terminal", {"Start"}},
-      {"close", false, false, true, "renderer close failed: disk full",
+      {"close",
+       false,
+       false,
+       true,
+       "renderer close failed: disk full",
        {"Start", "Line", "Header", "Line", "Row", "Line", "Close"}},
   };
   for (const auto& c : cases) {

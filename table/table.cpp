@@ -30,8 +30,9 @@ Table& Table::applyOptions(std::span<TableOption> options) {
   }
   logger_->Enable(config_.Debug);
   if (logger_->Enabled()) {
-    logger_->Debug("options applied: " + std::to_string(options.size()) + "; width " + width::Debugging().Text() +
-                   "; cpus " + std::to_string(std::thread::hardware_concurrency()) + "; compiler " __VERSION__);
+    logger_->Debug("options applied: " + std::to_string(options.size()) + "; width " +
+                   width::Debugging().Text() + "; cpus " +
+                   std::to_string(std::thread::hardware_concurrency()) + "; compiler " __VERSION__);
   }
   // Again, for a renderer that an option installed.
   if (renderer_) renderer_->Logger(logger_);
@@ -69,7 +70,8 @@ bool Table::beginHeader() {
   ensureInitialized();
   if (config_.Behavior.Header.Hide.Enabled()) return false;
   // A header is formatted unless the caller has said otherwise.
-  if (config_.Header.Formatting.AutoFormat == State::Unset) config_.Header.Formatting.AutoFormat = State::On;
+  if (config_.Header.Formatting.AutoFormat == State::Unset)
+    config_.Header.Formatting.AutoFormat = State::On;
   return true;
 }
 
@@ -85,9 +87,11 @@ void applyFilters(CellLine& cells, const CellConfig& cfg) {
 
 // A header or footer: filtered and prepared into visual lines with the
 // section's settings of this moment; nothing when the conversion failed.
-CellLines Table::prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg, std::string_view name) const {
+CellLines Table::prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg,
+                                std::string_view name) const {
   if (!cells) {
-    if (logger_->Enabled()) logger_->Warn(std::string(name) + " conversion failed: " + cells.error().What());
+    if (logger_->Enabled())
+      logger_->Warn(std::string(name) + " conversion failed: " + cells.error().What());
     return {};
   }
   applyFilters(*cells, cfg);
@@ -122,10 +126,13 @@ Status Table::appendRow(std::expected<CellLine, Error> cells) {
   return {};
 }
 
-std::string Table::Trimmer(std::string_view s) const { return std::string(TableInternals::trim(*this, s)); }
+std::string Table::Trimmer(std::string_view s) const {
+  return std::string(TableInternals::trim(*this, s));
+}
 
 Mapper<int, Align> Table::buildAligns(const CellConfig& cfg) const {
-  const Align& section = !cfg.Formatting.Alignment.empty() ? cfg.Formatting.Alignment : cfg.Alignment.Global;
+  const Align& section =
+      !cfg.Formatting.Alignment.empty() ? cfg.Formatting.Alignment : cfg.Alignment.Global;
   const auto& perColumn = !cfg.ColumnAligns.empty() ? cfg.ColumnAligns : cfg.Alignment.PerColumn;
   Mapper<int, Align> out;
   const int n = getNumColsToUse();
@@ -137,7 +144,8 @@ Mapper<int, Align> Table::buildAligns(const CellConfig& cfg) const {
   return out;
 }
 
-Mapper<int, Padding> Table::buildPadding(const Padding& global, const std::vector<Padding>& perColumn) const {
+Mapper<int, Padding> Table::buildPadding(const Padding& global,
+                                         const std::vector<Padding>& perColumn) const {
   Mapper<int, Padding> out;
   const int n = getNumColsToUse();
   out.Reserve(static_cast<std::size_t>(std::max(n, 0)));

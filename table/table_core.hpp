@@ -84,8 +84,7 @@ class Table {
 
   // Applies the options in order and gives the table back.
   template <class... Opts>
-    requires(std::convertible_to<Opts, TableOption> && ...)
-  Table& Options(Opts&&... opts) {
+  requires(std::convertible_to<Opts, TableOption>&&...) Table& Options(Opts&&... opts) {
     std::vector<TableOption> list;
     list.reserve(sizeof...(Opts));
     (list.emplace_back(std::forward<Opts>(opts)), ...);
@@ -183,7 +182,8 @@ class Table {
   // Column index → alignment for columns 0 … getNumColsToUse()-1.
   Mapper<int, Align> buildAligns(const CellConfig& cfg) const;
   // Column index → padding: a set per-column entry, else the global one.
-  Mapper<int, Padding> buildPadding(const Padding& global, const std::vector<Padding>& perColumn) const;
+  Mapper<int, Padding> buildPadding(const Padding& global,
+                                    const std::vector<Padding>& perColumn) const;
   // Attaches a default Blueprint when no renderer is set.
   void ensureInitialized();
   // Widest of the first header line, every row and the first footer line.
@@ -210,7 +210,8 @@ class Table {
   void setHeader(std::expected<CellLine, Error> cells);
   bool beginFooter();
   void setFooter(std::expected<CellLine, Error> cells);
-  CellLines prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg, std::string_view name) const;
+  CellLines prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg,
+                           std::string_view name) const;
   bool wantsAutoHeader() const;
   Status appendRow(std::expected<CellLine, Error> cells);
   Status streamRow(std::expected<CellLine, Error> cells);
@@ -218,7 +219,9 @@ class Table {
   static Status appendAfterClose();
   // A footer given while streaming, fitted to the stream's columns.
   CellLines streamFooter(std::expected<CellLine, Error> cells);
-  ConvertContext convertContext() const { return ConvertContext{&config_.Behavior.Structs.Tags, stringer_.get()}; }
+  ConvertContext convertContext() const {
+    return ConvertContext{&config_.Behavior.Structs.Tags, stringer_.get()};
+  }
 
   WriterPtr writer_;
   std::vector<std::shared_ptr<Counter>> counters_;
@@ -233,18 +236,18 @@ class Table {
   bool hasPrinted_ = false;
   LoggerPtr logger_;  // its buffer is the trace
   ::valquin::table::Caption caption_;
-  WidthMap streamWidths_;  // the column widths fixed by Start
+  WidthMap streamWidths_;   // the column widths fixed by Start
   int streamNumCols_ = -1;  // the column count fixed by Start; -1 while none is
   std::unique_ptr<StreamState, StreamStateDeleter> stream_;  // set between Start and Close
-  bool streamClosed_ = false;                                 // Close ended the last stream
+  bool streamClosed_ = false;                                // Close ended the last stream
   int batchRenderNumCols_ = 0;
   bool isBatchRenderNumColsSet_ = false;
 };
 
 // A table writing to writer, with the options applied in order.
 template <class... Opts>
-  requires(std::convertible_to<Opts, TableOption> && ...)
-Table NewTable(WriterPtr writer, Opts&&... opts) {
+requires(std::convertible_to<Opts, TableOption>&&...) Table
+    NewTable(WriterPtr writer, Opts&&... opts) {
   Table t(std::move(writer));
   t.Options(std::forward<Opts>(opts)...);
   return t;

@@ -37,7 +37,8 @@ struct TableInternals {
 
   // The trimming rule without a copy.
   static std::string_view trim(const Table& t, std::string_view s) {
-    return text::trim(s, t.config_.Behavior.TrimSpace.Enabled(), t.config_.Behavior.TrimTab.Enabled());
+    return text::trim(s, t.config_.Behavior.TrimSpace.Enabled(),
+                      t.config_.Behavior.TrimTab.Enabled());
   }
 };
 

@@ -27,7 +27,8 @@ struct Quote {
   std::string Secret;
 };
 VALQUIN_DESCRIBE(Quote, VALQUIN_FIELD(Currency, R"(json:"currency_name")"), VALQUIN_FIELD(Rate),
-                 VALQUIN_FIELD(Lots, R"(json:"lots,omitempty")"), VALQUIN_FIELD(Secret, R"(json:"-")"));
+                 VALQUIN_FIELD(Lots, R"(json:"lots,omitempty")"),
+                 VALQUIN_FIELD(Secret, R"(json:"-")"));
 
 struct Fixture {
   std::ostringstream out;
@@ -38,7 +39,8 @@ struct Fixture {
 
 TEST(Intake, HeaderFromOneListOrSeparateValues) {
   Fixture a, b;
-  a.t.Header(Texts{"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"});
+  a.t.Header(
+      Texts{"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"});
   b.t.Header("币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间");
   ASSERT_EQ(a.headers().size(), 1u);
   EXPECT_EQ(a.headers().front().size(), 7u);
@@ -99,7 +101,8 @@ TEST(Intake, FiltersApplyAfterConversion) {
     cells.push_back("added");
     return cells;
   };
-  cfg.Row.Filter.PerColumn = {nullptr, [](std::string s) { return "[" + s + "]"; }, [](std::string s) { return s + "!"; },
+  cfg.Row.Filter.PerColumn = {nullptr, [](std::string s) { return "[" + s + "]"; },
+                              [](std::string s) { return s + "!"; },
                               [](std::string s) { return s + "?"; }};
   cfg.Header.Filter.PerColumn = {[](std::string s) { return s + "_x"; }};
   f.t.Options(WithConfig(cfg));
@@ -124,7 +127,8 @@ TEST(Intake, RecordsAndTheAutomaticHeader) {
 
 TEST(Intake, CallerStringerForItsOwnTypeOnly) {
   Fixture f;
-  f.t.Options(WithStringer<Point>([](const Point& p) { return Texts{std::to_string(p.x) + "," + std::to_string(p.y)}; }));
+  f.t.Options(WithStringer<Point>(
+      [](const Point& p) { return Texts{std::to_string(p.x) + "," + std::to_string(p.y)}; }));
   ASSERT_TRUE(f.t.Append(Point{3, 4}));
   ASSERT_TRUE(f.t.Append(Quote{"USD", 1, 0, ""}));  // not a Point: converted the usual way
   EXPECT_EQ(f.rows(), (CellLines{{"3,4"}, {"USD", "1", ""}}));

@@ -20,7 +20,8 @@ inline std::size_t charLen(std::string_view s, std::size_t i) noexcept {
 // Start of the character that ends just before byte `end` (end > 0).
 inline std::size_t prevStart(std::string_view s, std::size_t end) noexcept {
   std::size_t start = end - 1;
-  for (std::size_t back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80; ++back) {
+  for (std::size_t back = 0;
+       back < 3 && start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80; ++back) {
     --start;
   }
   // Only a well-formed sequence covering exactly [start, end) counts as one character.

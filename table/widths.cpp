@@ -135,11 +135,13 @@ void fitToLimit(const renderContext& ctx, std::vector<int>& widths, int sepRoom)
 
   // A header that is cut rather than wrapped keeps its width if it can.
   const int headerWrap = cfg.Header.Formatting.AutoWrap;
-  const bool headerKeeps = headerWrap != WrapNormal && headerWrap != WrapBreak && !ctx.headerLines.empty();
+  const bool headerKeeps =
+      headerWrap != WrapNormal && headerWrap != WrapBreak && !ctx.headerLines.empty();
   const WidthMap& headerWidths = TableInternals::headerWidths(*ctx.table);
   std::vector<int> minimum(static_cast<std::size_t>(n), 1);
   if (headerKeeps) {
-    for (int j = 0; j < n; ++j) minimum[static_cast<std::size_t>(j)] = std::max(headerWidths.Get(j), 1);
+    for (int j = 0; j < n; ++j)
+      minimum[static_cast<std::size_t>(j)] = std::max(headerWidths.Get(j), 1);
   }
   const std::int64_t minSum = std::accumulate(minimum.begin(), minimum.end(), std::int64_t{0});
 
@@ -175,7 +177,8 @@ void fitToLimit(const renderContext& ctx, std::vector<int>& widths, int sepRoom)
     if (roomSum > 0) {
       for (int j : flexible) {
         const auto idx = static_cast<std::size_t>(j);
-        out[idx] += static_cast<int>(roundDiv(std::int64_t{widths[idx] - minimum[idx]} * extra, roomSum));
+        out[idx] +=
+            static_cast<int>(roundDiv(std::int64_t{widths[idx] - minimum[idx]} * extra, roomSum));
       }
       auto diff = budget - std::accumulate(out.begin(), out.end(), std::int64_t{0});
       for (std::size_t f = 0; diff != 0; f = (f + 1) % flexible.size()) {
@@ -200,12 +203,14 @@ void fitToLimit(const renderContext& ctx, std::vector<int>& widths, int sepRoom)
 
 }  // namespace
 
-void updateWidths(const CellLine& line, WidthMap& widths, const Padding& global, const std::vector<Padding>& perColumn) {
+void updateWidths(const CellLine& line, WidthMap& widths, const Padding& global,
+                  const std::vector<Padding>& perColumn) {
   raiseWidths(line, widths, PaddingWidths(global, perColumn));
 }
 
 int separatorRoom(const Rendition& settings, int numCols) {
-  if (numCols < 2 || !settings.Settings.Separators.BetweenColumns.Enabled() || !settings.Symbols) return 0;
+  if (numCols < 2 || !settings.Settings.Separators.BetweenColumns.Enabled() || !settings.Symbols)
+    return 0;
   return width::Width(settings.Symbols->Column()) * (numCols - 1);
 }
 
@@ -236,13 +241,15 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
   }
 
   // 2. Header merge spans.
-  const bool headerMerge = hasHorizontalBit(cfg.Header.Formatting.MergeMode) && !ctx.headerLines.empty();
+  const bool headerMerge =
+      hasHorizontalBit(cfg.Header.Formatting.MergeMode) && !ctx.headerLines.empty();
   const std::vector<Span> spans = headerMerge ? headerSpans(ctx) : std::vector<Span>{};
 
   // 3. Natural widths.
   const bool compact = cfg.Behavior.Compact.Merge.Enabled() && headerMerge && !spans.empty();
   auto inSpan = [&](int j) {
-    return std::any_of(spans.begin(), spans.end(), [j](const Span& s) { return j >= s.start && j < s.start + s.span; });
+    return std::any_of(spans.begin(), spans.end(),
+                       [j](const Span& s) { return j >= s.start && j < s.start + s.span; });
   };
   std::vector<int> natural(static_cast<std::size_t>(std::max(n, 0)));
   for (int j = 0; j < n; ++j) {
@@ -267,27 +274,35 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
 
   std::vector<int> widths = natural;
   const int sepRoom = separatorRoom(ctx.renderer->Config(), n);
-  auto sum = [](const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), std::int64_t{0}); };
+  auto sum = [](const std::vector<int>& v) {
+    return std::accumulate(v.begin(), v.end(), std::int64_t{0});
+  };
 
   // 4. A header merged over every column gets the room its text needs.
-  const bool wholeHeader =
-      headerMerge && n > 0 && std::any_of(spans.begin(), spans.end(), [n](const Span& s) { return s.start == 0 && s.span == n; });
+  const bool wholeHeader = headerMerge && n > 0 &&
+                           std::any_of(spans.begin(), spans.end(),
+                                       [n](const Span& s) { return s.start == 0 && s.span == n; });
   if (wholeHeader) {
     std::string joined;
     for (const auto& line : ctx.headerLines) {
       if (!line.empty()) joined += line.front();
     }
     const auto& perColumn = cfg.Header.Padding.PerColumn;
-    const Padding& pad = !perColumn.empty() && perColumn.front().IsSet() ? perColumn.front() : cfg.Header.Padding.Global;
-    const std::int64_t needed = width::Width(TableInternals::trim(t, joined)) + width::Width(pad.Left) + width::Width(pad.Right);
+    const Padding& pad = !perColumn.empty() && perColumn.front().IsSet()
+                             ? perColumn.front()
+                             : cfg.Header.Padding.Global;
+    const std::int64_t needed = width::Width(TableInternals::trim(t, joined)) +
+                                width::Width(pad.Left) + width::Width(pad.Right);
     const std::int64_t available = sum(natural) + sepRoom;
     if (available < needed) {
-      int grown = static_cast<int>(std::count_if(natural.begin(), natural.end(), [](int w) { return w > 0; }));
+      int grown = static_cast<int>(
+          std::count_if(natural.begin(), natural.end(), [](int w) { return w > 0; }));
       const bool all = grown == 0;
       if (all) grown = n;
       const std::int64_t each = (needed - available + grown - 1) / grown;
       for (int j = 0; j < n; ++j) {
-        if (all || natural[static_cast<std::size_t>(j)] > 0) widths[static_cast<std::size_t>(j)] += static_cast<int>(each);
+        if (all || natural[static_cast<std::size_t>(j)] > 0)
+          widths[static_cast<std::size_t>(j)] += static_cast<int>(each);
       }
       for (std::int64_t excess = sepRoom + sum(widths) - needed; excess > 0; --excess) {
         for (int j = n - 1; j >= 0; --j) {
@@ -302,7 +317,8 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
   }
 
   // 5. The table width limit only ever narrows.
-  if (cfg.Widths.Global > 0 && cfg.Widths.Global < sum(widths) + sepRoom) fitToLimit(ctx, widths, sepRoom);
+  if (cfg.Widths.Global > 0 && cfg.Widths.Global < sum(widths) + sepRoom)
+    fitToLimit(ctx, widths, sepRoom);
 
   // 6. The same widths for every section.
   WidthMap result;
@@ -314,7 +330,8 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
   return {};
 }
 
-EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow>& rows, int numCols) {
+EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow>& rows,
+                                   int numCols) {
   EmptyColumnInfo info;
   const auto n = static_cast<std::size_t>(std::max(numCols, 0));
   if (t.GetConfig().Behavior.AutoHide.Disabled()) {

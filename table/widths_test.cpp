@@ -36,11 +36,13 @@ struct Tables {
 
 TEST(Widths, RateSheet) {
   Tables x;
-  x.t.Header(Texts{"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"});
+  x.t.Header(
+      Texts{"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"});
   Config cfg;
   cfg.Row.Alignment.Global = "left";
   x.t.Options(WithConfig(cfg));
-  ASSERT_TRUE(x.t.Append(Texts{"美元", "USD", "718.57", "712.78", "721.59", "721.59", "2025-11-04 10:30:00"}));
+  ASSERT_TRUE(x.t.Append(
+      Texts{"美元", "USD", "718.57", "712.78", "721.59", "721.59", "2025-11-04 10:30:00"}));
   const std::vector<int> want = {6, 6, 12, 12, 12, 12, 21};
   EXPECT_EQ(x.widths(), (std::vector<std::vector<int>>{want, want, want}));
 }
@@ -59,15 +61,31 @@ struct WidthCase {
 TEST(Widths, Calculation) {
   const Texts tenWide = {"abcdefgh", "abcdefgh", "abcdefgh"};  // natural width 10 with paddings
   const WidthCase cases[] = {
-      {"cell wider than the header widens the column", {"a", "b"}, {{"abcdef", "b"}}, [](Config&) {}, {8, 3}},
+      {"cell wider than the header widens the column",
+       {"a", "b"},
+       {{"abcdef", "b"}},
+       [](Config&) {},
+       {8, 3}},
       {"header wider than its cells", {"abcdef", "b"}, {{"a", "b"}}, [](Config&) {}, {8, 3}},
       {"empty cells without padding are 1 wide",
        {},
        {{"", "x"}},
        [](Config& c) { c.Row.Padding.Global = Padding{.Overwrite = true}; },
        {1, 1}},
-      {"a fixed width wins over content", {"abcdef"}, {{"abcdefghij"}}, [](Config& c) { c.Widths.PerColumn = {{0, 4}}; }, {4}},
-      {"a fixed width of 0 is used as it is", {"a", "b"}, {{"x", "y"}}, [](Config& c) { c.Widths.PerColumn = {{1, 0}}; }, {3, 0}},
+      {"a fixed width wins over content",
+       {"abcdef"},
+       {{"abcdefghij"}},
+       [](Config& c) {
+         c.Widths.PerColumn = {{0, 4}};
+       },
+       {4}},
+      {"a fixed width of 0 is used as it is",
+       {"a", "b"},
+       {{"x", "y"}},
+       [](Config& c) {
+         c.Widths.PerColumn = {{1, 0}};
+       },
+       {3, 0}},
       {"limit 20 with a wrapping header: the spare room by share",
        {"h", "h2", "h3"},
        {tenWide},
@@ -81,7 +99,11 @@ TEST(Widths, Calculation) {
        {tenWide},
        [](Config& c) { c.Widths.Global = 20; },
        {6, 6, 6}},
-      {"a limit wider than the table changes nothing", {"h"}, {tenWide}, [](Config& c) { c.Widths.Global = 1000; }, {10, 10, 10}},
+      {"a limit wider than the table changes nothing",
+       {"h"},
+       {tenWide},
+       [](Config& c) { c.Widths.Global = 1000; },
+       {10, 10, 10}},
       {"rounding difference goes to the first flexible columns",
        {"a", "b", "c"},
        {{"x", "y", "z"}},
@@ -145,7 +167,8 @@ TEST(Widths, ContentWidthsOnlyGrow) {
 
 TEST(Widths, UpdateWidthsRaisesToTheWidestPieceAndPadding) {
   WidthMap m{{0, 2}, {1, 9}};
-  const std::vector<Padding> perColumn = {Padding{}, Padding{.Left = "<<", .Right = ">"}, Padding{.Overwrite = true}};
+  const std::vector<Padding> perColumn = {Padding{}, Padding{.Left = "<<", .Right = ">"},
+                                          Padding{.Overwrite = true}};
   updateWidths({"ab\n币种币", "x", "", "y"}, m, Padding{.Left = " ", .Right = " "}, perColumn);
   // 0: widest piece 6 + global padding 2; 1: kept (9 > 1 + 3); 2: no padding, empty: 1; 3: global.
   EXPECT_EQ(m, (WidthMap{{0, 8}, {1, 9}, {2, 1}, {3, 3}}));
@@ -161,10 +184,20 @@ TEST(Widths, EmptyColumnInfo) {
     int visible;
   };
   const Case cases[] = {
-      {"not set: computed", State::Unset, {{"a", "", " "}, {"", "", "b"}}, 3, {false, true, false}, 2},
+      {"not set: computed",
+       State::Unset,
+       {{"a", "", " "}, {"", "", "b"}},
+       3,
+       {false, true, false},
+       2},
       {"trimmed blank counts as empty", State::On, {{"a", " \t"}}, 2, {false, true}, 1},
       {"off: every column visible without looking", State::Off, {{"", ""}}, 2, {false, false}, 2},
-      {"cells past the column count are not looked at", State::Unset, {{"", "", "x"}}, 2, {true, true}, 0},
+      {"cells past the column count are not looked at",
+       State::Unset,
+       {{"", "", "x"}},
+       2,
+       {true, true},
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

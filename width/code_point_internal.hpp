@@ -60,10 +60,14 @@ inline int codePointWidth(char32_t cp, Flags flags, const CodePointTable& table)
   if (cp < 0x80) return cp >= 0x20 && cp < 0x7F ? 1 : 0;
   if (cp >= CodePointTable::kEnd) return 1;
   switch (table.Class(cp)) {
-    case WidthClass::kZero: return 0;
-    case WidthClass::kTwo: return 2;
-    case WidthClass::kAmbiguous: return flags.eastAsian ? 2 : 1;
-    case WidthClass::kOne: break;
+    case WidthClass::kZero:
+      return 0;
+    case WidthClass::kTwo:
+      return 2;
+    case WidthClass::kAmbiguous:
+      return flags.eastAsian ? 2 : 1;
+    case WidthClass::kOne:
+      break;
   }
   return 1;
 }

@@ -19,9 +19,9 @@ constexpr const char* kUcdDir = "/usr/share/unicode";
 constexpr char32_t kCodePoints = 0x110000;
 
 struct Database {
-  std::string version;             // of EastAsianWidth.txt, "15.0.0"
-  std::vector<std::string> eaw;    // East_Asian_Width per code point
-  std::vector<std::string> gc;     // General_Category per code point
+  std::string version;           // of EastAsianWidth.txt, "15.0.0"
+  std::vector<std::string> eaw;  // East_Asian_Width per code point
+  std::vector<std::string> gc;   // General_Category per code point
 };
 
 std::string trim(std::string s) {
@@ -33,7 +33,9 @@ std::string trim(std::string s) {
 void parseRange(const std::string& field, char32_t& first, char32_t& last) {
   const auto dots = field.find("..");
   first = static_cast<char32_t>(std::stoul(field.substr(0, dots), nullptr, 16));
-  last = dots == std::string::npos ? first : static_cast<char32_t>(std::stoul(field.substr(dots + 2), nullptr, 16));
+  last = dots == std::string::npos
+             ? first
+             : static_cast<char32_t>(std::stoul(field.substr(dots + 2), nullptr, 16));
 }
 
 bool load(Database& db, std::string& why) {
@@ -50,8 +52,11 @@ bool load(Database& db, std::string& why) {
   if (auto at = line.find("EastAsianWidth-"); at != std::string::npos)
     db.version = line.substr(at + 15, line.find(".txt") - at - 15);
   // Unassigned code points that the file's header gives class W.
-  for (auto [lo, hi] : {std::pair<char32_t, char32_t>{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF},
-                        {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}})
+  for (auto [lo, hi] : {std::pair<char32_t, char32_t>{0x3400, 0x4DBF},
+                        {0x4E00, 0x9FFF},
+                        {0xF900, 0xFAFF},
+                        {0x20000, 0x2FFFD},
+                        {0x30000, 0x3FFFD}})
     for (char32_t cp = lo; cp <= hi; ++cp) db.eaw[cp] = "W";
   while (std::getline(eaw, line)) {
     line = line.substr(0, line.find('#'));
@@ -86,7 +91,8 @@ int expected(const Database& db, char32_t cp, Flags flags) {
   if (cp == '\t') return TabWidth();
   if (cp < 0x80) return cp >= 0x20 && cp < 0x7F ? 1 : 0;
   const std::string& gc = db.gc[cp];
-  if (cp <= 0x9F || gc == "Mn" || gc == "Me" || gc == "Cf" || cp == 0x2028 || cp == 0x2029) return 0;
+  if (cp <= 0x9F || gc == "Mn" || gc == "Me" || gc == "Cf" || cp == 0x2028 || cp == 0x2029)
+    return 0;
   // The data gives regional indicators class N; they are drawn as emoji.
   if (cp >= 0x1F1E6 && cp <= 0x1F1FF) return 2;
   const std::string& eaw = db.eaw[cp];
@@ -136,14 +142,16 @@ class Conformance : public testing::Test {
     ScopedFlagsForTesting scoped(flags);
     int mismatches = 0;
     for (char32_t cp = 0; cp < kCodePoints; ++cp) {
-      if (cp >= 0xD800 && cp <= 0xDFFF) continue;  // no UTF-8 form (see EncodedSurrogatesAreBadBytes)
+      if (cp >= 0xD800 && cp <= 0xDFFF)
+        continue;  // no UTF-8 form (see EncodedSurrogatesAreBadBytes)
       const int want = expected(*db_, cp, flags);
       // A one-byte text takes the shortcut (every ASCII byte but TAB counts 1),
       // so ASCII is measured after a letter as well.
       const int got = cp < 0x80 ? Width("a" + utf8(cp)) - 1 : Width(utf8(cp));
       if (got != want && ++mismatches <= 20)
-        ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(cp) << std::dec << " gc=" << db_->gc[cp]
-                      << " eaw=" << db_->eaw[cp] << ": Width " << got << ", want " << want;
+        ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(cp) << std::dec
+                      << " gc=" << db_->gc[cp] << " eaw=" << db_->eaw[cp] << ": Width " << got
+                      << ", want " << want;
     }
     EXPECT_EQ(mismatches, 0);
   }
@@ -156,7 +164,9 @@ std::string Conformance::why_;
 
 TEST_F(Conformance, EastAsianOff) { checkAll({}); }
 TEST_F(Conformance, EastAsianOn) { checkAll({.eastAsian = true}); }
-TEST_F(Conformance, EastAsianOnNarrowBoxDrawing) { checkAll({.eastAsian = true, .narrowBoxDrawing = true}); }
+TEST_F(Conformance, EastAsianOnNarrowBoxDrawing) {
+  checkAll({.eastAsian = true, .narrowBoxDrawing = true});
+}
 
 TEST_F(Conformance, OneByteTexts) {
   for (char32_t cp = 0; cp < 0x80; ++cp) {

@@ -9,24 +9,41 @@
 namespace valquin::width {
 namespace {
 
-constexpr std::array<std::string_view, 8> kRegions = {"cn", "tw", "hk", "mo", "jp", "kr", "kp", "sg"};
+constexpr std::array<std::string_view, 8> kRegions = {"cn", "tw", "hk", "mo",
+                                                      "jp", "kr", "kp", "sg"};
 
 // Tried in this order; "ko" also catches Konkani ("kok"), as it always has.
 constexpr std::array<std::string_view, 10> kLanguagePrefixes = {
     "zh", "ja", "ko", "chi", "zho", "jpn", "kor", "chinese", "japanese", "korean"};
 
-constexpr std::array<std::string_view, 19> kModernTerminals = {
-    "vscode",         "visual studio code", "iterm.app", "iterm2",  "windows terminal",
-    "windowsterminal", "alacritty",         "kitty",     "hyper",   "tabby",
-    "terminus",       "fluentterminal",     "warp",      "ghostty", "rio",
-    "jetbrains-jediterm", "xterm-kitty",    "xterm-ghostty", "wezterm"};
+constexpr std::array<std::string_view, 19> kModernTerminals = {"vscode",
+                                                               "visual studio code",
+                                                               "iterm.app",
+                                                               "iterm2",
+                                                               "windows terminal",
+                                                               "windowsterminal",
+                                                               "alacritty",
+                                                               "kitty",
+                                                               "hyper",
+                                                               "tabby",
+                                                               "terminus",
+                                                               "fluentterminal",
+                                                               "warp",
+                                                               "ghostty",
+                                                               "rio",
+                                                               "jetbrains-jediterm",
+                                                               "xterm-kitty",
+                                                               "xterm-ghostty",
+                                                               "wezterm"};
 
 template <std::size_t N>
 bool oneOf(std::string_view value, const std::array<std::string_view, N>& names) {
   return std::find(names.begin(), names.end(), value) != names.end();
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 constexpr std::string_view kOperatingSystem =
 #if defined(__illumos__)
@@ -49,20 +66,25 @@ Override checkOverrides(const Environment& env) {
   const std::string value = env.Get("RUNEWIDTH_EASTASIAN");
   if (value.empty()) return {};
   const std::string lower = lowerCase(value);
-  if (lower == "0" || lower == "off" || lower == "false" || lower == "no") return {.on = false, .applies = true};
-  if (lower == "1" || lower == "on" || lower == "true" || lower == "yes") return {.on = true, .applies = true};
+  if (lower == "0" || lower == "off" || lower == "false" || lower == "no")
+    return {.on = false, .applies = true};
+  if (lower == "1" || lower == "on" || lower == "true" || lower == "yes")
+    return {.on = true, .applies = true};
   return {};
 }
 
 bool isModernEnvironment(const Environment& env) {
-  if (const std::string program = env.Get("TERM_PROGRAM"); !program.empty() && oneOf(lowerCase(program), kModernTerminals))
+  if (const std::string program = env.Get("TERM_PROGRAM");
+      !program.empty() && oneOf(lowerCase(program), kModernTerminals))
     return true;
-  if (!env.Get("TERM_PROGRAM_WSL").empty() || !env.Get("VTE_VERSION").empty() || !env.Get("ALACRITTY_LOG").empty())
+  if (!env.Get("TERM_PROGRAM_WSL").empty() || !env.Get("VTE_VERSION").empty() ||
+      !env.Get("ALACRITTY_LOG").empty())
     return true;
   const std::string term = lowerCase(env.Get("TERM"));
   if (term.empty()) return false;
-  return oneOf(term, kModernTerminals) || (contains(term, "xterm") && !contains(term, "xterm-mono")) ||
-         contains(term, "screen") || contains(term, "tmux");
+  return oneOf(term, kModernTerminals) ||
+         (contains(term, "xterm") && !contains(term, "xterm-mono")) || contains(term, "screen") ||
+         contains(term, "tmux");
 }
 
 std::string getNormalizedLocale(const Environment& env) {
@@ -86,7 +108,9 @@ bool isCJKLocale(std::string_view normalized) {
   while (cut != std::string_view::npos) {
     const std::size_t start = cut + 1;
     cut = normalized.find('_', start);
-    if (oneOf(normalized.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start), kRegions))
+    if (oneOf(normalized.substr(
+                  start, cut == std::string_view::npos ? std::string_view::npos : cut - start),
+              kRegions))
       return true;
   }
   return false;
@@ -111,7 +135,8 @@ bool EastAsianDetect() {
 }
 
 std::string EastAsianMode(const Environment& env) {
-  if (const Override o = checkOverrides(env); o.applies) return o.on ? "override_on" : "override_off";
+  if (const Override o = checkOverrides(env); o.applies)
+    return o.on ? "override_on" : "override_off";
   if (isModernEnvironment(env)) return "modern_env";
   if (checkLocale(env)) return "locale_cjk";
   return "default_ascii";
@@ -141,10 +166,10 @@ DebugInfo Debugging(const Environment& env) {
 
 std::string DebugInfo::Text() const {
   auto flag = [](bool b) { return b ? std::string("true") : std::string("false"); };
-  return "detected=" + flag(Detected) + " mode=" + Mode + " os=" + OS + " LC_ALL=" + LcAll + " LC_CTYPE=" + LcCtype +
-         " LANG=" + Lang + " RUNEWIDTH_EASTASIAN=" + RunewidthEastAsian + " TERM=" + Term +
-         " TERM_PROGRAM=" + TermProgram + " locale=" + NormalizedLocale + " cjk=" + flag(IsCJKLocale) +
-         " modern=" + flag(IsModernEnv);
+  return "detected=" + flag(Detected) + " mode=" + Mode + " os=" + OS + " LC_ALL=" + LcAll +
+         " LC_CTYPE=" + LcCtype + " LANG=" + Lang + " RUNEWIDTH_EASTASIAN=" + RunewidthEastAsian +
+         " TERM=" + Term + " TERM_PROGRAM=" + TermProgram + " locale=" + NormalizedLocale +
+         " cjk=" + flag(IsCJKLocale) + " modern=" + flag(IsModernEnv);
 }
 
 }  // namespace valquin::width

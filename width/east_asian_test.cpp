@@ -33,35 +33,96 @@ struct DecisionCase {
 const std::vector<DecisionCase>& decisionCases() {
   static const std::vector<DecisionCase> cases = {
       // The decision table, one row or more per line of it.
-      {"on value, modern terminal", {{"RUNEWIDTH_EASTASIAN", "1"}, {"TERM_PROGRAM", "WezTerm"}}, true, true,
+      {"on value, modern terminal",
+       {{"RUNEWIDTH_EASTASIAN", "1"}, {"TERM_PROGRAM", "WezTerm"}},
+       true,
+       true,
        "override_on"},
-      {"on value, modern by TERM", {{"RUNEWIDTH_EASTASIAN", "yes"}, {"TERM", "xterm-256color"}}, true, true,
+      {"on value, modern by TERM",
+       {{"RUNEWIDTH_EASTASIAN", "yes"}, {"TERM", "xterm-256color"}},
+       true,
+       true,
        "override_on"},
-      {"on value, not modern", {{"RUNEWIDTH_EASTASIAN", "1"}, {"TERM", "linux"}}, true, false, "override_on"},
+      {"on value, not modern",
+       {{"RUNEWIDTH_EASTASIAN", "1"}, {"TERM", "linux"}},
+       true,
+       false,
+       "override_on"},
       {"on value, nothing else", {{"RUNEWIDTH_EASTASIAN", "on"}}, true, false, "override_on"},
-      {"off value, modern, CJK", {{"RUNEWIDTH_EASTASIAN", "0"}, {"TERM", "xterm"}, {"LANG", "zh_CN.UTF-8"}}, false,
-       false, "override_off"},
-      {"off value, CJK locale", {{"RUNEWIDTH_EASTASIAN", "off"}, {"LANG", "ja_JP.UTF-8"}}, false, false,
+      {"off value, modern, CJK",
+       {{"RUNEWIDTH_EASTASIAN", "0"}, {"TERM", "xterm"}, {"LANG", "zh_CN.UTF-8"}},
+       false,
+       false,
        "override_off"},
-      {"no override, modern, CJK", {{"LANG", "zh_CN.UTF-8"}, {"TERM", "xterm-256color"}}, false, false, "modern_env"},
-      {"other override value, modern", {{"RUNEWIDTH_EASTASIAN", "2"}, {"VTE_VERSION", "7000"}}, false, false,
+      {"off value, CJK locale",
+       {{"RUNEWIDTH_EASTASIAN", "off"}, {"LANG", "ja_JP.UTF-8"}},
+       false,
+       false,
+       "override_off"},
+      {"no override, modern, CJK",
+       {{"LANG", "zh_CN.UTF-8"}, {"TERM", "xterm-256color"}},
+       false,
+       false,
+       "modern_env"},
+      {"other override value, modern",
+       {{"RUNEWIDTH_EASTASIAN", "2"}, {"VTE_VERSION", "7000"}},
+       false,
+       false,
        "modern_env"},
       {"no override, not modern, CJK", {{"LANG", "zh_CN.UTF-8"}}, true, false, "locale_cjk"},
-      {"xterm-mono is not modern", {{"LANG", "zh_CN.UTF-8"}, {"TERM", "xterm-mono"}}, true, false, "locale_cjk"},
+      {"xterm-mono is not modern",
+       {{"LANG", "zh_CN.UTF-8"}, {"TERM", "xterm-mono"}},
+       true,
+       false,
+       "locale_cjk"},
       {"nothing set", {}, false, false, "default_ascii"},
-      {"not modern, not CJK", {{"LANG", "en_US.UTF-8"}, {"TERM", "vt100"}}, false, false, "default_ascii"},
+      {"not modern, not CJK",
+       {{"LANG", "en_US.UTF-8"}, {"TERM", "vt100"}},
+       false,
+       false,
+       "default_ascii"},
       // Override values.
-      {"TRUE in capitals counts as on", {{"RUNEWIDTH_EASTASIAN", "TRUE"}}, true, false, "override_on"},
-      {"No in mixed case counts as off", {{"RUNEWIDTH_EASTASIAN", "No"}, {"LANG", "ko_KR"}}, false, false,
+      {"TRUE in capitals counts as on",
+       {{"RUNEWIDTH_EASTASIAN", "TRUE"}},
+       true,
+       false,
+       "override_on"},
+      {"No in mixed case counts as off",
+       {{"RUNEWIDTH_EASTASIAN", "No"}, {"LANG", "ko_KR"}},
+       false,
+       false,
        "override_off"},
-      {"leading space: no override", {{"RUNEWIDTH_EASTASIAN", " 1"}}, false, false, "default_ascii"},
-      {"2: no override, locale decides", {{"RUNEWIDTH_EASTASIAN", "2"}, {"LANG", "zh_TW"}}, true, false,
+      {"leading space: no override",
+       {{"RUNEWIDTH_EASTASIAN", " 1"}},
+       false,
+       false,
+       "default_ascii"},
+      {"2: no override, locale decides",
+       {{"RUNEWIDTH_EASTASIAN", "2"}, {"LANG", "zh_TW"}},
+       true,
+       false,
        "locale_cjk"},
       // Locales.
-      {"LC_ALL C wins over LANG", {{"LC_ALL", "C"}, {"LANG", "ja_JP.UTF-8"}}, false, false, "default_ascii"},
-      {"LC_ALL POSIX wins over LANG", {{"LC_ALL", "POSIX"}, {"LANG", "ja_JP.UTF-8"}}, false, false, "default_ascii"},
-      {"LC_CTYPE before LANG", {{"LC_CTYPE", "ko_KR.EUC-KR"}, {"LANG", "en_US"}}, true, false, "locale_cjk"},
-      {"empty LC_ALL is unset", {{"LC_ALL", ""}, {"LANG", "zh_HK.Big5"}}, true, false, "locale_cjk"},
+      {"LC_ALL C wins over LANG",
+       {{"LC_ALL", "C"}, {"LANG", "ja_JP.UTF-8"}},
+       false,
+       false,
+       "default_ascii"},
+      {"LC_ALL POSIX wins over LANG",
+       {{"LC_ALL", "POSIX"}, {"LANG", "ja_JP.UTF-8"}},
+       false,
+       false,
+       "default_ascii"},
+      {"LC_CTYPE before LANG",
+       {{"LC_CTYPE", "ko_KR.EUC-KR"}, {"LANG", "en_US"}},
+       true,
+       false,
+       "locale_cjk"},
+      {"empty LC_ALL is unset",
+       {{"LC_ALL", ""}, {"LANG", "zh_HK.Big5"}},
+       true,
+       false,
+       "locale_cjk"},
       {"region sg", {{"LANG", "en_SG.UTF-8"}}, true, false, "locale_cjk"},
       {"en_US", {{"LANG", "en_US.UTF-8"}}, false, false, "default_ascii"},
       {"kok_IN by prefix ko", {{"LANG", "kok_IN"}}, true, false, "locale_cjk"},
@@ -70,14 +131,38 @@ const std::vector<DecisionCase>& decisionCases() {
       {"modifier cut", {{"LANG", "ja_JP@cjknarrow"}}, true, false, "locale_cjk"},
       {"lower-case c is not C", {{"LANG", "c"}}, false, false, "default_ascii"},
       // Modern terminal tests in their order.
-      {"TERM_PROGRAM in any case", {{"TERM_PROGRAM", "iTerm.app"}, {"LANG", "zh_CN"}}, false, false, "modern_env"},
-      {"TERM_PROGRAM unknown", {{"TERM_PROGRAM", "Apple_Terminal"}, {"LANG", "zh_CN"}}, true, false, "locale_cjk"},
-      {"TERM_PROGRAM_WSL", {{"TERM_PROGRAM_WSL", "1"}, {"LANG", "zh_CN"}}, false, false, "modern_env"},
-      {"ALACRITTY_LOG", {{"ALACRITTY_LOG", "/tmp/a.log"}, {"LANG", "zh_CN"}}, false, false, "modern_env"},
-      {"TERM a modern name", {{"TERM", "alacritty"}, {"LANG", "zh_CN"}}, false, false, "modern_env"},
+      {"TERM_PROGRAM in any case",
+       {{"TERM_PROGRAM", "iTerm.app"}, {"LANG", "zh_CN"}},
+       false,
+       false,
+       "modern_env"},
+      {"TERM_PROGRAM unknown",
+       {{"TERM_PROGRAM", "Apple_Terminal"}, {"LANG", "zh_CN"}},
+       true,
+       false,
+       "locale_cjk"},
+      {"TERM_PROGRAM_WSL",
+       {{"TERM_PROGRAM_WSL", "1"}, {"LANG", "zh_CN"}},
+       false,
+       false,
+       "modern_env"},
+      {"ALACRITTY_LOG",
+       {{"ALACRITTY_LOG", "/tmp/a.log"}, {"LANG", "zh_CN"}},
+       false,
+       false,
+       "modern_env"},
+      {"TERM a modern name",
+       {{"TERM", "alacritty"}, {"LANG", "zh_CN"}},
+       false,
+       false,
+       "modern_env"},
       {"TERM screen", {{"TERM", "screen-256color"}, {"LANG", "zh_CN"}}, false, false, "modern_env"},
       {"TERM tmux", {{"TERM", "tmux-256color"}, {"LANG", "zh_CN"}}, false, false, "modern_env"},
-      {"TERM XTERM in capitals", {{"TERM", "XTERM"}, {"LANG", "zh_CN"}}, false, false, "modern_env"},
+      {"TERM XTERM in capitals",
+       {{"TERM", "XTERM"}, {"LANG", "zh_CN"}},
+       false,
+       false,
+       "modern_env"},
       {"TERM linux", {{"TERM", "linux"}, {"LANG", "zh_CN"}}, true, false, "locale_cjk"},
   };
   return cases;
@@ -89,7 +174,8 @@ TEST(EastAsian, DecisionTable) {
     const Environment env = Environment::FromMap(c.vars);
     const bool detected = detectEastAsian(env);
     EXPECT_EQ(detected, c.eastAsian);
-    EXPECT_EQ(startupFlags(detected, env), (Flags{.eastAsian = c.eastAsian, .narrowBoxDrawing = c.narrowBox}));
+    EXPECT_EQ(startupFlags(detected, env),
+              (Flags{.eastAsian = c.eastAsian, .narrowBoxDrawing = c.narrowBox}));
     EXPECT_EQ(EastAsianMode(env), c.mode);
   }
 }
@@ -139,10 +225,10 @@ TEST(EastAsian, CJKLocale) {
     const char* locale;
     bool want;
   } cases[] = {
-      {"zh", true},       {"zh_cn", true},     {"ja", true},        {"korean", true},  {"chinese_x", true},
-      {"kok_in", true},   {"en_sg", true},     {"en_us", false},    {"fr_cn", true},   {"pt_mo", true},
-      {"en_us_kp", true}, {"en", false},       {"cn", false},       {"_cn", true},     {"en_", false},
-      {"en_cnx", false},  {"", false},         {"jpn_xx", true},    {"fr_tw_x", true},
+      {"zh", true},       {"zh_cn", true}, {"ja", true},     {"korean", true},  {"chinese_x", true},
+      {"kok_in", true},   {"en_sg", true}, {"en_us", false}, {"fr_cn", true},   {"pt_mo", true},
+      {"en_us_kp", true}, {"en", false},   {"cn", false},    {"_cn", true},     {"en_", false},
+      {"en_cnx", false},  {"", false},     {"jpn_xx", true}, {"fr_tw_x", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -157,10 +243,10 @@ TEST(EastAsian, Overrides) {
     const char* value;
     bool on, applies;
   } cases[] = {
-      {"", false, false},    {"1", true, true},     {"on", true, true},      {"TRUE", true, true},
-      {"Yes", true, true},   {"0", false, true},    {"OFF", false, true},    {"false", false, true},
-      {"no", false, true},   {" 1", false, false},  {"1 ", false, false},    {"2", false, false},
-      {"y", false, false},   {"enable", false, false},
+      {"", false, false},  {"1", true, true},        {"on", true, true},   {"TRUE", true, true},
+      {"Yes", true, true}, {"0", false, true},       {"OFF", false, true}, {"false", false, true},
+      {"no", false, true}, {" 1", false, false},     {"1 ", false, false}, {"2", false, false},
+      {"y", false, false}, {"enable", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -171,7 +257,8 @@ TEST(EastAsian, Overrides) {
 }
 
 TEST(EastAsian, DebuggingReportsWhatItRead) {
-  const Environment env = Environment::FromMap({{"LANG", "zh_CN.UTF-8"}, {"TERM", "xterm"}, {"TERM_PROGRAM", "x"}});
+  const Environment env =
+      Environment::FromMap({{"LANG", "zh_CN.UTF-8"}, {"TERM", "xterm"}, {"TERM_PROGRAM", "x"}});
   const DebugInfo info = Debugging(env);
   EXPECT_EQ(info.Detected, EastAsianDetect());
   EXPECT_EQ(info.Mode, "modern_env");
@@ -209,7 +296,8 @@ std::string runProbe(const std::vector<std::string>& vars) {
   close(pipeFds[1]);
   std::string out;
   std::array<char, 4096> buf;
-  for (ssize_t n; (n = read(pipeFds[0], buf.data(), buf.size())) > 0;) out.append(buf.data(), static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(pipeFds[0], buf.data(), buf.size())) > 0;)
+    out.append(buf.data(), static_cast<std::size_t>(n));
   close(pipeFds[0]);
   if (rc != 0) return "spawn failed";
   int status = 0;

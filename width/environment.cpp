@@ -13,7 +13,8 @@ Environment Environment::Process() {
 }
 
 Environment Environment::FromMap(std::map<std::string, std::string, std::less<>> vars) {
-  auto shared = std::make_shared<const std::map<std::string, std::string, std::less<>>>(std::move(vars));
+  auto shared =
+      std::make_shared<const std::map<std::string, std::string, std::less<>>>(std::move(vars));
   return Environment([shared](std::string_view name) {
     auto it = shared->find(name);
     return it == shared->end() ? std::string() : it->second;

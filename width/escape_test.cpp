@@ -39,20 +39,48 @@ const Case kCases[] = {
     {"ESC [ then ESC [ m: second one matches", "\x1b[3\x1b[mx", "\x1b[3x"},
     {"final byte @ and ~", "\x1b[@\x1b[~x", "x"},
     {"OSC ended by ESC backslash", "\x1b]8;;u\x1b\\link", "link"},
-    {"OSC ended by BEL", "\x1b]0;t\x07" "x", "x"},
-    {"OSC: first terminator wins (non-greedy)", "\x1b]0;a\x07" "b\x07" "c", "b\x07" "c"},
-    {"OSC: ESC not followed by backslash is content", "\x1b]0;a\x1b[31mb\x07" "c", "c"},
+    {"OSC ended by BEL",
+     "\x1b]0;t\x07"
+     "x",
+     "x"},
+    {"OSC: first terminator wins (non-greedy)",
+     "\x1b]0;a\x07"
+     "b\x07"
+     "c",
+     "b\x07"
+     "c"},
+    {"OSC: ESC not followed by backslash is content",
+     "\x1b]0;a\x1b[31mb\x07"
+     "c",
+     "c"},
     {"OSC: ESC ESC backslash", "\x1b]0;\x1b\x1b\\x", "x"},
-    {"OSC broken by a line feed stays", "\x1b]0;a\nb\x07" "c", "\x1b]0;a\nb\x07" "c"},
+    {"OSC broken by a line feed stays",
+     "\x1b]0;a\nb\x07"
+     "c",
+     "\x1b]0;a\nb\x07"
+     "c"},
     {"line feed after the terminator is fine", "\x1b]0;a\x07\nc", "\nc"},
-    {"OSC broken by LF, a later OSC matches", "\x1b]a\n\x1b]b\x07" "c", "\x1b]a\nc"},
+    {"OSC broken by LF, a later OSC matches",
+     "\x1b]a\n\x1b]b\x07"
+     "c",
+     "\x1b]a\nc"},
     {"unterminated OSC", "\x1b]0;title", "\x1b]0;title"},
     {"ESC backslash alone", "\x1b\\x", "\x1b\\x"},
-    {"ESC then other letter", "\x1b" "cx", "\x1b" "cx"},
+    {"ESC then other letter",
+     "\x1b"
+     "cx",
+     "\x1b"
+     "cx"},
     {"lone ESC at the end", "x\x1b", "x\x1b"},
     {"CSI inside an unterminated OSC", "\x1b]0;\x1b[1mx", "\x1b]0;x"},
-    {"OSC with UTF-8 inside", "\x1b]0;币种\x07" "x", "x"},
-    {"OSC with invalid bytes inside", "\x1b]0;\xff\xfe\x07" "x", "x"},
+    {"OSC with UTF-8 inside",
+     "\x1b]0;币种\x07"
+     "x",
+     "x"},
+    {"OSC with invalid bytes inside",
+     "\x1b]0;\xff\xfe\x07"
+     "x",
+     "x"},
 };
 
 TEST(EscapePattern, CornerCases) {
@@ -76,11 +104,14 @@ TEST(EscapePattern, MatchAtGivesTheLength) {
 // The one place where engines differ: ECMAScript's "." stops at a carriage
 // return too, the pattern's "." only at a line feed.
 TEST(EscapePattern, CarriageReturnInsideACommandIsContent) {
-  EXPECT_EQ(Filter().ReplaceAll("\x1b]0;a\rb\x07" "c"), "c");
+  EXPECT_EQ(Filter().ReplaceAll("\x1b]0;a\rb\x07"
+                                "c"),
+            "c");
 }
 
 TEST(EscapePattern, AgreesWithTheRegularExpressionOnRandomTexts) {
-  const std::string alphabet[] = {"\x1b", "[", "]", "\\", "\x07", "\n", "a", "3", ";", " ", "m", "?", "中", "\xff"};
+  const std::string alphabet[] = {"\x1b", "[", "]", "\\", "\x07", "\n", "a",
+                                  "3",    ";", " ", "m",  "?",    "中", "\xff"};
   std::mt19937 rng(20240611);
   std::uniform_int_distribution<int> pick(0, std::size(alphabet) - 1), length(0, 12);
   const EscapePattern pattern = Filter();

@@ -14,12 +14,13 @@ namespace {
 constexpr int kDefaultTab = 8;
 constexpr int kMaxTab = 32;
 
-constexpr std::array<std::string_view, 6> kSourceExtensions = {".go", ".py", ".js", ".ts", ".java", ".rs"};
+constexpr std::array<std::string_view, 6> kSourceExtensions = {".go", ".py",   ".js",
+                                                               ".ts", ".java", ".rs"};
 
 constexpr std::array<std::string_view, 15> kProjectFiles = {
-    "go.mod",         "go.sum",    "package.json",     "package-lock.json", "yarn.lock",
-    "pnpm-lock.yaml", "setup.py",  "pyproject.toml",   "requirements.txt",  "Pipfile",
-    "pom.xml",        "build.gradle", "build.gradle.kts", "Cargo.toml",     "composer.json"};
+    "go.mod",         "go.sum",       "package.json",     "package-lock.json", "yarn.lock",
+    "pnpm-lock.yaml", "setup.py",     "pyproject.toml",   "requirements.txt",  "Pipfile",
+    "pom.xml",        "build.gradle", "build.gradle.kts", "Cargo.toml",        "composer.json"};
 
 int capped(long long value) { return value > kMaxTab ? kMaxTab : static_cast<int>(value); }
 
@@ -29,7 +30,9 @@ long long positive(std::string_view text) {
   return parseInteger(text, value) && value > 0 ? value : 0;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 int fromVariables(const Environment& env) {
   for (std::string_view name : {"TABWIDTH", "TS", "VIM_TABSTOP"})
@@ -52,7 +55,8 @@ int fromProject(const std::filesystem::path& workingDir) {
   std::error_code ec;
   for (std::string_view name : kProjectFiles)
     if (std::filesystem::exists(workingDir / name, ec)) return 4;
-  for (std::filesystem::directory_iterator it(workingDir, ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(workingDir, ec), end; !ec && it != end;
+       it.increment(ec)) {
     const std::string name = it->path().filename().string();
     for (std::string_view ext : kSourceExtensions)
       if (std::string_view(name).ends_with(ext)) return 4;

@@ -113,7 +113,8 @@ TEST(TabWidth, EditorConfigNearestFileThatGivesAValue) {
 
 TEST(TabWidth, SourcesInOrder) {
   TempTree tree;
-  const fs::path project = tree.Dir("project"), editor = tree.Dir("editor"), plain = tree.Dir("plain");
+  const fs::path project = tree.Dir("project"), editor = tree.Dir("editor"),
+                 plain = tree.Dir("plain");
   tree.Write("project/go.mod", "module x\n");
   tree.Write("editor/go.mod", "module x\n");
   tree.Write("editor/.editorconfig", "[*]\ntab_width = 3\n");
@@ -140,11 +141,28 @@ TEST(TabWidth, SourcesInOrder) {
 }
 
 TEST(TabWidth, ProjectFilesAndSourcePatterns) {
-  const char* names[] = {"go.mod",     "go.sum",       "package.json", "package-lock.json", "yarn.lock",
-                         "pnpm-lock.yaml", "setup.py", "pyproject.toml", "requirements.txt", "Pipfile",
-                         "pom.xml",    "build.gradle", "build.gradle.kts", "Cargo.toml",    "composer.json",
-                         "main.go",    "app.py",       "x.js",         "x.ts",              "Main.java",
-                         "lib.rs",     ".go"};
+  const char* names[] = {"go.mod",
+                         "go.sum",
+                         "package.json",
+                         "package-lock.json",
+                         "yarn.lock",
+                         "pnpm-lock.yaml",
+                         "setup.py",
+                         "pyproject.toml",
+                         "requirements.txt",
+                         "Pipfile",
+                         "pom.xml",
+                         "build.gradle",
+                         "build.gradle.kts",
+                         "Cargo.toml",
+                         "composer.json",
+                         "main.go",
+                         "app.py",
+                         "x.js",
+                         "x.ts",
+                         "Main.java",
+                         "lib.rs",
+                         ".go"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     TempTree tree;

@@ -58,7 +58,9 @@ bool parseInteger(std::string_view text, long long& value) noexcept {
                 ? std::numeric_limits<long long>::min()
                 : -static_cast<long long>(magnitude);
   } else {
-    value = overflow || magnitude > static_cast<unsigned long long>(kMax) ? kMax : static_cast<long long>(magnitude);
+    value = overflow || magnitude > static_cast<unsigned long long>(kMax)
+                ? kMax
+                : static_cast<long long>(magnitude);
   }
   return true;
 }

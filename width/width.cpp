@@ -173,7 +173,7 @@ std::string cut(std::string_view text, int budget, Flags flags) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
 
   std::string out;
-  std::string pending;           // an escape sequence not yet complete
+  std::string pending;          // an escape sequence not yet complete
   bool copiedSequence = false;  // a whole sequence went to out
   int copied = 0;
 
@@ -203,8 +203,9 @@ std::string cut(std::string_view text, int budget, Flags flags) {
       } else {
         pending.append(bytes);
         const bool complete =
-            pending[1] == '[' ? pending.size() >= 3 && d.cp >= 0x40 && d.cp <= 0x7E
-                              : d.cp == 0x07 || (d.cp == '\\' && pending[pending.size() - 2] == kEsc);
+            pending[1] == '['
+                ? pending.size() >= 3 && d.cp >= 0x40 && d.cp <= 0x7E
+                : d.cp == 0x07 || (d.cp == '\\' && pending[pending.size() - 2] == kEsc);
         if (complete) {
           // A sequence the measure would not remove (a line feed inside a
           // command, bytes out of order in a control sequence) would count
@@ -228,7 +229,8 @@ std::string cut(std::string_view text, int budget, Flags flags) {
     copied += w;
   }
 
-  const bool endedPending = !pending.empty() && text.find("\x1b[") != std::string_view::npos && copied > 0;
+  const bool endedPending =
+      !pending.empty() && text.find("\x1b[") != std::string_view::npos && copied > 0;
   if (!out.ends_with(kReset) && (copiedSequence || endedPending)) out.append(kReset);
   return out;
 }
@@ -283,7 +285,8 @@ int measure(std::string_view text, Flags flags) { return walk(text, flags, false
 
 int Width(std::string_view text) {
   // The commonest cell texts are single ASCII characters: no flags, no cache.
-  if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) return text[0] == '\t' ? TabWidth() : 1;
+  if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80)
+    return text[0] == '\t' ? TabWidth() : 1;
   // ASCII without ESC is counted, never looked up: cheaper than hashing it.
   const AsciiRun run = asciiRun(text);
   if (run.end == text.size()) return run.width;
@@ -301,7 +304,9 @@ int Width(std::string_view text) {
   return width;
 }
 
-std::string Truncate(std::string_view text, int maxWidth) { return Truncate(text, maxWidth, std::string_view()); }
+std::string Truncate(std::string_view text, int maxWidth) {
+  return Truncate(text, maxWidth, std::string_view());
+}
 
 std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix) {
   if (maxWidth < 0) return {};

@@ -48,8 +48,9 @@ std::string Truncate(std::string_view text, int maxWidth);
 std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix);
 // Several suffixes are joined into one.
 template <class... Suffixes>
-  requires(sizeof...(Suffixes) >= 2 && (std::is_convertible_v<const Suffixes&, std::string_view> && ...))
-std::string Truncate(std::string_view text, int maxWidth, const Suffixes&... suffixes) {
+requires(sizeof...(Suffixes) >= 2 &&
+         (std::is_convertible_v<const Suffixes&, std::string_view> && ...)) std::string
+    Truncate(std::string_view text, int maxWidth, const Suffixes&... suffixes) {
   std::string joined;
   (joined.append(std::string_view(suffixes)), ...);
   return Truncate(text, maxWidth, std::string_view(joined));

@@ -26,9 +26,9 @@ constexpr Flags kNarrowBoxOnly{.narrowBoxDrawing = true};
 struct WidthCase {
   const char* name;
   std::string text;
-  int off;         // East Asian flag off
-  int eastAsian;   // on
-  int narrowBox;   // on, with narrow box drawing
+  int off;        // East Asian flag off
+  int eastAsian;  // on
+  int narrowBox;  // on, with narrow box drawing
 };
 
 std::vector<WidthCase> widthCases() {
@@ -74,18 +74,25 @@ std::vector<WidthCase> widthCases() {
       {"overlong slash", "\xc0\xaf", 2, 2, 2},
       {"encoded surrogate is three bad bytes", "\xed\xa0\x80", 3, 3, 3},
       {"above U+10FFFF", "\xf4\x90\x80\x80", 4, 4, 4},
-      {"OSC hyperlink ended by ESC backslash", "\x1b]8;;https://x.cn\x1b\\link\x1b]8;;\x1b\\", 4, 4, 4},
+      {"OSC hyperlink ended by ESC backslash", "\x1b]8;;https://x.cn\x1b\\link\x1b]8;;\x1b\\", 4, 4,
+       4},
       {"OSC ended by BEL", "\x1b]0;title\x07ok", 2, 2, 2},
       {"unterminated OSC stays visible", "\x1b]0;ab", 5, 5, 5},
       {"OSC broken by a line feed stays visible", "\x1b]0;a\nb\x07", 5, 5, 5},
-      {"ESC not starting a known sequence", "\x1b" "c" "x", 2, 2, 2},
+      {"ESC not starting a known sequence",
+       "\x1b"
+       "c"
+       "x",
+       2, 2, 2},
       {"bytes joined by removing a sequence decode as one", "\xe4\x1b[0m\xb8\xad", 2, 2, 2},
   };
 }
 
 TEST(Width, TableOfCasesInThreeModes) {
   for (const auto& [mode, pick] : std::vector<std::pair<Flags, int WidthCase::*>>{
-           {kOff, &WidthCase::off}, {kEastAsian, &WidthCase::eastAsian}, {kEastAsianNarrowBox, &WidthCase::narrowBox}}) {
+           {kOff, &WidthCase::off},
+           {kEastAsian, &WidthCase::eastAsian},
+           {kEastAsianNarrowBox, &WidthCase::narrowBox}}) {
     ScopedFlagsForTesting flags(mode);
     for (const WidthCase& c : widthCases()) {
       SCOPED_TRACE(std::string(c.name) + " eastAsian=" + std::to_string(mode.eastAsian) +
@@ -205,7 +212,9 @@ TEST(Width, EscapesAndTabsOnEveryPath) {
       {"\x1b[31m红色的字 long enough to be cached\x1b[0m", 33},
       {"a\tb", TabWidth() + 2},
       {"\t中文字符\t中文字符\t中文字符", 3 * TabWidth() + 24},
-      {"\x7f\x01" "abc", 3},
+      {"\x7f\x01"
+       "abc",
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -259,19 +268,42 @@ TEST(Truncate, TableOfCases) {
       {"fitting text already reset", "\x1b[31mab\x1b[0m", 5, "", "\x1b[31mab\x1b[0m"},
       {"fitting text: reset, then the suffix", "\x1b[31mab", 5, "..", "\x1b[31mab" + kReset + ".."},
       {"only escape sequences (width 0) unchanged", "\x1b[31m\x1b[0m", 3, "", "\x1b[31m\x1b[0m"},
-      {"sequence before the stopping character is copied", "ab\x1b[31mcd", 2, "", "ab\x1b[31m" + kReset},
+      {"sequence before the stopping character is copied", "ab\x1b[31mcd", 2, "",
+       "ab\x1b[31m" + kReset},
       {"sequence past the stop is not copied", "abc\x1b[31md", 2, "", "ab"},
       {"sequence at the stop point is copied", "ab\x1b[31mcd", 3, "", "ab\x1b[31mc" + kReset},
-      {"budget 0 still copies leading sequences", "\x1b[1mabcdef", 3, "...", "\x1b[1m" + kReset + "..."},
+      {"budget 0 still copies leading sequences", "\x1b[1mabcdef", 3, "...",
+       "\x1b[1m" + kReset + "..."},
       {"OSC link kept whole", "\x1b]8;;http://a\x1b\\abcdef\x1b]8;;\x1b\\", 3, "",
        "\x1b]8;;http://a\x1b\\abc" + kReset},
-      {"OSC with BEL kept whole", "\x1b]0;t\x07" "abcdef", 2, "", "\x1b]0;t\x07" "ab" + kReset},
-      {"ESC inside OSC belongs to it", "\x1b]0;a\x1bz\x07" "abcdef", 2, "", "\x1b]0;a\x1bz\x07" "ab" + kReset},
-      {"unfinished sequence dropped by the next ESC", "a\x1b[3\x1b[1mbcdef", 3, "", "a\x1b[1mbc" + kReset},
+      {"OSC with BEL kept whole",
+       "\x1b]0;t\x07"
+       "abcdef",
+       2, "",
+       "\x1b]0;t\x07"
+       "ab" +
+           kReset},
+      {"ESC inside OSC belongs to it",
+       "\x1b]0;a\x1bz\x07"
+       "abcdef",
+       2, "",
+       "\x1b]0;a\x1bz\x07"
+       "ab" +
+           kReset},
+      {"unfinished sequence dropped by the next ESC", "a\x1b[3\x1b[1mbcdef", 3, "",
+       "a\x1b[1mbc" + kReset},
       {"stopped before an unfinished sequence: no reset", "abcdef\x1b[3", 3, "", "abc"},
       {"invalid bytes become U+FFFD", "\xff\xfe\xfd\xfc", 2, "", "\uFFFD\uFFFD"},
-      {"ESC plus other char: ESC goes with it", "ab\x1b" "cdef", 3, "", "ab\x1b" "c"},
-      {"ESC plus other char at the stop: ESC dropped", "ab\x1b" "cdef", 2, "", "ab"},
+      {"ESC plus other char: ESC goes with it",
+       "ab\x1b"
+       "cdef",
+       3, "",
+       "ab\x1b"
+       "c"},
+      {"ESC plus other char at the stop: ESC dropped",
+       "ab\x1b"
+       "cdef",
+       2, "", "ab"},
       {"tab counts the tab width", "\tabc", TabWidth(), "", "\t"},
       {"several suffixes joined", "abcdef", 4, "..", "ab.."},
   };
@@ -298,7 +330,8 @@ TEST(Truncate, EastAsianMode) {
       {"Ambiguous counts two", "αβγ", 3, "", "α"},
       {"suffix as wide as the width is all that is left", "αβγ", 2, "…", "…"},
       {"same suffix, flag off would give room", "abc", 2, "…", "…"},
-      {"bad bytes are charged what the U+FFFD in the result measures", "\xff\xfe\xfd", 2, "", "\uFFFD"},
+      {"bad bytes are charged what the U+FFFD in the result measures", "\xff\xfe\xfd", 2, "",
+       "\uFFFD"},
   };
   checkTruncations(kEastAsian, cases);
 }
@@ -306,12 +339,14 @@ TEST(Truncate, EastAsianMode) {
 // Whatever the input, the cut fits: the result measures no more than asked.
 TEST(Truncate, ResultNeverWiderThanAsked) {
   const std::string texts[] = {
-      "abc\x1b]0;a\nb\x07" "defgh",  // command broken by a line feed
-      "ab\x1b[ 1mcdefgh",            // intermediate before a parameter: no sequence
-      "ab\x1b[3\x01mcdefgh",         // control byte inside
+      "abc\x1b]0;a\nb\x07"
+      "defgh",                // command broken by a line feed
+      "ab\x1b[ 1mcdefgh",     // intermediate before a parameter: no sequence
+      "ab\x1b[3\x01mcdefgh",  // control byte inside
       "\x1b]8;;u\x1b\\中文字符\x1b]8;;\x1b\\",
       "\xff\xfe\xfd\xfc\xfb",
-      "ab\x1b" "cdefgh",
+      "ab\x1b"
+      "cdefgh",
       "αβγδεζ─═",
   };
   for (Flags mode : {kOff, kEastAsian, kEastAsianNarrowBox}) {
@@ -319,8 +354,8 @@ TEST(Truncate, ResultNeverWiderThanAsked) {
     for (const std::string& text : texts) {
       for (int max = 0; max <= 8; ++max) {
         for (std::string_view suffix : {"", "…"}) {
-          SCOPED_TRACE(testing::PrintToString(text) + " max=" + std::to_string(max) + " suffix=" + std::string(suffix) +
-                       " eastAsian=" + std::to_string(mode.eastAsian));
+          SCOPED_TRACE(testing::PrintToString(text) + " max=" + std::to_string(max) + " suffix=" +
+                       std::string(suffix) + " eastAsian=" + std::to_string(mode.eastAsian));
           EXPECT_LE(Width(Truncate(text, max, suffix)), max);
         }
       }
@@ -329,8 +364,8 @@ TEST(Truncate, ResultNeverWiderThanAsked) {
 }
 
 TEST(Truncate, RandomTextsNeverComeOutWider) {
-  const std::string alphabet[] = {"\x1b", "[", "]", "\\", "\x07", "\n", "a", "3", ";", "m", "中", "é", "─", "\xff",
-                                  "\u0301"};
+  const std::string alphabet[] = {"\x1b", "[", "]",  "\\", "\x07", "\n",   "a",     "3",
+                                  ";",    "m", "中", "é",  "─",    "\xff", "\u0301"};
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> pick(0, std::size(alphabet) - 1), length(0, 14), width(0, 6);
   for (Flags mode : {kOff, kEastAsian, kEastAsianNarrowBox}) {
@@ -341,8 +376,9 @@ TEST(Truncate, RandomTextsNeverComeOutWider) {
       const int max = width(rng);
       const std::string suffix = i % 3 == 0 ? "…" : "";
       const std::string cut = Truncate(text, max, suffix);
-      ASSERT_LE(Width(cut), max) << testing::PrintToString(text) << " max=" << max << " suffix=" << suffix
-                                 << " eastAsian=" << mode.eastAsian << " -> " << testing::PrintToString(cut);
+      ASSERT_LE(Width(cut), max) << testing::PrintToString(text) << " max=" << max
+                                 << " suffix=" << suffix << " eastAsian=" << mode.eastAsian
+                                 << " -> " << testing::PrintToString(cut);
     }
   }
 }
@@ -363,7 +399,8 @@ TEST(Width, ManyThreadsAgree) {
         if (Width("币种 shared") != 11) ++failures[t];
         // Long enough to be cached: admitted, looked up and evicted (three
         // times the cache's worth of distinct texts) from every thread.
-        const std::string longOwn = "线程里的一段更长文本 " + std::to_string(t) + "-" + std::to_string(i);
+        const std::string longOwn =
+            "线程里的一段更长文本 " + std::to_string(t) + "-" + std::to_string(i);
         const int longWant = 21 + static_cast<int>(longOwn.size()) - 31;
         if (Width(longOwn) != longWant || Width(longOwn) != longWant) ++failures[t];
         if (Width("所有线程共用的一段长文本 shared") != 31) ++failures[t];

@@ -39,7 +39,9 @@ class Error {
 using Status = std::expected<void, Error>;
 
 // Shorthand for returning an error from a function giving std::expected.
-inline std::unexpected<Error> Fail(std::string message) { return std::unexpected(Error(std::move(message))); }
+inline std::unexpected<Error> Fail(std::string message) {
+  return std::unexpected(Error(std::move(message)));
+}
 inline std::unexpected<Error> Fail(std::string message, Error cause) {
   return std::unexpected(Error(std::move(message), std::move(cause)));
 }

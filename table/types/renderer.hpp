@@ -55,10 +55,10 @@ struct MergeState {
 };
 
 struct CellContext {
-  std::string Data;                 // this visual line of the cell; empty when missing or merged away
-  ::valquin::table::Align Align;    // only in Current
+  std::string Data;               // this visual line of the cell; empty when missing or merged away
+  ::valquin::table::Align Align;  // only in Current
   ::valquin::table::Padding Padding;  // only in Current
-  int Width = 0;                    // the column's width in display cells
+  int Width = 0;                      // the column's width in display cells
   MergeState Merge;
   friend bool operator==(const CellContext&, const CellContext&) = default;
 };
@@ -69,10 +69,10 @@ using WidthMap = Mapper<int, int>;
 struct RowContext {
   ::valquin::table::Position Position = ::valquin::table::Position::Header;
   ::valquin::table::Location Location = ::valquin::table::Location::First;
-  CellMap Current;   // the line drawn; on a rule the line above it; empty on the top border
-  CellMap Previous;  // the visual line above Current; empty when none
-  CellMap Next;      // the visual line below Current; empty when none
-  WidthMap Widths;   // column widths to draw this line with, keys 0…n-1
+  CellMap Current;         // the line drawn; on a rule the line above it; empty on the top border
+  CellMap Previous;        // the visual line above Current; empty when none
+  CellMap Next;            // the visual line below Current; empty when none
+  WidthMap Widths;         // column widths to draw this line with, keys 0…n-1
   CellWidth ColMaxWidths;  // the section's configured limits; informational
 };
 
@@ -80,8 +80,8 @@ struct Formatting {
   RowContext Row;
   ::valquin::table::Level Level = ::valquin::table::Level::Header;
   bool HasFooter = false;
-  bool IsSubRow = false;        // a continuation or padding line of its logical row
-  WidthMap NormalizedWidths;    // body widths on content lines; empty on rules
+  bool IsSubRow = false;      // a continuation or padding line of its logical row
+  WidthMap NormalizedWidths;  // body widths on content lines; empty on rules
 };
 
 struct Border {
@@ -110,7 +110,6 @@ struct Rendition {
   ::valquin::table::Settings Settings;
   bool Streaming = false;
 };
-
 
 class Renderer {
  public:

@@ -46,10 +46,10 @@ inline constexpr std::string_view AlignDefault = "";
 
 // Fill around a cell's content.
 struct Padding {
-  std::string Left;    // before the content
-  std::string Right;   // after the content
-  std::string Top;     // fill of a padding line above
-  std::string Bottom;  // fill of a padding line below
+  std::string Left;        // before the content
+  std::string Right;       // after the content
+  std::string Top;         // fill of a padding line above
+  std::string Bottom;      // fill of a padding line below
   bool Overwrite = false;  // counts as set even when all four texts are empty
 
   // Set: any text not empty, or Overwrite. Only a set per-column padding beats the global one.

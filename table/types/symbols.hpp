@@ -57,9 +57,13 @@ class Glyphs final : public Symbols {
   Glyphs(StyleName name, std::string row, std::string column, std::string center,
          std::array<std::array<std::string, 3>, 3> corners, std::string headerLeft,
          std::string headerMid, std::string headerRight)
-      : name_(std::move(name)), row_(std::move(row)), column_(std::move(column)),
-        center_(std::move(center)), corners_(std::move(corners)),
-        headerLeft_(std::move(headerLeft)), headerMid_(std::move(headerMid)),
+      : name_(std::move(name)),
+        row_(std::move(row)),
+        column_(std::move(column)),
+        center_(std::move(center)),
+        corners_(std::move(corners)),
+        headerLeft_(std::move(headerLeft)),
+        headerMid_(std::move(headerMid)),
         headerRight_(std::move(headerRight)) {}
 
   std::string_view BottomLeft() const override { return corners_[2][0]; }

@@ -14,21 +14,20 @@ namespace {
 
 // The fifteen operations in slot order.
 std::array<std::string_view, 15> glyphsOf(const Symbols& s) {
-  return {s.BottomLeft(), s.BottomMid(), s.BottomRight(), s.Center(),     s.Column(),
-          s.HeaderLeft(), s.HeaderMid(), s.HeaderRight(), s.MidLeft(),    s.MidRight(),
-          s.Name(),       s.Row(),       s.TopLeft(),     s.TopMid(),     s.TopRight()};
+  return {s.BottomLeft(), s.BottomMid(), s.BottomRight(), s.Center(),  s.Column(),
+          s.HeaderLeft(), s.HeaderMid(), s.HeaderRight(), s.MidLeft(), s.MidRight(),
+          s.Name(),       s.Row(),       s.TopLeft(),     s.TopMid(),  s.TopRight()};
 }
 
 TEST(NewSymbols, NamesByNumber) {
   const char* const names[] = {
-      "ascii",     "light",      "heavy",     "double",      "doublelong", "lightheavy",
-      "heavylight", "lightdouble", "doublelight", "rounded",   "markdown",   "graphical",
-      "merger",    "light",      "dotted",    "arrow",       "starry",     "hearts",
-      "circuit",   "nature",     "artistic",  "8bit",        "chaos",      "dots",
-      "blocks",    "zen",        "vintage",   "sketch",      "arrowdouble", "celestial",
-      "cyber",     "runic",      "industrial", "ink",        "arcade",     "blossom",
-      "frosted",   "mosaic",     "ufo",       "steampunk",   "galaxy",     "jazz",
-      "puzzle",    "hypno"};
+      "ascii",       "light",       "heavy",   "double",   "doublelong", "lightheavy", "heavylight",
+      "lightdouble", "doublelight", "rounded", "markdown", "graphical",  "merger",     "light",
+      "dotted",      "arrow",       "starry",  "hearts",   "circuit",    "nature",     "artistic",
+      "8bit",        "chaos",       "dots",    "blocks",   "zen",        "vintage",    "sketch",
+      "arrowdouble", "celestial",   "cyber",   "runic",    "industrial", "ink",        "arcade",
+      "blossom",     "frosted",     "mosaic",  "ufo",      "steampunk",  "galaxy",     "jazz",
+      "puzzle",      "hypno"};
   static_assert(std::size(names) == 44);
   for (int style = 1; style <= 44; ++style) {
     SCOPED_TRACE(style);
@@ -99,7 +98,8 @@ TEST_F(SymbolFamilies, SingleCharacterStylesAreOneCellPerGlyph) {
     for (std::size_t slot = 0; slot < all.size(); ++slot) {
       if (all[slot] == s->Name()) continue;
       SCOPED_TRACE(slot);
-      const bool chaosEmoji = style == 23 && (all[slot] == s->MidLeft() || all[slot] == s->HeaderLeft());
+      const bool chaosEmoji =
+          style == 23 && (all[slot] == s->MidLeft() || all[slot] == s->HeaderLeft());
       EXPECT_EQ(codePoints(all[slot]), 1);
       EXPECT_EQ(width::Width(all[slot]), chaosEmoji ? 2 : 1) << all[slot];
     }
@@ -107,16 +107,16 @@ TEST_F(SymbolFamilies, SingleCharacterStylesAreOneCellPerGlyph) {
 }
 
 TEST_F(SymbolFamilies, MultiCellStylesKeepTheirShape) {
-  for (int style : {5, 12, 19, 20, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
-                    43, 44}) {
+  for (int style :
+       {5, 12, 19, 20, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44}) {
     const auto s = NewSymbols(style);
     SCOPED_TRACE(std::string(s->Name()));
     const int row = width::Width(s->Row());
     EXPECT_GE(row, 2);
     EXPECT_LE(row, 3);
-    for (std::string_view g : {s->TopLeft(), s->TopMid(), s->TopRight(), s->BottomLeft(),
-                               s->BottomMid(), s->BottomRight(), s->HeaderLeft(), s->HeaderMid(),
-                               s->HeaderRight()}) {
+    for (std::string_view g :
+         {s->TopLeft(), s->TopMid(), s->TopRight(), s->BottomLeft(), s->BottomMid(),
+          s->BottomRight(), s->HeaderLeft(), s->HeaderMid(), s->HeaderRight()}) {
       EXPECT_EQ(width::Width(g), row) << g;
     }
     EXPECT_EQ(width::Width(s->Column()), 1);

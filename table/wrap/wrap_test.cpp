@@ -48,7 +48,8 @@ TEST(WrapString, BalancesLinesAndCollapsesWhiteSpace) {
       // An invalid byte is one character of one cell, as Width counts it, and
       // never swallows the white space after it.
       {"invalid bytes are characters of one cell",
-       "\xC0\x80 \xED\xA0\x80 ab\xE3\xE3\x80\x80" "cd",
+       "\xC0\x80 \xED\xA0\x80 ab\xE3\xE3\x80\x80"
+       "cd",
        4,
        {"\xC0\x80", "\xED\xA0\x80", "ab\xE3", "cd"},
        4},

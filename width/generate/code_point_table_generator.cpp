@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
   }
 
   std::ostringstream out;
-  out << "// Generated at build time by code_point_table_generator from ICU "
-      << U_ICU_VERSION << " (Unicode " << unicodeVersion() << "). Do not edit.\n"
+  out << "// Generated at build time by code_point_table_generator from ICU " << U_ICU_VERSION
+      << " (Unicode " << unicodeVersion() << "). Do not edit.\n"
       << "#include \"width/code_point_internal.hpp\"\n\n"
       << "namespace valquin::width {\n\n"
       << "const char CodePointTable::kUnicodeVersion[] = \"" << unicodeVersion() << "\";\n\n"
