@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "width/escape.hpp"
 #include "width/utf8.hpp"
 #include "width/width.hpp"
 
@@ -15,16 +16,27 @@ namespace valquin::table {
 namespace {
 
 // One character of a text: its bytes in place and its code point, negative
-// for a byte that is not valid UTF-8 (kept as it is, never re-encoded).
+// for a byte that is not valid UTF-8 (kept as it is, never re-encoded). A
+// whole escape sequence counts as one character that takes no part in the
+// formatting: a space put inside it or an upper-cased final byte would change
+// what the terminal does with it, and could leave an open sequence that
+// swallows the padding drawn after the cell.
 struct Character {
   std::string_view bytes;
   UChar32 code = 0;
+  bool escape = false;
 };
 
 std::vector<Character> characters(std::string_view text) {
+  static const width::EscapePattern pattern = width::Filter();
   std::vector<Character> out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t match = pattern.MatchAt(text, i); match > 0) {
+      out.push_back({.bytes = text.substr(i, match), .code = 0, .escape = true});
+      i += match;
+      continue;
+    }
     const width::Decoded d = width::DecodeUtf8(text, i);
     const UChar32 code = d.cp == width::kInvalidByte ? -1 : static_cast<UChar32>(d.cp);
     out.push_back({text.substr(i, d.size), code});
@@ -66,7 +78,7 @@ std::string joined(const std::vector<Character>& run) {
 
 bool blank(const std::vector<Character>& run) {
   for (const auto& c : run) {
-    if (!isSpace(c.code)) return false;
+    if (c.escape || !isSpace(c.code)) return false;
   }
   return true;
 }
@@ -87,12 +99,21 @@ std::vector<std::string> SplitCamelCase(std::string_view text) {
 
   std::vector<std::vector<Character>> runs;
   CharClass previous = CharClass::Other;
+  // Escape sequences go with the run around them, so they never split a word;
+  // those before the first character go with the first run.
+  std::vector<Character> leading;
   for (const auto& c : chars) {
+    if (c.escape) {
+      (runs.empty() ? leading : runs.back()).push_back(c);
+      continue;
+    }
     const CharClass current = classOf(c.code);
     if (runs.empty() || current != previous) runs.emplace_back();
     runs.back().push_back(c);
     previous = current;
   }
+  if (runs.empty() && !leading.empty()) runs.emplace_back();
+  if (!leading.empty()) runs.front().insert(runs.front().begin(), leading.begin(), leading.end());
 
   // An upper-case run followed by a lower-case one gives its last letter to
   // the lower-case run: "XMLParser" is "XML" then "Parser".
@@ -100,7 +121,8 @@ std::vector<std::string> SplitCamelCase(std::string_view text) {
     auto& earlier = runs[i];
     auto& later = runs[i + 1];
     if (earlier.empty() || later.empty()) continue;
-    if (u_charType(earlier.front().code) == U_UPPERCASE_LETTER &&
+    if (!earlier.front().escape && !earlier.back().escape && !later.front().escape &&
+        u_charType(earlier.front().code) == U_UPPERCASE_LETTER &&
         u_charType(later.front().code) == U_LOWERCASE_LETTER) {
       later.insert(later.begin(), earlier.back());
       earlier.pop_back();
@@ -123,6 +145,7 @@ std::string Title(std::string_view text) {
   // Left to right over the text as changed so far: an "_" already turned
   // into a space lets a following dot stay.
   for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i].escape) continue;
     if (chars[i].code == '_') {
       chars[i] = {kSpace, ' '};
     } else if (chars[i].code == '.') {
@@ -135,14 +158,14 @@ std::string Title(std::string_view text) {
 
   std::size_t first = 0;
   std::size_t last = chars.size();
-  while (first < last && isSpace(chars[first].code)) ++first;
-  while (last > first && isSpace(chars[last - 1].code)) --last;
+  while (first < last && !chars[first].escape && isSpace(chars[first].code)) ++first;
+  while (last > first && !chars[last - 1].escape && isSpace(chars[last - 1].code)) --last;
   if (first == last) return text.empty() ? std::string() : std::string(" ");
 
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = first; i < last; ++i) {
-    if (chars[i].code < 0) {
+    if (chars[i].escape || chars[i].code < 0) {
       out.append(chars[i].bytes);
     } else {
       appendUpper(out, chars[i].code);

@@ -31,6 +31,13 @@ TEST(HeaderFormat, SplitsJoinsAndUpperCases) {
       {"", ""},
       {"Éclair", "ÉCLAIR"},
       {"a\377b", "A\377B"},
+      // An escape sequence stays whole and as it was: no space inside it, no
+      // upper-cased final byte, no word split around it.
+      {"\x1b[31mred\x1b[0m", "\x1b[31mRED\x1b[0m"},
+      {"\x1b[0[m30", "\x1b[0[M 30"},
+      {"user\x1b[1mName", "USER\x1b[1m NAME"},
+      {"\x1b]8;;http://x\x1b\\link", "\x1b]8;;http://x\x1b\\LINK"},
+      {"\x1b[m", "\x1b[m"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
