@@ -12,16 +12,12 @@
 #include <vector>
 
 #include "app/logger.hpp"
-#include "rates/test_support_internal.hpp"
+#include "testing/https_server.hpp"
 
 namespace valquin::app {
 namespace {
 
-using rates::testing::certsDir;
-using rates::testing::readFile;
-using rates::testing::recordedRequests;
-using rates::testing::TempDir;
-using rates::testing::TestServer;
+using namespace ::valquin::testing;
 
 const std::string authorBlock =
     "welcome to our website https://valquin.dev\n"

@@ -10,20 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "rates/test_support_internal.hpp"
+#include "testing/https_server.hpp"
 
 namespace valquin::app {
 namespace {
 
-using rates::testing::binaryDir;
-using rates::testing::certsDir;
-using rates::testing::ChildOptions;
-using rates::testing::ChildResult;
-using rates::testing::environmentWith;
-using rates::testing::readFile;
-using rates::testing::runChild;
-using rates::testing::sourceDir;
-using rates::testing::TestServer;
+using namespace ::valquin::testing;
 
 const std::string footnotes =
     "备注：\n"
