@@ -70,7 +70,7 @@ format-check:
 # compile_commands.json; any finding fails.
 lint:
 	@$(call CONFIGURE,lint) && $(RUN_CLANG_TIDY) -quiet -clang-tidy-binary $(CLANG_TIDY) -p build-lint \
-		-j $(JOBS) '^$(CURDIR)/(app|bench|cache|examples|fuzz|rates|renderer|sheet|table|width)/'
+		-j $(JOBS) '^$(CURDIR)/(app|bench|cache|examples|fuzz|rates|renderer|sheet|table|testing|width)/'
 
 clean:
 	rm -rf build build-*

@@ -7,26 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "rates/test_support_internal.hpp"
+#include "testing/https_server.hpp"
 
 namespace valquin::app {
 namespace {
 
-using rates::testing::binaryDir;
-using rates::testing::certsDir;
-using rates::testing::ChildOptions;
-using rates::testing::environmentWith;
-using rates::testing::readFile;
-using rates::testing::recordedRequests;
-using rates::testing::runChild;
-using rates::testing::TempDir;
-using rates::testing::TestServer;
-
-const std::string valquin = binaryDir() + "/valquin";
-const std::string testbed = binaryDir() + "/valquin-testbed";
-
-const std::string datePrefix = R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )";
-const std::string leadIn = "获取工商银行牌价错误：";
+using namespace ::valquin::testing;
 
 TEST(Binaries, CommandLineAndExitStatus) {
   const struct {
@@ -36,20 +22,20 @@ TEST(Binaries, CommandLineAndExitStatus) {
     std::string outStart;
     std::string err;
   } cases[] = {
-      {valquin, {"-author"}, 0, "welcome to our website ", ""},
-      {valquin, {"--author", "ignored"}, 0, "welcome to our website ", ""},
-      {valquin,
+      {valquinPath(), {"-author"}, 0, "welcome to our website ", ""},
+      {valquinPath(), {"--author", "ignored"}, 0, "welcome to our website ", ""},
+      {valquinPath(),
        {"-author", "-x"},
        2,
        "",
-       "flag provided but not defined: -x\nUsage of " + valquin + ":\n  -author\n    \t\n"},
-      {valquin, {"-h"}, 0, "", "Usage of " + valquin + ":\n  -author\n    \t\n"},
-      {testbed, {"--help=0"}, 0, "", "Usage of " + testbed + ":\n  -author\n    \t\n"},
-      {testbed,
+       "flag provided but not defined: -x\nUsage of " + valquinPath() + ":\n  -author\n    \t\n"},
+      {valquinPath(), {"-h"}, 0, "", "Usage of " + valquinPath() + ":\n  -author\n    \t\n"},
+      {testbedPath(), {"--help=0"}, 0, "", "Usage of " + testbedPath() + ":\n  -author\n    \t\n"},
+      {testbedPath(),
        {"-author=maybe"},
        2,
        "",
-       "invalid boolean value \"maybe\" for -author: parse error\nUsage of " + testbed +
+       "invalid boolean value \"maybe\" for -author: parse error\nUsage of " + testbedPath() +
            ":\n  -author\n    \t\n"},
   };
   for (const auto& c : cases) {
@@ -69,7 +55,7 @@ TEST(Binaries, CommandLineAndExitStatus) {
 TEST(Binaries, OutputErrorsDoNotChangeTheExitStatus) {
   ChildOptions options;
   options.closeStdoutEarly = true;
-  const auto got = runChild({valquin, "-author"}, options);
+  const auto got = runChild({valquinPath(), "-author"}, options);
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.err, "");
 }
@@ -77,25 +63,25 @@ TEST(Binaries, OutputErrorsDoNotChangeTheExitStatus) {
 // build/valquin cannot be pointed elsewhere: the testbed's variable names are
 // not even in the executable.
 TEST(Binaries, ValquinReadsNoTestbedSetting) {
-  const std::string image = readFile(valquin);
+  const std::string image = readFile(valquinPath());
   ASSERT_GT(image.size(), 0u);
   for (const char* name :
        {"VALQUIN_TESTBED_URL", "VALQUIN_TESTBED_ROOTS", "VALQUIN_TESTBED_TIMEOUT_MS"}) {
     EXPECT_EQ(image.find(name), std::string::npos) << name;
-    EXPECT_NE(readFile(testbed).find(name), std::string::npos) << name;
+    EXPECT_NE(readFile(testbedPath()).find(name), std::string::npos) << name;
   }
 }
 
 class TestbedTest : public ::testing::Test {
  protected:
-  rates::testing::ChildResult fetch(const std::string& path, std::vector<std::string> env = {},
-                                    const std::string& timeoutMs = "2000") {
+  ChildResult fetch(const std::string& path, std::vector<std::string> env = {},
+                    const std::string& timeoutMs = "2000") {
     env.push_back("VALQUIN_TESTBED_URL=" + server_.url(path));
     if (!timeoutMs.empty()) env.push_back("VALQUIN_TESTBED_TIMEOUT_MS=" + timeoutMs);
     ChildOptions options;
     options.env = environmentWith(
         env, {"VALQUIN_TESTBED_URL", "VALQUIN_TESTBED_ROOTS", "VALQUIN_TESTBED_TIMEOUT_MS"});
-    return runChild({testbed}, options);
+    return runChild({testbedPath()}, options);
   }
   static std::string roots(const std::string& file) { return "VALQUIN_TESTBED_ROOTS=" + file; }
 
@@ -140,7 +126,8 @@ TEST_F(TestbedTest, FetchFailuresAreOneDatedLineAndStatusZero) {
     const auto got = fetch(c.path, c.env, c.timeoutMs);
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.out, "");
-    EXPECT_TRUE(std::regex_match(got.err, std::regex(datePrefix + leadIn + c.message + "\r\n")))
+    EXPECT_TRUE(
+        std::regex_match(got.err, std::regex(datePrefix + failureLeadIn + c.message + "\r\n")))
         << got.err;
   }
 }
@@ -188,7 +175,7 @@ TEST_F(TestbedTest, RealTimeLimitIsFiveSeconds) {
   const std::string want =
       "Post \"" + server_.url("/stall-header") +
       "\": timed out after 5000 ms (Client.Timeout exceeded while awaiting headers)\r\n";
-  EXPECT_TRUE(got.err.ends_with(leadIn + want)) << got.err;
+  EXPECT_TRUE(got.err.ends_with(failureLeadIn + want)) << got.err;
 }
 
 }  // namespace

@@ -18,25 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "rates/test_support_internal.hpp"
+#include "testing/https_server.hpp"
 
 namespace valquin::app {
 namespace {
 
-using rates::testing::binaryDir;
-using rates::testing::certsDir;
-using rates::testing::ChildOptions;
-using rates::testing::ChildResult;
-using rates::testing::environmentWith;
-using rates::testing::readFile;
-using rates::testing::runChild;
-using rates::testing::sourceDir;
-using rates::testing::TempDir;
-using rates::testing::TestServer;
+using namespace ::valquin::testing;
 
-const std::string testbed = binaryDir() + "/valquin-testbed";
-const std::string datePrefix = R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )";
-const std::string leadIn = "获取工商银行牌价错误：";
 const std::string tooLarge = "answer larger than 8388608 bytes";
 
 // The testbed fetching url under the test CA, plus env.
@@ -47,11 +35,11 @@ ChildResult fetchUrl(const std::string& url, std::vector<std::string> env = {},
               "VALQUIN_TESTBED_TIMEOUT_MS=" + timeoutMs, "RUNEWIDTH_EASTASIAN=0"});
   ChildOptions options;
   options.env = environmentWith(env, {"OPENSSL_CONF", "SSLKEYLOGFILE", "CURL_SSL_BACKEND"});
-  return runChild({testbed}, options);
+  return runChild({testbedPath()}, options);
 }
 
 bool isFailureLine(const std::string& err, const std::string& messagePattern) {
-  return std::regex_match(err, std::regex(datePrefix + leadIn + messagePattern + "\r\n"));
+  return std::regex_match(err, std::regex(datePrefix + failureLeadIn + messagePattern + "\r\n"));
 }
 
 class HostileService : public ::testing::Test {
@@ -137,7 +125,7 @@ TEST_F(HostileService, HugeAnswerWithACodeGivesOneBoundedLine) {
   EXPECT_EQ(got.out, "");
   EXPECT_LT(got.err.size(), 4096u);
   const std::string body = "{\"code\":1,\"message\":\"" + std::string(2048 - 21, 'x');
-  EXPECT_TRUE(got.err.ends_with(leadIn + "resp code is 1, body is " + body +
+  EXPECT_TRUE(got.err.ends_with(failureLeadIn + "resp code is 1, body is " + body +
                                 "\u2026 (7997952 more bytes)\r\n"))
       << got.err.substr(0, 300);
 
@@ -205,7 +193,7 @@ TEST(HostileResolver, SilentNameServerEndsTheRunAtTheLimit) {
   const auto start = std::chrono::steady_clock::now();
   const ChildResult got =
       runChild({"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c",
-                "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"", conf, testbed},
+                "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"", conf, testbedPath()},
                options);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(got.status, 0);

@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "app/logger.hpp"
-#include "rates/test_support_internal.hpp"
+#include "testing/https_server.hpp"
+#include "testing/sheet_goldens.hpp"
 
 namespace valquin::app {
 namespace {
 
-using rates::testing::certsDir;
-using rates::testing::readFile;
-using rates::testing::recordedRequests;
-using rates::testing::TempDir;
-using rates::testing::TestServer;
+using namespace ::valquin::testing;
 
 const std::string authorBlock =
     "welcome to our website https://valquin.dev\n"
@@ -101,10 +98,6 @@ TEST_F(RunTest, ArgumentsChooseBetweenAuthorBlockFetchAndUsage) {
 }
 
 TEST_F(RunTest, FetchOutcomes) {
-  const std::string footnotes =
-      "备注：\n"
-      "1. 单位：人民币/100外币。\n"
-      "2. 本牌价展示的汇率仅供参考，成交价以各地分行实际交易汇率为准。\n";
   const struct {
     const char* path;
     std::string out;         // the sheet on success
@@ -119,7 +112,7 @@ TEST_F(RunTest, FetchOutcomes) {
        "| 美元 | USD  | 711.29     | 711.29     | 714.29     | 714.29     | 2025-11-04 09:30:00 |\n"
        "+------+------+------------+------------+------------+------------+---------------------+"
        "\n" +
-           footnotes,
+           sheetFootnotes,
        ""},
       {"/empty", "", failurePattern("json: parse error at line 1, column 1: .*")},
       {"/short-body", "", failurePattern("transfer closed with 90 bytes remaining to read")},

@@ -10,25 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "rates/test_support_internal.hpp"
+#include "testing/https_server.hpp"
+#include "testing/sheet_goldens.hpp"
 
 namespace valquin::app {
 namespace {
 
-using rates::testing::binaryDir;
-using rates::testing::certsDir;
-using rates::testing::ChildOptions;
-using rates::testing::ChildResult;
-using rates::testing::environmentWith;
-using rates::testing::readFile;
-using rates::testing::runChild;
-using rates::testing::sourceDir;
-using rates::testing::TestServer;
-
-const std::string footnotes =
-    "备注：\n"
-    "1. 单位：人民币/100外币。\n"
-    "2. 本牌价展示的汇率仅供参考，成交价以各地分行实际交易汇率为准。\n";
+using namespace ::valquin::testing;
 
 // The answer with control characters, each shown as U+FFFD, which counts
 // one cell here.
@@ -40,7 +28,7 @@ const std::string controlsSheet =
     "721.59\uFFFD    | 2025-11-04\uFFFD |\n"
     "|          |      |            |            |            |            |  10:30:00\uFFFD  |\n"
     "+----------+------+------------+------------+------------+------------+-------------+\n" +
-    footnotes;
+    sheetFootnotes;
 
 // The same where East Asian ambiguous characters, U+FFFD among them, take two.
 const std::string controlsSheetEastAsian =
@@ -52,7 +40,7 @@ const std::string controlsSheetEastAsian =
     "|           |       |            |            |             |            |  10:30:00\uFFFD  "
     "|\n"
     "+-----------+-------+------------+------------+-------------+------------+--------------+\n" +
-    footnotes;
+    sheetFootnotes;
 
 // Where the output could still steer a terminal: any C0 control but line
 // feed, DEL, a C1 control (as U+0080..U+009F or as a stray byte), or a
@@ -110,21 +98,13 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
       {"/exchanges/ns/getLatest", sample},
       // Compressed on the wire, the same sheet.
       {"/gzip", sample},
-      {"/answer/two_records",
-       "+------+------+------------+------------+------------+------------+---------------------+\n"
-       "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |      发布时间       |\n"
-       "+------+------+------------+------------+------------+------------+---------------------+\n"
-       "| 美元 | USD  | 718.57     | 712.78     | 721.59     | 721.59     | 2025-11-04 10:30:00 |\n"
-       "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04 10:30:00 |\n"
-       "+------+------+------------+------------+------------+------------+---------------------+"
-       "\n" +
-           footnotes},
+      {"/answer/two_records", twoRecordSheet},
       // No rows: no rule under the header, and the last column as wide as its header.
       {"/answer/empty_list",
        "+------+------+------------+------------+------------+------------+----------+\n"
        "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 | 发布时间 |\n"
        "+------+------+------------+------------+------------+------------+----------+\n" +
-           footnotes},
+           sheetFootnotes},
       // Spaces around values are shown and widen their columns; an empty date
       // and time leave the one space between them.
       {"/answer/spaces",
@@ -140,7 +120,7 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
        "10:30:00 |\n"
        "+--------+------+------------+------------+------------+------------+----------------------"
        "-+\n" +
-           footnotes},
+           sheetFootnotes},
       // A null element is a record with every text empty, in its place.
       {"/answer/null_record",
        "+------+------+------------+------------+------------+------------+---------------------+\n"
@@ -151,7 +131,7 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
        "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04 10:30:00 |\n"
        "+------+------+------------+------------+------------+------------+---------------------+"
        "\n" +
-           footnotes},
+           sheetFootnotes},
       // ESC, CR, DEL, BEL, NUL and the C1 controls CSI and NEL arrive as JSON
       // escapes; each is shown as U+FFFD. A line feed stays and breaks the
       // cell into two lines, inside the table.
@@ -170,7 +150,7 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
        "| \uFFFD721.59\uFFFD   | \uFFFD2025-11-04\uFFFD \uFFFD10:30:00\uFFFD\uFFFD |\n"
        "+-------+-------+------------+------------+------------+------------+----------------------"
        "----+\n" +
-           footnotes},
+           sheetFootnotes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -12,21 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "rates/test_support_internal.hpp"
+#include "testing/https_server.hpp"
 
 namespace valquin::app {
 namespace {
 
-using rates::testing::binaryDir;
-using rates::testing::certsDir;
-using rates::testing::ChildOptions;
-using rates::testing::ChildResult;
-using rates::testing::environmentWith;
-using rates::testing::readFile;
-using rates::testing::runChild;
-using rates::testing::sourceDir;
-using rates::testing::TempDir;
-using rates::testing::TestServer;
+using namespace ::valquin::testing;
 
 // The sample sheet is 99 cells wide: 16 + 6 + 4 * 12 + 21 for the columns,
 // 8 for the column borders.

@@ -7,17 +7,14 @@
 #include <vector>
 
 #include "rates/client_internal.hpp"
-#include "rates/test_support_internal.hpp"
 #include "rates/trust_bundle.hpp"
+#include "testing/https_server.hpp"
 
 namespace valquin::rates {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::certsDir;
-using testing::readFile;
-using testing::TempDir;
-using testing::TestServer;
+using namespace ::valquin::testing;
 
 const std::string testCa = readFile(certsDir() + "/ca.pem");
 
@@ -284,7 +281,7 @@ TEST(ClientRequest, HeaderFieldsInOrder) {
       request("POST /chain/1 HTTP/1.1", ipPort, true),  // 307 repeats the POST, on the new host
       request("GET /chain/0 HTTP/1.1", ipPort, false),
   };
-  const std::vector<std::string> got = testing::recordedRequests(dir.path());
+  const std::vector<std::string> got = recordedRequests(dir.path());
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);

@@ -12,14 +12,13 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
-#include "rates/test_support_internal.hpp"
 #include "rates/trust_bundle.hpp"
+#include "testing/https_server.hpp"
 
 namespace valquin::rates {
 namespace {
 
-using testing::certsDir;
-using testing::readFile;
+using namespace ::valquin::testing;
 
 struct X509Free {
   void operator()(X509* x) const { X509_free(x); }

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/sheet_goldens.hpp"
+
 namespace valquin::sheet {
 namespace {
 
 using rates::GetLatestData;
-
-const char kFootnotes[] =
-    "备注：\n"
-    "1. 单位：人民币/100外币。\n"
-    "2. 本牌价展示的汇率仅供参考，成交价以各地分行实际交易汇率为准。\n";
 
 GetLatestData record(std::string ch, std::string en, std::string fb, std::string cb, std::string fs,
                      std::string cs, std::string date, std::string time) {
@@ -43,16 +40,7 @@ TEST(PrintTable, TwoRecordsGiveTheNineLines) {
       record("美元", "USD", "718.57", "712.78", "721.59", "721.59", "2025-11-04", "10:30:00"),
       record("欧元", "EUR", "826.14", "800.47", "832.19", "834.89", "2025-11-04", "10:30:00"),
   };
-  EXPECT_EQ(
-      print(records),
-      "+------+------+------------+------------+------------+------------+---------------------+\n"
-      "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |      发布时间       |\n"
-      "+------+------+------------+------------+------------+------------+---------------------+\n"
-      "| 美元 | USD  | 718.57     | 712.78     | 721.59     | 721.59     | 2025-11-04 10:30:00 |\n"
-      "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04 10:30:00 |\n"
-      "+------+------+------------+------------+------------+------------+---------------------+"
-      "\n" +
-          std::string(kFootnotes));
+  EXPECT_EQ(print(records), testing::twoRecordSheet);
 }
 
 TEST(PrintTable, EmptyListHasNoRuleUnderTheHeader) {
@@ -60,7 +48,7 @@ TEST(PrintTable, EmptyListHasNoRuleUnderTheHeader) {
             "+------+------+------------+------------+------------+------------+----------+\n"
             "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 | 发布时间 |\n"
             "+------+------+------------+------------+------------+------------+----------+\n" +
-                std::string(kFootnotes));
+                testing::sheetFootnotes);
 }
 
 TEST(PrintTable, SpacesAreKeptAndAnEmptyRecordStillMakesARow) {
@@ -75,7 +63,7 @@ TEST(PrintTable, SpacesAreKeptAndAnEmptyRecordStillMakesARow) {
             "|  美元 | USD  | 1          | 2          | 3          | 4          |          |\n"
             "|       |      |            |            |            |            |          |\n"
             "+-------+------+------------+------------+------------+------------+----------+\n" +
-                std::string(kFootnotes));
+                testing::sheetFootnotes);
 }
 
 TEST(PrintTable, ControlCharactersFromTheServiceCannotReachTheTerminal) {

@@ -11,6 +11,7 @@
 #include "table/render_internal.hpp"
 #include "table/table.hpp"
 #include "table/test_support_internal.hpp"
+#include "testing/counting_writer.hpp"
 
 namespace valquin::table {
 namespace {
@@ -357,17 +358,8 @@ TEST(Caption, SpotsAlignmentAndWrapping) {
 }
 
 TEST(Caption, CountersNeverSeeItAndAFailedRenderPrintsNothing) {
-  class Tally final : public Counter {
-   public:
-    std::expected<std::size_t, Error> Write(std::string_view bytes) override {
-      seen += bytes;
-      return bytes.size();
-    }
-    int Total() const override { return static_cast<int>(seen.size()); }
-    std::string seen;
-  };
   std::ostringstream out;
-  auto tally = std::make_shared<Tally>();
+  auto tally = std::make_shared<testing::CountingWriter>();
   auto t = NewWriter(out);
   t.Options(WithRenderer(renderer::NewBlueprint(ascii())), WithCounters({tally}));
   ASSERT_TRUE(t.Append("x"));

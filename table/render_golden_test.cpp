@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "table/table.hpp"
+#include "testing/sheet_goldens.hpp"
 
 namespace valquin::table {
 namespace {
@@ -46,18 +47,7 @@ TEST(RenderGolden, RateSheetTwoCurrencies) {
   ASSERT_TRUE(t.Append(
       Texts{"欧元", "EUR", "826.14", "800.47", "832.19", "834.89", "2025-11-04 10:30:00"}));
   ASSERT_TRUE(t.Render());
-  EXPECT_EQ(out.str(), lines({"+------+------+------------+------------+------------+------------+-"
-                              "--------------------+",
-                              "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 | "
-                              "     发布时间       |",
-                              "+------+------+------------+------------+------------+------------+-"
-                              "--------------------+",
-                              "| 美元 | USD  | 718.57     | 712.78     | 721.59     | 721.59     | "
-                              "2025-11-04 10:30:00 |",
-                              "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | "
-                              "2025-11-04 10:30:00 |",
-                              "+------+------+------------+------------+------------+------------+-"
-                              "--------------------+"}));
+  EXPECT_EQ(out.str(), testing::twoRecordTable);
 }
 
 TEST(RenderGolden, RateSheetWithoutRecordsHasNoRuleUnderTheHeader) {

@@ -9,6 +9,7 @@
 
 #include "table/table.hpp"
 #include "table/table_internal.hpp"
+#include "testing/counting_writer.hpp"
 
 namespace valquin::table {
 namespace {
@@ -383,21 +384,11 @@ TEST(RenderCalls, FailuresKeepTheTableAsItWas) {
   }
 }
 
-class CountingWriter final : public Counter {
- public:
-  std::expected<std::size_t, Error> Write(std::string_view bytes) override {
-    seen += bytes;
-    return bytes.size();
-  }
-  int Total() const override { return static_cast<int>(seen.size()); }
-  std::string seen;
-};
-
 TEST(RenderCalls, CountersSeeEveryByteAndTheWriterComesBack) {
   std::ostringstream out;
   auto t = NewWriter(out);
-  auto a = std::make_shared<CountingWriter>();
-  auto b = std::make_shared<CountingWriter>();
+  auto a = std::make_shared<testing::CountingWriter>();
+  auto b = std::make_shared<testing::CountingWriter>();
   const WriterPtr own = TableInternals::writer(t);
   t.Options(WithCounters({a, b}));
   t.Header("h");

@@ -12,6 +12,7 @@
 #include "table/table.hpp"
 #include "table/table_internal.hpp"
 #include "table/test_support_internal.hpp"
+#include "testing/counting_writer.hpp"
 
 namespace valquin::table {
 namespace {
@@ -32,16 +33,6 @@ class Writes final : public Writer {
     return s;
   }
   std::vector<std::string> chunks;
-};
-
-class Counting final : public Counter {
- public:
-  std::expected<std::size_t, Error> Write(std::string_view bytes) override {
-    seen += bytes;
-    return bytes.size();
-  }
-  int Total() const override { return static_cast<int>(seen.size()); }
-  std::string seen;
 };
 
 Config streaming() {
@@ -349,7 +340,7 @@ TEST(Stream, NoColumnIsHiddenForBeingEmptyInTheSample) {
 
 TEST(Stream, CountersSeeWhatIsDrawn) {
   auto out = std::make_shared<StringWriter>();
-  auto counter = std::make_shared<Counting>();
+  auto counter = std::make_shared<testing::CountingWriter>();
   Table t = asciiTable(out, streaming());
   t.Options(WithCounters({counter}));
   t.Header(Texts{"a"});

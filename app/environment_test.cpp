@@ -13,21 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "rates/test_support_internal.hpp"
+#include "testing/https_server.hpp"
 
-namespace valquin::fuzz {
+namespace valquin::app {
 namespace {
 
-using rates::testing::certsDir;
-using rates::testing::ChildOptions;
-using rates::testing::ChildResult;
-using rates::testing::environmentWith;
-using rates::testing::runChild;
-using rates::testing::TempDir;
-
-const std::string kValquin = rates::testing::binaryDir() + "/valquin";
-const std::string kTestbed = rates::testing::binaryDir() + "/valquin-testbed";
-const std::string kLeadIn = "获取工商银行牌价错误：";
+using namespace ::valquin::testing;
 
 // Two quotations, one holding a tab so that printing the sheet needs the tab
 // width (and with it the environment and the .editorconfig files).
@@ -78,29 +69,28 @@ ChildResult launch(const Launch& l) {
   return runChild(argv, options);
 }
 
-class EnvironmentTest : public testing::Test {
+class EnvironmentTest : public ::testing::Test {
  protected:
   // The testbed fetching from the test server, or from nowhere.
   Launch sheet(std::vector<std::string> env = {}) const {
     env.push_back("VALQUIN_TESTBED_URL=" + server_.url("/ok"));
     env.push_back("VALQUIN_TESTBED_ROOTS=" + certsDir() + "/ca.pem");
     env.push_back("VALQUIN_TESTBED_TIMEOUT_MS=5000");
-    return {{kTestbed}, env};
+    return {{testbedPath()}, env};
   }
   Launch failedFetch() const {
-    return {{kTestbed},
+    return {{testbedPath()},
             {"VALQUIN_TESTBED_URL=" + closedPortUrl(), "VALQUIN_TESTBED_TIMEOUT_MS=2000"}};
   }
 
   TempDir dir_;
-  rates::testing::TestServer server_{"localhost", "",
-                                     dir_.write("answer.json", std::string(kAnswer))};
+  TestServer server_{"localhost", "", dir_.write("answer.json", std::string(kAnswer))};
 };
 
 TEST_F(EnvironmentTest, ClosedOrFullStreamsKeepTheExitStatus) {
-  const Launch author{{kValquin, "-author"}};
-  const Launch badSwitch{{kValquin, "-author=maybe"}};
-  const Launch help{{kValquin, "--help"}};
+  const Launch author{{valquinPath(), "-author"}};
+  const Launch badSwitch{{valquinPath(), "-author=maybe"}};
+  const Launch help{{valquinPath(), "--help"}};
   const struct {
     const char* name;
     Launch launch;
@@ -133,7 +123,7 @@ TEST_F(EnvironmentTest, OtherStreamStillCarriesItsOutput) {
   failed.redirect = ">&-";
   const ChildResult failure = launch(failed);
   EXPECT_EQ(failure.status, 0);
-  EXPECT_NE(failure.err.find(kLeadIn), std::string::npos) << failure.err;
+  EXPECT_NE(failure.err.find(failureLeadIn), std::string::npos) << failure.err;
   EXPECT_TRUE(failure.err.ends_with("\r\n")) << failure.err;
 
   Launch printed = sheet();
@@ -247,4 +237,4 @@ TEST_F(EnvironmentTest, VariablesThatAreNotUtf8) {
 }
 
 }  // namespace
-}  // namespace valquin::fuzz
+}  // namespace valquin::app
