@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "table/table.hpp"
+#include "testing/random_draw.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -19,27 +19,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// Texts that merge with each other often, plus the special ones: empty,
-// blank, "-", a lead "Total", two lines in one cell, wide characters.
-const std::vector<std::string> kPool = {"",  "a", "a",     "a",    "bb",   "bb",
-                                        "-", " ", "Total", "币种", "x\ny", "longer text"};
-
-class Draw {
- public:
-  explicit Draw(unsigned seed) : rng_(seed) {}
-  int upTo(int n) { return std::uniform_int_distribution<int>(0, n)(rng_); }
-  bool coin() { return upTo(1) == 1; }
-  State state() { return coin() ? State::On : State::Off; }
-  Texts texts(int n) {
-    Texts out;
-    for (int i = 0; i < n; ++i)
-      out.push_back(kPool[static_cast<std::size_t>(upTo(static_cast<int>(kPool.size()) - 1))]);
-    return out;
-  }
-
- private:
-  std::mt19937 rng_;
-};
+using ::valquin::testing::Draw;
 
 // A glyph set whose corners and junctions are as wide as its column glyph.
 // Sets with wider corners ("doublelong", "vintage", …) cannot keep a one- or

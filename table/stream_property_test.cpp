@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "table/table.hpp"
+#include "testing/random_draw.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -22,30 +22,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// Texts that merge with each other often, plus the special ones: empty,
-// blank, "-", a lead "Total", two lines in one cell, wide characters. No
-// word is wider than six cells, so every column below holds its words.
-const std::vector<std::string> kPool = {"",  "a", "a",     "a",    "bb",   "bb",
-                                        "-", " ", "Total", "币种", "x\ny", "longer text"};
-
-class Draw {
- public:
-  explicit Draw(unsigned seed) : rng_(seed) {}
-  int upTo(int n) { return std::uniform_int_distribution<int>(0, n)(rng_); }
-  bool coin() { return upTo(1) == 1; }
-  State state() { return coin() ? State::On : State::Off; }
-  const std::string& pick(const std::vector<std::string>& pool) {
-    return pool[static_cast<std::size_t>(upTo(static_cast<int>(pool.size()) - 1))];
-  }
-  Texts texts(int n, const std::vector<std::string>& pool = kPool) {
-    Texts out;
-    for (int i = 0; i < n; ++i) out.push_back(pick(pool));
-    return out;
-  }
-
- private:
-  std::mt19937 rng_;
-};
+using ::valquin::testing::Draw;
 
 struct Recipe {
   Config cfg;

@@ -1,0 +1,39 @@
+#pragma once
+// Random choices for the table property tests: one seeded source, and a pool
+// of cell texts that merge with each other often.
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "table/types/state.hpp"
+
+namespace valquin::testing {
+
+// Texts that merge with each other often, plus the special ones: empty,
+// blank, "-", a lead "Total", two lines in one cell, wide characters. No
+// word is wider than six cells.
+inline const std::vector<std::string> kMergingTexts = {
+    "", "a", "a", "a", "bb", "bb", "-", " ", "Total", "币种", "x\ny", "longer text"};
+
+class Draw {
+ public:
+  explicit Draw(unsigned seed) : rng_(seed) {}
+  int upTo(int n) { return std::uniform_int_distribution<int>(0, n)(rng_); }
+  bool coin() { return upTo(1) == 1; }
+  table::State state() { return coin() ? table::State::On : table::State::Off; }
+  const std::string& pick(const std::vector<std::string>& pool) {
+    return pool[static_cast<std::size_t>(upTo(static_cast<int>(pool.size()) - 1))];
+  }
+  std::vector<std::string> texts(int n, const std::vector<std::string>& pool = kMergingTexts) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(pick(pool));
+    return out;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+}  // namespace valquin::testing
