@@ -127,7 +127,7 @@ TEST_F(TestbedTest, FetchFailuresAreOneDatedLineAndStatusZero) {
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.out, "");
     EXPECT_TRUE(
-        std::regex_match(got.err, std::regex(datePrefix + failureLeadIn + c.message + "\r\n")))
+        std::regex_match(got.err, std::regex(kDatePrefix + kFailureLeadIn + c.message + "\r\n")))
         << got.err;
   }
 }
@@ -175,7 +175,7 @@ TEST_F(TestbedTest, RealTimeLimitIsFiveSeconds) {
   const std::string want =
       "Post \"" + server_.url("/stall-header") +
       "\": timed out after 5000 ms (Client.Timeout exceeded while awaiting headers)\r\n";
-  EXPECT_TRUE(got.err.ends_with(failureLeadIn + want)) << got.err;
+  EXPECT_TRUE(got.err.ends_with(kFailureLeadIn + want)) << got.err;
 }
 
 }  // namespace

@@ -13,21 +13,21 @@ namespace valquin::app {
 namespace {
 
 std::expected<bool, std::monostate> parseBool(std::string_view value) {
-  static constexpr std::array<std::string_view, 6> yes{"1", "t", "T", "TRUE", "true", "True"};
-  static constexpr std::array<std::string_view, 6> no{"0", "f", "F", "FALSE", "false", "False"};
-  for (std::string_view v : yes) {
+  static constexpr std::array<std::string_view, 6> kYes{"1", "t", "T", "TRUE", "true", "True"};
+  static constexpr std::array<std::string_view, 6> kNo{"0", "f", "F", "FALSE", "false", "False"};
+  for (std::string_view v : kYes) {
     if (value == v) return true;
   }
-  for (std::string_view v : no) {
+  for (std::string_view v : kNo) {
     if (value == v) return false;
   }
   return std::unexpected(std::monostate{});
 }
 
 bool printable(UChar32 c) {
-  constexpr std::uint32_t shown =
+  constexpr std::uint32_t kShown =
       U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
-  return c == ' ' || (U_GET_GC_MASK(c) & shown) != 0;
+  return c == ' ' || (U_GET_GC_MASK(c) & kShown) != 0;
 }
 
 std::string hex(std::uint32_t value, int digits) {
@@ -102,7 +102,7 @@ std::string Quote(std::string_view text) {
 
 std::expected<CommandLine, Stop> ParseCommandLine(std::span<const std::string> args) {
   const std::string program = args.empty() ? std::string() : args.front();
-  const auto fail = [&](std::string message) {
+  const auto fail = [&](const std::string& message) {
     return std::unexpected(Stop{message + "\n" + Usage(program), 2});
   };
   CommandLine line;

@@ -8,7 +8,7 @@
 namespace valquin::app {
 namespace {
 
-const std::string usage = "Usage of ./valquin:\n  -author\n    \t\n";
+const std::string kUsage = "Usage of ./valquin:\n  -author\n    \t\n";
 
 struct Case {
   std::vector<std::string> args;  // after the program name
@@ -44,30 +44,30 @@ TEST(ParseCommandLine, SwitchTable) {
       {{"-author", "-author=false"}, false, -1, ""},  // the last one wins
       {{"-author=false", "-author"}, true, -1, ""},
       {{"-author", "extra", "-x"}, true, -1, ""},  // nothing after the scan's end is looked at
-      {{"-author", "-x"}, false, 2, "flag provided but not defined: -x\n" + usage},
-      {{"--x=1"}, false, 2, "flag provided but not defined: -x\n" + usage},
-      {{"-Author"}, false, 2, "flag provided but not defined: -Author\n" + usage},
+      {{"-author", "-x"}, false, 2, "flag provided but not defined: -x\n" + kUsage},
+      {{"--x=1"}, false, 2, "flag provided but not defined: -x\n" + kUsage},
+      {{"-Author"}, false, 2, "flag provided but not defined: -Author\n" + kUsage},
       {{"-author=yes"},
        false,
        2,
-       "invalid boolean value \"yes\" for -author: parse error\n" + usage},
-      {{"-author="}, false, 2, "invalid boolean value \"\" for -author: parse error\n" + usage},
+       "invalid boolean value \"yes\" for -author: parse error\n" + kUsage},
+      {{"-author="}, false, 2, "invalid boolean value \"\" for -author: parse error\n" + kUsage},
       {{"-author=a\"b\\\n\x1b\xff\u00a0\u4e2d"},
        false,
        2,
        "invalid boolean value \"a\\\"b\\\\\\n\\x1b\\xff\\u00a0\u4e2d\" for -author: parse error\n" +
-           usage},
-      {{"---author"}, false, 2, "bad flag syntax: ---author\n" + usage},
-      {{"-=x"}, false, 2, "bad flag syntax: -=x\n" + usage},
-      {{"--=x"}, false, 2, "bad flag syntax: --=x\n" + usage},
-      {{"-author", "---"}, false, 2, "bad flag syntax: ---\n" + usage},
-      {{"-h"}, false, 0, usage},
-      {{"-help"}, false, 0, usage},
-      {{"--h"}, false, 0, usage},
-      {{"--help"}, false, 0, usage},
-      {{"-help=1"}, false, 0, usage},
-      {{"-h=nonsense"}, false, 0, usage},
-      {{"-author", "-h", "-x"}, false, 0, usage},
+           kUsage},
+      {{"---author"}, false, 2, "bad flag syntax: ---author\n" + kUsage},
+      {{"-=x"}, false, 2, "bad flag syntax: -=x\n" + kUsage},
+      {{"--=x"}, false, 2, "bad flag syntax: --=x\n" + kUsage},
+      {{"-author", "---"}, false, 2, "bad flag syntax: ---\n" + kUsage},
+      {{"-h"}, false, 0, kUsage},
+      {{"-help"}, false, 0, kUsage},
+      {{"--h"}, false, 0, kUsage},
+      {{"--help"}, false, 0, kUsage},
+      {{"-help=1"}, false, 0, kUsage},
+      {{"-h=nonsense"}, false, 0, kUsage},
+      {{"-author", "-h", "-x"}, false, 0, kUsage},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"./valquin"};

@@ -37,9 +37,10 @@ std::string closedPortUrl() {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
   close(fd);
+  EXPECT_TRUE(bound) << "no free port on 127.0.0.1";
   return "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/ok";
 }
 
@@ -123,7 +124,7 @@ TEST_F(EnvironmentTest, OtherStreamStillCarriesItsOutput) {
   failed.redirect = ">&-";
   const ChildResult failure = launch(failed);
   EXPECT_EQ(failure.status, 0);
-  EXPECT_NE(failure.err.find(failureLeadIn), std::string::npos) << failure.err;
+  EXPECT_NE(failure.err.find(kFailureLeadIn), std::string::npos) << failure.err;
   EXPECT_TRUE(failure.err.ends_with("\r\n")) << failure.err;
 
   Launch printed = sheet();

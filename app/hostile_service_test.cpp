@@ -25,7 +25,7 @@ namespace {
 
 using namespace ::valquin::testing;
 
-const std::string tooLarge = "answer larger than 8388608 bytes";
+const std::string kTooLarge = "answer larger than 8388608 bytes";
 
 // The testbed fetching url under the test CA, plus env.
 ChildResult fetchUrl(const std::string& url, std::vector<std::string> env = {},
@@ -39,7 +39,7 @@ ChildResult fetchUrl(const std::string& url, std::vector<std::string> env = {},
 }
 
 bool isFailureLine(const std::string& err, const std::string& messagePattern) {
-  return std::regex_match(err, std::regex(datePrefix + failureLeadIn + messagePattern + "\r\n"));
+  return std::regex_match(err, std::regex(kDatePrefix + kFailureLeadIn + messagePattern + "\r\n"));
 }
 
 class HostileService : public ::testing::Test {
@@ -75,7 +75,7 @@ TEST_F(HostileService, AnswersPastTheBoundStopAndAnswersWithinItWork) {
       EXPECT_EQ(got.out, sample_);
     } else {
       EXPECT_EQ(got.out, "");
-      EXPECT_TRUE(isFailureLine(got.err, tooLarge)) << got.err.substr(0, 300);
+      EXPECT_TRUE(isFailureLine(got.err, kTooLarge)) << got.err.substr(0, 300);
     }
   }
 }
@@ -125,7 +125,7 @@ TEST_F(HostileService, HugeAnswerWithACodeGivesOneBoundedLine) {
   EXPECT_EQ(got.out, "");
   EXPECT_LT(got.err.size(), 4096u);
   const std::string body = "{\"code\":1,\"message\":\"" + std::string(2048 - 21, 'x');
-  EXPECT_TRUE(got.err.ends_with(failureLeadIn + "resp code is 1, body is " + body +
+  EXPECT_TRUE(got.err.ends_with(kFailureLeadIn + "resp code is 1, body is " + body +
                                 "\u2026 (7997952 more bytes)\r\n"))
       << got.err.substr(0, 300);
 
@@ -208,7 +208,7 @@ TEST(HostileResolver, SilentNameServerEndsTheRunAtTheLimit) {
 
 // An OpenSSL configuration that lowers the security level to 0 and allows
 // TLS 1.0, as a hostile or careless environment might set it.
-const char* const loweringConf =
+const char* const kLoweringConf =
     "openssl_conf = openssl_init\n"
     "[openssl_init]\n"
     "ssl_conf = ssl_sect\n"
@@ -220,7 +220,7 @@ const char* const loweringConf =
 
 TEST(HostileTls, FloorsHoldWhateverOpensslConfSays) {
   TempDir dir;
-  const std::string conf = "OPENSSL_CONF=" + dir.write("openssl.cnf", loweringConf);
+  const std::string conf = "OPENSSL_CONF=" + dir.write("openssl.cnf", kLoweringConf);
   const struct {
     const char* name;
     const char* cert;

@@ -18,27 +18,27 @@ namespace valquin::app {
 
 void AuthorInformation(std::ostream& out) {
   const std::string rule(40, '-');
-  out << "welcome to our website " << rates::authorWebsite << "\n"
+  out << "welcome to our website " << rates::kAuthorWebsite << "\n"
       << rule << "\n"
       << "软件名称：Valquin\n"
-      << "腾讯扣扣：" << rates::authorMessengerNumber << "\n"
-      << "电子邮箱：" << rates::authorEmail << "\n"
+      << "腾讯扣扣：" << rates::kAuthorMessengerNumber << "\n"
+      << "电子邮箱：" << rates::kAuthorEmail << "\n"
       << rule << "\n";
 }
 
 std::string FailureLine(const rates::Error& error, std::time_t when) {
-  static constexpr std::string_view leadIn = "获取工商银行牌价错误：", end = "\r\n";
+  static constexpr std::string_view kLeadIn = "获取工商银行牌价错误：", kEnd = "\r\n";
   // Room for the cut marker, "… (N more bytes)", whatever N is.
-  static constexpr std::size_t markerRoom = 40;
+  static constexpr std::size_t kMarkerRoom = 40;
   // The error may quote the service's raw answer: it must not reach the
   // terminal with its control characters intact. Each of those grows to a
   // three-byte U+FFFD, so a quote already cut can still outgrow a line.
   std::string message = rates::NeutralizeControls(error.message, true);
-  const std::size_t fixed = DatePrefix(when).size() + leadIn.size() + end.size();
-  if (fixed + message.size() >= maxFailureLineBytes) {
-    message = rates::CutQuote(message, maxFailureLineBytes - 1 - fixed - markerRoom);
+  const std::size_t fixed = DatePrefix(when).size() + kLeadIn.size() + kEnd.size();
+  if (fixed + message.size() >= kMaxFailureLineBytes) {
+    message = rates::CutQuote(message, kMaxFailureLineBytes - 1 - fixed - kMarkerRoom);
   }
-  return LogLine(std::string(leadIn) + message + std::string(end), when);
+  return LogLine(std::string(kLeadIn) + message + std::string(kEnd), when);
 }
 
 int ReportingFailures(const std::function<int()>& program, std::ostream& err) {

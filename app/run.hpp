@@ -46,7 +46,7 @@ int ReportingFailures(const std::function<int()>& program, std::ostream& err);
 void AuthorInformation(std::ostream& out);
 
 // A failure line is always shorter than this many bytes.
-inline constexpr std::size_t maxFailureLineBytes = 4096;
+inline constexpr std::size_t kMaxFailureLineBytes = 4096;
 
 // The failure report for error, as logged at when. The error's text is cut
 // (see rates::CutQuote) where its neutralised form would make the line

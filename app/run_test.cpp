@@ -20,7 +20,7 @@ namespace {
 
 using namespace ::valquin::testing;
 
-const std::string authorBlock =
+const std::string kAuthorBlock =
     "welcome to our website https://valquin.dev\n"
     "----------------------------------------\n"
     "软件名称：Valquin\n"
@@ -28,7 +28,7 @@ const std::string authorBlock =
     "电子邮箱：hello@valquin.dev\n"
     "----------------------------------------\n";
 
-const std::string usage = "Usage of valquin:\n  -author\n    \t\n";
+const std::string kUsage = "Usage of valquin:\n  -author\n    \t\n";
 
 // The dated failure line around message.
 std::string failurePattern(const std::string& message) {
@@ -67,19 +67,19 @@ TEST_F(RunTest, ArgumentsChooseBetweenAuthorBlockFetchAndUsage) {
     std::string out, err;  // err: when there is no fetch
   } cases[] = {
       {{}, 0, true, "", ""},
-      {{"-author"}, 0, false, authorBlock, ""},
-      {{"--author"}, 0, false, authorBlock, ""},
+      {{"-author"}, 0, false, kAuthorBlock, ""},
+      {{"--author"}, 0, false, kAuthorBlock, ""},
       {{"-author=false"}, 0, true, "", ""},
-      {{"-author", "extra", "words"}, 0, false, authorBlock, ""},
+      {{"-author", "extra", "words"}, 0, false, kAuthorBlock, ""},
       {{"extra", "-author"}, 0, true, "", ""},
       {{"--", "-author"}, 0, true, "", ""},
-      {{"-author", "-x"}, 2, false, "", "flag provided but not defined: -x\n" + usage},
+      {{"-author", "-x"}, 2, false, "", "flag provided but not defined: -x\n" + kUsage},
       {{"-author=yes"},
        2,
        false,
        "",
-       "invalid boolean value \"yes\" for -author: parse error\n" + usage},
-      {{"-help=1"}, 0, false, "", usage},
+       "invalid boolean value \"yes\" for -author: parse error\n" + kUsage},
+      {{"-help=1"}, 0, false, "", kUsage},
   };
   for (const auto& c : cases) {
     std::string trace;
@@ -112,7 +112,7 @@ TEST_F(RunTest, FetchOutcomes) {
        "| 美元 | USD  | 711.29     | 711.29     | 714.29     | 714.29     | 2025-11-04 09:30:00 |\n"
        "+------+------+------------+------------+------------+------------+---------------------+"
        "\n" +
-           sheetFootnotes,
+           kSheetFootnotes,
        ""},
       {"/empty", "", failurePattern("json: parse error at line 1, column 1: .*")},
       {"/short-body", "", failurePattern("transfer closed with 90 bytes remaining to read")},
@@ -182,11 +182,11 @@ TEST(FailureLine, StaysUnderTheLineBound) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string line = FailureLine({c.message}, when);
-    EXPECT_LT(line.size(), maxFailureLineBytes);
+    EXPECT_LT(line.size(), kMaxFailureLineBytes);
     EXPECT_TRUE(line.ends_with(c.wantEnd)) << line.substr(line.size() - 60);
   }
   // Cut at the bound, the line uses the room it has.
-  EXPECT_GT(FailureLine({std::string(1 << 20, 'y')}, when).size(), maxFailureLineBytes - 64);
+  EXPECT_GT(FailureLine({std::string(1 << 20, 'y')}, when).size(), kMaxFailureLineBytes - 64);
 }
 
 TEST(ReportingFailures, AnythingThrownBecomesTheFailureLine) {

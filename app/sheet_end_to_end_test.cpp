@@ -20,7 +20,7 @@ using namespace ::valquin::testing;
 
 // The answer with control characters, each shown as U+FFFD, which counts
 // one cell here.
-const std::string controlsSheet =
+const std::string kControlsSheet =
     "+----------+------+------------+------------+------------+------------+-------------+\n"
     "|   币种   | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 |  发布时间   |\n"
     "+----------+------+------------+------------+------------+------------+-------------+\n"
@@ -28,10 +28,10 @@ const std::string controlsSheet =
     "721.59\uFFFD    | 2025-11-04\uFFFD |\n"
     "|          |      |            |            |            |            |  10:30:00\uFFFD  |\n"
     "+----------+------+------------+------------+------------+------------+-------------+\n" +
-    sheetFootnotes;
+    kSheetFootnotes;
 
 // The same where East Asian ambiguous characters, U+FFFD among them, take two.
-const std::string controlsSheetEastAsian =
+const std::string kControlsSheetEastAsian =
     "+-----------+-------+------------+------------+-------------+------------+--------------+\n"
     "|   币种    | 缩写  | 现汇买入价 | 现钞买入价 | 现汇卖出价  | 现钞卖出价 |   发布时间   |\n"
     "+-----------+-------+------------+------------+-------------+------------+--------------+\n"
@@ -40,7 +40,7 @@ const std::string controlsSheetEastAsian =
     "|           |       |            |            |             |            |  10:30:00\uFFFD  "
     "|\n"
     "+-----------+-------+------------+------------+-------------+------------+--------------+\n" +
-    sheetFootnotes;
+    kSheetFootnotes;
 
 // Where the output could still steer a terminal: any C0 control but line
 // feed, DEL, a C1 control (as U+0080..U+009F or as a stray byte), or a
@@ -98,13 +98,13 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
       {"/exchanges/ns/getLatest", sample},
       // Compressed on the wire, the same sheet.
       {"/gzip", sample},
-      {"/answer/two_records", twoRecordSheet},
+      {"/answer/two_records", kTwoRecordSheet},
       // No rows: no rule under the header, and the last column as wide as its header.
       {"/answer/empty_list",
        "+------+------+------------+------------+------------+------------+----------+\n"
        "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 | 发布时间 |\n"
        "+------+------+------------+------------+------------+------------+----------+\n" +
-           sheetFootnotes},
+           kSheetFootnotes},
       // Spaces around values are shown and widen their columns; an empty date
       // and time leave the one space between them.
       {"/answer/spaces",
@@ -120,7 +120,7 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
        "10:30:00 |\n"
        "+--------+------+------------+------------+------------+------------+----------------------"
        "-+\n" +
-           sheetFootnotes},
+           kSheetFootnotes},
       // A null element is a record with every text empty, in its place.
       {"/answer/null_record",
        "+------+------+------------+------------+------------+------------+---------------------+\n"
@@ -131,11 +131,11 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
        "| 欧元 | EUR  | 826.14     | 800.47     | 832.19     | 834.89     | 2025-11-04 10:30:00 |\n"
        "+------+------+------------+------------+------------+------------+---------------------+"
        "\n" +
-           sheetFootnotes},
+           kSheetFootnotes},
       // ESC, CR, DEL, BEL, NUL and the C1 controls CSI and NEL arrive as JSON
       // escapes; each is shown as U+FFFD. A line feed stays and breaks the
       // cell into two lines, inside the table.
-      {"/answer/controls", controlsSheet},
+      {"/answer/controls", kControlsSheet},
       // Bidirectional-text controls arrive raw in every column (overrides,
       // embeddings, isolates, marks); a terminal that shapes bidi text would
       // reorder 721.59 into 95.127. Each is shown as U+FFFD.
@@ -150,7 +150,7 @@ TEST_F(SheetEndToEnd, AnswersBecomeExactlyTheseSheets) {
        "| \uFFFD721.59\uFFFD   | \uFFFD2025-11-04\uFFFD \uFFFD10:30:00\uFFFD\uFFFD |\n"
        "+-------+-------+------------+------------+------------+------------+----------------------"
        "----+\n" +
-           sheetFootnotes},
+           kSheetFootnotes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -170,11 +170,11 @@ TEST_F(SheetEndToEnd, WidthModeFromTheEnvironmentShapesTheSheet) {
     std::vector<std::string> env;
     const std::string& want;
   } cases[] = {
-      {{"LANG=zh_CN.UTF-8"}, controlsSheetEastAsian},
-      {{"LANG=zh_CN.UTF-8", "TERM=xterm-256color"}, controlsSheet},
+      {{"LANG=zh_CN.UTF-8"}, kControlsSheetEastAsian},
+      {{"LANG=zh_CN.UTF-8", "TERM=xterm-256color"}, kControlsSheet},
       {{"LANG=en_US.UTF-8", "TERM=xterm-256color", "RUNEWIDTH_EASTASIAN=yes"},
-       controlsSheetEastAsian},
-      {{"LC_ALL=C", "LANG=zh_CN.UTF-8"}, controlsSheet},
+       kControlsSheetEastAsian},
+      {{"LC_ALL=C", "LANG=zh_CN.UTF-8"}, kControlsSheet},
   };
   for (const auto& c : cases) {
     std::string trace;

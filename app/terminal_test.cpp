@@ -21,7 +21,7 @@ using namespace ::valquin::testing;
 
 // The sample sheet is 99 cells wide: 16 + 6 + 4 * 12 + 21 for the columns,
 // 8 for the column borders.
-constexpr int sheetWidth = 99;
+constexpr int kSheetWidth = 99;
 
 std::string findOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -99,9 +99,9 @@ TEST_F(TerminalTest, WindowAsWideAsTheTableHoldsEveryLineWhole) {
   const std::vector<std::string> want =
       splitLines(readFile(sourceDir() + "/rates/testdata/sample_latest_sheet.txt"));
   ASSERT_EQ(want.size(), 34u) << "the sample sheet fixture changed";
-  ASSERT_EQ(want.front().size(), static_cast<std::size_t>(sheetWidth));
+  ASSERT_EQ(want.front().size(), static_cast<std::size_t>(kSheetWidth));
 
-  const std::vector<std::string> got = sheetInWindow(sheetWidth);
+  const std::vector<std::string> got = sheetInWindow(kSheetWidth);
   EXPECT_EQ(got, want);
   for (std::size_t i = 0; i < got.size() && isTableLine(got[i]); ++i) {
     SCOPED_TRACE(got[i]);
@@ -126,7 +126,7 @@ TEST_F(TerminalTest, OneColumnNarrowerWrapsEveryTableLine) {
     }
   }
   ASSERT_EQ(tableLines, 31u) << "the sample sheet fixture changed";
-  EXPECT_EQ(sheetInWindow(sheetWidth - 1), want);
+  EXPECT_EQ(sheetInWindow(kSheetWidth - 1), want);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ void BM_PrepareContent(benchmark::State& state) {
   vt::CellConfig cfg = t.GetConfig().Row;
   if (state.range(0) == 1) {
     cfg.Formatting.AutoFormat = vt::State::On;
-    cfg.Formatting.AutoWrap = vt::WrapTruncate;
+    cfg.Formatting.AutoWrap = vt::kWrapTruncate;
     cfg.ColMaxWidths.Global = 8;
   }
   const long long before = allocations();

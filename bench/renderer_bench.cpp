@@ -67,8 +67,8 @@ struct Fixture {
 };
 
 const Fixture& fixture() {
-  static const Fixture f;
-  return f;
+  static const Fixture kF;
+  return kF;
 }
 
 void BM_BlueprintRows(benchmark::State& state) {

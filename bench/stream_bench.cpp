@@ -44,7 +44,7 @@ constexpr Currency kCurrencies[] = {
 
 // Distinct rows, cycled: making a row costs the same in both ways of drawing.
 const std::vector<Texts>& rowPool() {
-  static const std::vector<Texts> pool = [] {
+  static const std::vector<Texts> kPool = [] {
     std::vector<Texts> rows;
     for (std::size_t i = 0; i < std::size(kCurrencies) * 97; ++i) {
       const Currency& c = kCurrencies[i % std::size(kCurrencies)];
@@ -62,7 +62,7 @@ const std::vector<Texts>& rowPool() {
     }
     return rows;
   }();
-  return pool;
+  return kPool;
 }
 
 // Every column fixed to the widest text of the header and the pool, or none.

@@ -22,10 +22,10 @@ using valquin::width::Width;
 // count distinct 20-character texts: Chinese and ASCII about half and half,
 // with a sprinkling of accented Latin and Greek (Ambiguous).
 std::vector<std::string> corpus(std::size_t count) {
-  static const std::vector<std::string> wide = {"币", "种", "现", "汇", "买", "入", "价",
-                                                "卖", "出", "钞", "发", "布", "时", "间",
-                                                "美", "元", "欧", "英", "镑", "日"};
-  static const std::vector<std::string> other = {"é", "ü", "α", "β", "·"};
+  static const std::vector<std::string> kWide = {"币", "种", "现", "汇", "买", "入", "价",
+                                                 "卖", "出", "钞", "发", "布", "时", "间",
+                                                 "美", "元", "欧", "英", "镑", "日"};
+  static const std::vector<std::string> kOther = {"é", "ü", "α", "β", "·"};
   std::mt19937 rng(42);
   std::uniform_int_distribution<int> kind(0, 19), pickWide(0, 19), pickOther(0, 4),
       pickAscii(0x21, 0x7E);
@@ -36,11 +36,11 @@ std::vector<std::string> corpus(std::size_t count) {
     for (int i = 0; i < 20; ++i) {
       const int k = kind(rng);
       if (k < 9) {
-        t += wide[pickWide(rng)];
+        t += kWide[pickWide(rng)];
       } else if (k < 19) {
         t += static_cast<char>(pickAscii(rng));
       } else {
-        t += other[pickOther(rng)];
+        t += kOther[pickOther(rng)];
       }
     }
     texts.push_back(std::move(t));
@@ -49,8 +49,8 @@ std::vector<std::string> corpus(std::size_t count) {
 }
 
 const std::vector<std::string>& mixed() {
-  static const std::vector<std::string> texts = corpus(1024);
-  return texts;
+  static const std::vector<std::string> kTexts = corpus(1024);
+  return kTexts;
 }
 
 void BM_WidthOneByte(benchmark::State& state) {
@@ -68,10 +68,10 @@ BENCHMARK(BM_WidthHit);
 // Distinct texts, many more than the cache holds: every call misses and
 // walks; none is seen again soon enough to be admitted.
 void BM_WidthMiss(benchmark::State& state) {
-  static const std::vector<std::string> texts = corpus(65536);
+  static const std::vector<std::string> kTexts = corpus(65536);
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(Width(texts[i]));
+    benchmark::DoNotOptimize(Width(kTexts[i]));
     i = (i + 1) & 65535;
   }
 }
@@ -80,13 +80,13 @@ BENCHMARK(BM_WidthMiss);
 // What a miss cost before admission, and still costs a text on its second
 // miss: the lookup, the walk, the insertion and an eviction.
 void BM_WidthMissInsert(benchmark::State& state) {
-  static const std::vector<std::string> texts = corpus(65536);
+  static const std::vector<std::string> kTexts = corpus(65536);
   auto& cache = valquin::width::widthCache();
   const valquin::width::Flags flags = valquin::width::CurrentFlags();
   std::size_t i = 0;
   for (auto _ : state) {
-    const std::string& t = texts[i];
-    auto [w, hit] = cache.Get(valquin::width::cacheKeyView{flags.eastAsian, t});
+    const std::string& t = kTexts[i];
+    auto [w, hit] = cache.Get(valquin::width::CacheKeyView{flags.eastAsian, t});
     if (!hit) {
       w = valquin::width::measure(t, flags);
       cache.Add(valquin::width::cacheKey{flags.eastAsian, t}, w);
@@ -111,7 +111,7 @@ void BM_CacheHitByLength(benchmark::State& state) {
   const std::string text = chinese(state.range(0));
   auto& cache = valquin::width::widthCache();
   cache.Add(valquin::width::cacheKey{false, text}, 1);
-  const valquin::width::cacheKeyView key{false, text};
+  const valquin::width::CacheKeyView key{false, text};
   for (auto _ : state) benchmark::DoNotOptimize(cache.Get(key));
 }
 BENCHMARK(BM_CacheHitByLength)

@@ -132,6 +132,7 @@ TEST(LRU, ManyThreads) {
   LRU<int, int> cache(64);
   constexpr int kThreads = 8, kRounds = 20000;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   std::vector<int> wrong(kThreads, 0);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {

@@ -27,7 +27,7 @@ namespace tbl = valquin::table;
 
 int main() {
   tbl::Config config;
-  config.Footer.Formatting.MergeMode = tbl::MergeHorizontal;
+  config.Footer.Formatting.MergeMode = tbl::kMergeHorizontal;
   config.Footer.Padding.Global = tbl::Padding{.Left = " ", .Right = " ", .Bottom = "═"};
   config.Behavior.TrimSpace = tbl::State::On;
   config.Row.Alignment.PerColumn = {tbl::Align(tbl::AlignLeft), tbl::Align(tbl::AlignRight),

@@ -33,8 +33,8 @@ using Texts = std::vector<std::string>;
 
 static void byRegion() {
   tbl::Config config;
-  config.Header.Formatting.MergeMode = tbl::MergeHorizontal;
-  config.Row.Merging.Mode = tbl::MergeHierarchical;
+  config.Header.Formatting.MergeMode = tbl::kMergeHorizontal;
+  config.Row.Merging.Mode = tbl::kMergeHierarchical;
   config.Row.Alignment.PerColumn = {tbl::Align(tbl::AlignLeft), tbl::Align(tbl::AlignLeft),
                                     tbl::Align(tbl::AlignLeft), tbl::Align(tbl::AlignRight)};
 
@@ -55,7 +55,7 @@ static void byQuarter() {
   look.Symbols = tbl::NewSymbols(2);
   look.Settings.Separators.BetweenRows = tbl::State::On;
   tbl::Config config;
-  config.Row.Merging.Mode = tbl::MergeVertical;
+  config.Row.Merging.Mode = tbl::kMergeVertical;
   config.Row.Merging.ByColumnIndex = tbl::Mapper<int, bool>{{0, true}};
 
   tbl::Table t = tbl::NewWriter(std::cout);

@@ -33,8 +33,8 @@ int main() {
   config.Stream.Enable = true;
   config.Widths.PerColumn = tbl::Mapper<int, int>{{0, 4}, {1, 14}};
   config.Row.Alignment.Global = tbl::AlignRight;
-  config.Row.Formatting.AutoWrap = tbl::WrapNone;  // numbers are broken, never wrapped at spaces
-  config.Footer.Formatting.MergeMode = tbl::MergeHorizontal;
+  config.Row.Formatting.AutoWrap = tbl::kWrapNone;  // numbers are broken, never wrapped at spaces
+  config.Footer.Formatting.MergeMode = tbl::kMergeHorizontal;
 
   tbl::Rendition look;
   look.Symbols = tbl::NewSymbols(1);

@@ -23,7 +23,7 @@ namespace tbl = valquin::table;
 
 int main() {
   tbl::Config config;
-  config.Row.Formatting.AutoWrap = tbl::WrapNormal;
+  config.Row.Formatting.AutoWrap = tbl::kWrapNormal;
   config.Row.ColMaxWidths.PerColumn = {{2, 18}};  // 16 cells of text and the padding
   config.Row.Alignment.Global = tbl::AlignLeft;
 

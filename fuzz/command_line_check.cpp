@@ -37,19 +37,19 @@ Outcome model(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg.size() < 2 || arg[0] != '-') break;
     if (arg == "--") break;
-    const std::string_view name_value = std::string_view(arg).substr(arg[1] == '-' ? 2 : 1);
-    if (name_value.empty() || name_value[0] == '-' || name_value[0] == '=') {
+    const std::string_view nameValue = std::string_view(arg).substr(arg[1] == '-' ? 2 : 1);
+    if (nameValue.empty() || nameValue[0] == '-' || nameValue[0] == '=') {
       return {false, 2, "bad flag syntax: " + arg};
     }
-    const std::size_t equals = name_value.find('=');
-    const std::string_view name = name_value.substr(0, equals);
+    const std::size_t equals = nameValue.find('=');
+    const std::string_view name = nameValue.substr(0, equals);
     if (name == "h" || name == "help") return {false, 0, ""};
     if (name != "author") return {false, 2, "flag provided but not defined: -" + std::string(name)};
     if (equals == std::string_view::npos) {
       out.author = true;
       continue;
     }
-    const std::string_view value = name_value.substr(equals + 1);
+    const std::string_view value = nameValue.substr(equals + 1);
     const auto parsed = parseBool(value);
     if (!parsed)
       return {false, 2, "invalid boolean value " + app::Quote(value) + " for -author: parse error"};

@@ -102,7 +102,7 @@ std::string CheckDecode(Input data) {
   }
 
   // Whatever the answer, an error quotes a bounded part of it.
-  if (!records && records.error().message.size() > rates::maxQuoteBytes + 512) {
+  if (!records && records.error().message.size() > rates::kMaxQuoteBytes + 512) {
     return "the error text quotes too much of the answer: " +
            Printable(records.error().message.substr(0, 200));
   }

@@ -110,10 +110,10 @@ class HiddenColumnWatch final : public table::Renderer {
 };
 
 std::string tame(std::string_view cell) {
-  static const width::EscapePattern pattern = width::Filter();
+  static const width::EscapePattern kPattern = width::Filter();
   std::string out;
   for (std::size_t i = 0; i < cell.size();) {
-    if (const std::size_t match = pattern.MatchAt(cell, i); match > 0) {
+    if (const std::size_t match = kPattern.MatchAt(cell, i); match > 0) {
       out.append(cell.substr(i, match));
       i += match;
       continue;
@@ -158,6 +158,7 @@ std::string checkLines(const std::string& out, const table::Rendition& rendition
     rest.remove_prefix(end + 1);
   }
   std::vector<int> widths;
+  widths.reserve(drawn.size());
   for (const std::string_view line : drawn) widths.push_back(width::Width(line));
   int first = -1;
   bool aligned = true;
@@ -223,7 +224,7 @@ std::string CheckRender(Input data) {
   cfg.Row.ColMaxWidths.Global = limits & 0x1F;
   if ((limits >> 5) != 0) cfg.Widths.PerColumn.Set(0, limits >> 5);
   cfg.Row.Merging.Mode = merging & 7;
-  if ((merging & 8) != 0) cfg.Header.Merging.Mode = table::MergeHorizontal;
+  if ((merging & 8) != 0) cfg.Header.Merging.Mode = table::kMergeHorizontal;
 
   const auto writer = std::make_shared<table::StringWriter>();
   const auto watch = std::make_shared<HiddenColumnWatch>(renderer::NewBlueprint(rendition));

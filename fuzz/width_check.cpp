@@ -102,7 +102,7 @@ std::string checkMeasure(std::string_view text, width::Flags flags) {
 }
 
 std::string checkTruncate(std::string_view text, int maxWidth, std::string_view suffix) {
-  static const width::EscapePattern pattern = width::Filter();
+  static const width::EscapePattern kPattern = width::Filter();
   const std::string call =
       "Truncate(" + show(text) + ", " + std::to_string(maxWidth) + ", " + show(suffix) + ")";
   const std::string cut = width::Truncate(text, maxWidth, suffix);
@@ -137,9 +137,9 @@ std::string checkTruncate(std::string_view text, int maxWidth, std::string_view 
   std::string_view body = cut;
   if (!suffix.empty() && body.ends_with(suffix)) body.remove_suffix(suffix.size());
   if (body.ends_with(kReset)) body.remove_suffix(kReset.size());
-  if (std::string split = findSplitSequence(body, pattern); !split.empty())
+  if (std::string split = findSplitSequence(body, kPattern); !split.empty())
     return said + ": " + split;
-  if (!isSubsequence(visible(body, pattern), visible(text, pattern))) {
+  if (!isSubsequence(visible(body, kPattern), visible(text, kPattern))) {
     return said + ": the cut holds characters that are not in the text, or not in its order";
   }
   return "";

@@ -26,7 +26,7 @@ struct Client::State {
 
 namespace {
 
-constexpr int maxRedirects = 10;
+constexpr int kMaxRedirects = 10;
 
 struct HeaderField {
   std::string_view name, value;
@@ -37,8 +37,8 @@ struct HeaderField {
 // Accept-Encoding last. Naming Accept-Encoding ourselves keeps curl from
 // adding its own line earlier in the request (decoding stays on).
 const std::array<HeaderField, 16>& requestFields() {
-  static const std::string referer = std::string(siteOrigin) + "/";
-  static const std::array<HeaderField, 16> fields{{
+  static const std::string kReferer = std::string(kSiteOrigin) + "/";
+  static const std::array<HeaderField, 16> kFields{{
       {"User-Agent",
        "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
        "Chrome/116.0.0.0 Safari/537.36 Edg/116.0.1938.76"},
@@ -48,8 +48,8 @@ const std::array<HeaderField, 16>& requestFields() {
       {"Connection", "keep-alive"},
       {"Content-Type", "application/json"},
       {"Dnt", "1"},
-      {"Origin", siteOrigin},
-      {"Referer", referer},
+      {"Origin", kSiteOrigin},
+      {"Referer", kReferer},
       {"Sec-Ch-Ua", R"("Chromium";v="116", "Not)A;Brand";v="24", "Microsoft Edge";v="116")"},
       {"Sec-Ch-Ua-Mobile", "?0"},
       {"Sec-Ch-Ua-Platform", R"("Windows")"},
@@ -58,7 +58,7 @@ const std::array<HeaderField, 16>& requestFields() {
       {"Sec-Fetch-Site", "same-site"},
       {"Accept-Encoding", "gzip"},
   }};
-  return fields;
+  return kFields;
 }
 
 struct SlistDeleter {
@@ -111,8 +111,9 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 const std::string& tooLargeText() {
-  static const std::string text = "answer larger than " + std::to_string(maxAnswerBytes) + " bytes";
-  return text;
+  static const std::string kText =
+      "answer larger than " + std::to_string(kMaxAnswerBytes) + " bytes";
+  return kText;
 }
 
 // The answer's body as it arrives: kept as it came, or inflated when the
@@ -142,7 +143,7 @@ class BodySink {
 
   // One piece from the wire; an empty string, or why the transfer must stop.
   std::string take(std::string_view raw) {
-    if (raw.size() > maxAnswerBytes - raw_) return tooLargeText();
+    if (raw.size() > kMaxAnswerBytes - raw_) return tooLargeText();
     raw_ += raw.size();
     if (!gzip_) return append(raw);
     stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
@@ -181,12 +182,12 @@ class BodySink {
 
  private:
   std::string append(std::string_view piece) {
-    if (piece.size() > maxAnswerBytes - body_.size()) return tooLargeText();
+    if (piece.size() > kMaxAnswerBytes - body_.size()) return tooLargeText();
     // Grow by doubling, but never past the bound: a large answer must not
     // briefly need twice the bound.
     if (body_.size() + piece.size() > body_.capacity()) {
       body_.reserve(
-          std::min(maxAnswerBytes, std::max(2 * body_.capacity(), body_.size() + piece.size())));
+          std::min(kMaxAnswerBytes, std::max(2 * body_.capacity(), body_.size() + piece.size())));
     }
     body_.append(piece);
     return "";
@@ -266,7 +267,7 @@ std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* 
           return 0;
         }
         // Announced larger than the bound: not worth reading at all.
-        if (answer->length && *answer->length > maxAnswerBytes) {
+        if (answer->length && *answer->length > kMaxAnswerBytes) {
           answer->failure = tooLargeText();
           return 0;
         }
@@ -303,10 +304,10 @@ CURLcode onTlsContext(CURL*, void* tlsContext, void* user) noexcept {
   try {
     auto* context = static_cast<SSL_CTX*>(tlsContext);
     if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1) return CURLE_SSL_CONNECT_ERROR;
-    if (SSL_CTX_get_security_level(context) < minSecurityLevel) {
-      SSL_CTX_set_security_level(context, minSecurityLevel);
+    if (SSL_CTX_get_security_level(context) < kMinSecurityLevel) {
+      SSL_CTX_set_security_level(context, kMinSecurityLevel);
     }
-    if (SSL_CTX_get_security_level(context) < minSecurityLevel) return CURLE_SSL_CONNECT_ERROR;
+    if (SSL_CTX_get_security_level(context) < kMinSecurityLevel) return CURLE_SSL_CONNECT_ERROR;
     X509_STORE* store = static_cast<TrustPool*>(user)->newStore();
     if (store == nullptr) return CURLE_OUT_OF_MEMORY;
     SSL_CTX_set_cert_store(context, store);
@@ -371,7 +372,7 @@ class Options {
 
 // libcurl started once for the process, on OpenSSL; what stops it, if anything.
 const std::string& globalFailure() {
-  static const std::string failure = [] {
+  static const std::string kFailure = [] {
     // Even where libcurl carries several TLS libraries, it is to use OpenSSL,
     // whatever CURL_SSL_BACKEND says.
     const CURLsslset chosen = curl_global_sslset(CURLSSLBACKEND_OPENSSL, nullptr, nullptr);
@@ -386,7 +387,7 @@ const std::string& globalFailure() {
     }
     return refusal;
   }();
-  return failure;
+  return kFailure;
 }
 
 // The whole exchange up to the decoded answer's raw body.
@@ -464,7 +465,8 @@ std::expected<std::string, Error> exchange(const ClientSettings& settings, Trust
         return sendFailure(
             url, "failed to parse Location header \"" + CutQuote(answer->location) + "\"");
       }
-      if (++redirects > maxRedirects) return sendFailure(target->url, "stopped after 10 redirects");
+      if (++redirects > kMaxRedirects)
+        return sendFailure(target->url, "stopped after 10 redirects");
       // Following to plain HTTP would hand the answer to anyone on the path.
       if (target->scheme != "https")
         return sendFailure(target->url, "redirect to a non-HTTPS address refused");
@@ -540,8 +542,9 @@ std::expected<std::vector<GetLatestData>, Error> Client::GetLatest() {
 void SetUpClient(ClientSettings settings) { rateClient().emplace(std::move(settings)); }
 
 std::expected<std::vector<GetLatestData>, Error> GetLatest() {
-  if (!rateClient()) return std::unexpected(Error{"the rate client was not set up"});
-  return rateClient()->GetLatest();
+  auto& client = rateClient();
+  if (!client) return std::unexpected(Error{"the rate client was not set up"});
+  return client->GetLatest();
 }
 
 }  // namespace valquin::rates

@@ -44,13 +44,13 @@ namespace valquin::rates {
 
 // The most bytes an answer may hold, on the wire and after gzip (a real one
 // is about 6 KB).
-inline constexpr std::size_t maxAnswerBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{8} << 20;
 
 struct ClientSettings {
-  std::string url{latestURL};                           // where the POST goes
-  std::string_view roots;                               // PEM text of the only trusted roots;
-                                                        // must outlive the client
-  std::chrono::milliseconds timeout{defaultTimeoutMs};  // for the whole exchange
+  std::string url{latestURL};                            // where the POST goes
+  std::string_view roots;                                // PEM text of the only trusted roots;
+                                                         // must outlive the client
+  std::chrono::milliseconds timeout{kDefaultTimeoutMs};  // for the whole exchange
 };
 
 class Client {

@@ -8,7 +8,7 @@ namespace valquin::rates {
 
 // The lowest OpenSSL security level a connection may have: RSA and DH keys
 // of 2048 bits or more, no SHA-1 signatures.
-inline constexpr int minSecurityLevel = 2;
+inline constexpr int kMinSecurityLevel = 2;
 
 // Why the client refuses libcurl's TLS library, named as libcurl names it
 // ("OpenSSL/3.0.19", "GnuTLS/3.7.9"); empty when it is OpenSSL, the only one

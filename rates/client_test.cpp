@@ -16,10 +16,10 @@ namespace {
 using namespace std::chrono_literals;
 using namespace ::valquin::testing;
 
-const std::string testCa = readFile(certsDir() + "/ca.pem");
+const std::string kTestCa = readFile(certsDir() + "/ca.pem");
 
 std::expected<std::vector<GetLatestData>, Error> fetch(const std::string& url,
-                                                       std::string_view roots = testCa,
+                                                       std::string_view roots = kTestCa,
                                                        std::chrono::milliseconds timeout = 5000ms) {
   Client client({.url = url, .roots = roots, .timeout = timeout});
   return client.GetLatest();
@@ -42,15 +42,15 @@ class ScopedEnv {
 
 class ClientTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new TestServer(); }
+  static void SetUpTestSuite() { server = new TestServer(); }
   static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+    delete server;
+    server = nullptr;
   }
-  static std::string url(const std::string& path) { return server_->url(path); }
-  static TestServer* server_;
+  static std::string url(const std::string& path) { return server->url(path); }
+  static TestServer* server;
 };
-TestServer* ClientTest::server_ = nullptr;
+TestServer* ClientTest::server = nullptr;
 
 TEST_F(ClientTest, AnswersThatGiveRecords) {
   const struct {
@@ -148,7 +148,7 @@ TEST_F(ClientTest, AnswersAreBoundedRawAndInflated) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    auto got = fetch(url(c.path), testCa, 20000ms);
+    auto got = fetch(url(c.path), kTestCa, 20000ms);
     if (c.want.empty()) {
       ASSERT_TRUE(got.has_value()) << got.error().message.substr(0, 200);
       EXPECT_EQ(got->size(), 27u);
@@ -176,7 +176,7 @@ TEST_F(ClientTest, TimeOutTellsHeaderFromBody) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto got = fetch(c.url, testCa, 300ms);
+    auto got = fetch(c.url, kTestCa, 300ms);
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().message, c.want);
   }
@@ -190,11 +190,11 @@ TEST(ClientCertificates, ServerMustChainToThePoolForTheRightName) {
     std::string roots;
     std::string contains;  // empty: success
   } cases[] = {
-      {"signed by a pool root", "localhost", testCa, ""},
-      {"pool of public roots plus the test CA", "localhost", bundle + testCa, ""},
+      {"signed by a pool root", "localhost", kTestCa, ""},
+      {"pool of public roots plus the test CA", "localhost", bundle + kTestCa, ""},
       {"public roots only", "localhost", bundle, "unable to get local issuer certificate"},
-      {"self-signed", "selfsigned", testCa, "self-signed certificate"},
-      {"issued for another host", "otherhost", testCa, "localhost"},
+      {"self-signed", "selfsigned", kTestCa, "self-signed certificate"},
+      {"issued for another host", "otherhost", kTestCa, "localhost"},
       {"empty pool", "localhost", "", "unable to get local issuer certificate"},
   };
   for (const auto& c : cases) {
@@ -323,7 +323,7 @@ TEST(ClientTlsBackend, OnlyOpenSslIsAccepted) {
 TEST(ProcessClient, GetLatestUsesTheClientSetUp) {
   EXPECT_FALSE(GetLatest().has_value());  // nothing set up yet
   TestServer server;
-  SetUpClient({.url = server.url("/status500"), .roots = testCa});
+  SetUpClient({.url = server.url("/status500"), .roots = kTestCa});
   auto got = GetLatest();
   ASSERT_TRUE(got.has_value()) << got.error().message;
   EXPECT_EQ(got->size(), 1u);

@@ -19,14 +19,14 @@
 namespace valquin::rates {
 namespace {
 
-using json = nlohmann::json;
+using Json = nlohmann::json;
 
 struct TextField {
   std::string_view key;
   std::string GetLatestData::*member;
 };
 
-constexpr std::array<TextField, 10> recordFields{{
+constexpr std::array<TextField, 10> kRecordFields{{
     {"currencyType", &GetLatestData::CurrencyType},
     {"currencyCHName", &GetLatestData::CurrencyCHName},
     {"currencyENName", &GetLatestData::CurrencyENName},
@@ -39,7 +39,7 @@ constexpr std::array<TextField, 10> recordFields{{
     {"publishTime", &GetLatestData::PublishTime},
 }};
 
-constexpr std::array<std::string_view, 3> envelopeKeys{"code", "message", "data"};
+constexpr std::array<std::string_view, 3> kEnvelopeKeys{"code", "message", "data"};
 
 // Whether key equals fieldKey (ASCII) when letter case is ignored; the Kelvin
 // sign and the long s fold to "k" and "s" as in Unicode simple case folding.
@@ -96,7 +96,7 @@ std::optional<std::string> replaceInvalidUtf8(std::string_view text) {
   return fixed;
 }
 
-class BodyReader final : public nlohmann::json_sax<json> {
+class BodyReader final : public nlohmann::json_sax<Json> {
  public:
   explicit BodyReader(GetLatestBody& body) : body_(body) {}
 
@@ -133,7 +133,7 @@ class BodyReader final : public nlohmann::json_sax<json> {
     if (s.kind == Slot::Message) {
       body_.Message = std::move(value);
     } else if (s.kind == Slot::RecordText) {
-      body_.Data.back().*(recordFields[s.field].member) = std::move(value);
+      body_.Data.back().*(kRecordFields[s.field].member) = std::move(value);
     } else {
       return scalar("string", "");
     }
@@ -158,9 +158,9 @@ class BodyReader final : public nlohmann::json_sax<json> {
     Frame& f = frames_.back();
     f.key = name;
     if (f.kind == Frame::Envelope) {
-      f.field = matchKey(name, envelopeKeys, [](std::string_view k) { return k; });
+      f.field = matchKey(name, kEnvelopeKeys, [](std::string_view k) { return k; });
     } else if (f.kind == Frame::Record) {
-      f.field = matchKey(name, recordFields, [](const TextField& t) { return t.key; });
+      f.field = matchKey(name, kRecordFields, [](const TextField& t) { return t.key; });
     }
     return true;
   }
@@ -193,7 +193,7 @@ class BodyReader final : public nlohmann::json_sax<json> {
     syntaxError_ = "json: " + std::string(what);
     // The text quotes the token it stopped at, which can be most of the answer
     // (an unterminated string, a number of a million digits).
-    if (token.size() > maxQuoteBytes) {
+    if (token.size() > kMaxQuoteBytes) {
       if (const std::size_t at = syntaxError_->find("'" + token + "'"); at != std::string::npos) {
         syntaxError_->replace(at + 1, token.size(), CutQuote(token));
       }
@@ -246,8 +246,8 @@ class BodyReader final : public nlohmann::json_sax<json> {
   // Three bytes of answer ("{},") make a record of ten texts, and a row of
   // the sheet: without a limit 8 MiB of them would take gigabytes.
   bool addRecord() {
-    if (body_.Data.size() >= maxRecords) {
-      limitError_ = "answer holds more than " + std::to_string(maxRecords) + " records";
+    if (body_.Data.size() >= kMaxRecords) {
+      limitError_ = "answer holds more than " + std::to_string(kMaxRecords) + " records";
       return false;  // stops the reader
     }
     body_.Data.emplace_back();
@@ -310,10 +310,10 @@ std::expected<GetLatestBody, Error> DecodeLatestBody(std::string_view body) {
   }
   GetLatestBody decoded;
   BodyReader reader(decoded);
-  json::sax_parse(input.begin(), input.end(), &reader);
-  if (reader.limitError()) return std::unexpected(Error{*reader.limitError()});
-  if (reader.syntaxError()) return std::unexpected(Error{*reader.syntaxError()});
-  if (reader.typeError()) return std::unexpected(Error{*reader.typeError()});
+  Json::sax_parse(input.begin(), input.end(), &reader);
+  for (const auto* error : {&reader.limitError(), &reader.syntaxError(), &reader.typeError()}) {
+    if (error->has_value()) return std::unexpected(Error{error->value()});
+  }
   return decoded;
 }
 

@@ -14,7 +14,7 @@ GetLatestData usd() {
           "714.29", "711.29", "714.29", "2025-11-04", "09:30:00"};
 }
 
-constexpr const char* usdJson =
+constexpr const char* kUsdJson =
     R"({"currencyType":"014","currencyCHName":"美元","currencyENName":"USD","reference":"713.32",)"
     R"("foreignBuy":"711.29","foreignSell":"714.29","cashBuy":"711.29","cashSell":"714.29",)"
     R"("publishDate":"2025-11-04","publishTime":"09:30:00"})";
@@ -39,7 +39,7 @@ TEST(DecodeLatest, AcceptedBodies) {
       {"empty data", R"({"code":0,"data":[]})", {}},
       {"white space around the value", " \r\n\t{\"code\":0} \n", {}},
       {"full record",
-       std::string(R"({"code":0,"message":"success","data":[)") + usdJson + "]}",
+       std::string(R"({"code":0,"message":"success","data":[)") + kUsdJson + "]}",
        {usd()}},
       {"three records keep answer order",
        R"({"code":0,"data":[{"currencyENName":"USD"},{"currencyENName":"HKD"},{"currencyENName":"JPY"}]})",
@@ -220,15 +220,15 @@ TEST(DecodeLatest, RecordsUpToTheLimit) {
     for (std::size_t i = 0; i < records; ++i) body += (i == 0 ? "" : ",") + std::string(element);
     return body + "]}";
   };
-  auto full = DecodeLatest(answer(maxRecords, "{}"));
+  auto full = DecodeLatest(answer(kMaxRecords, "{}"));
   ASSERT_TRUE(full.has_value()) << full.error().message;
-  EXPECT_EQ(full->size(), maxRecords);
+  EXPECT_EQ(full->size(), kMaxRecords);
   for (const char* element : {"{}", "null"}) {
     SCOPED_TRACE(element);
     // Found at the element too many, before the rest is even read (the
     // trailing garbage would otherwise be the syntax error reported).
-    expectErrors(std::vector<FailCase>{
-        {"", answer(maxRecords + 1, element) + "garbage", "answer holds more than 10000 records"}});
+    expectErrors(std::vector<FailCase>{{"", answer(kMaxRecords + 1, element) + "garbage",
+                                        "answer holds more than 10000 records"}});
   }
 }
 

@@ -10,14 +10,14 @@ namespace valquin::rates {
 inline constexpr std::string_view latestURL = "https://papi.icbc.com.cn/exchanges/ns/getLatest";
 
 // The bank's public web site, sent as Origin (as is) and Referer (with "/").
-inline constexpr std::string_view siteOrigin = "https://www.icbc.com.cn";
+inline constexpr std::string_view kSiteOrigin = "https://www.icbc.com.cn";
 
 // The whole exchange, redirects and body included, must finish within this.
-inline constexpr int defaultTimeoutMs = 5000;
+inline constexpr int kDefaultTimeoutMs = 5000;
 
 // Shown by the author block.
-inline constexpr std::string_view authorWebsite = "https://valquin.dev";
-inline constexpr std::string_view authorMessengerNumber = "2384061957";
-inline constexpr std::string_view authorEmail = "hello@valquin.dev";
+inline constexpr std::string_view kAuthorWebsite = "https://valquin.dev";
+inline constexpr std::string_view kAuthorMessengerNumber = "2384061957";
+inline constexpr std::string_view kAuthorEmail = "hello@valquin.dev";
 
 }  // namespace valquin::rates

@@ -24,7 +24,7 @@
 namespace valquin::rates {
 
 // The most records an answer may hold (a real one has about 27).
-inline constexpr std::size_t maxRecords = 10000;
+inline constexpr std::size_t kMaxRecords = 10000;
 
 // One currency's quotation. Rates are in renminbi per 100 units of the
 // currency, kept exactly as the service wrote them.

@@ -13,7 +13,7 @@ bool isBidiControl(char32_t cp) {
 }  // namespace
 
 std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf) {
-  static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -21,7 +21,7 @@ std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf) {
     if (cp == width::kInvalidByte) {
       const auto byte = static_cast<unsigned char>(text[at]);
       if (byte >= 0x80 && byte <= 0x9F) {
-        out += replacement;
+        out += kReplacement;
       } else {
         out += text[at];
       }
@@ -33,7 +33,7 @@ std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf) {
         (cp < 0x20 && cp != '\t' && cp != '\n' && !(keepCrBeforeLf && crBeforeLf)) ||
         (cp >= 0x7F && cp <= 0x9F) || isBidiControl(cp);
     if (control) {
-      out += replacement;
+      out += kReplacement;
     } else {
       out.append(text.substr(at, length));
     }

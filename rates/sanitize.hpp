@@ -29,11 +29,11 @@ std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf);
 
 // The most bytes of the service's answer (or of a token or value from it)
 // that an error text quotes.
-inline constexpr std::size_t maxQuoteBytes = 2048;
+inline constexpr std::size_t kMaxQuoteBytes = 2048;
 
 // text itself when it holds at most limit bytes; otherwise its longest
 // prefix of at most limit bytes that splits no well-formed UTF-8 sequence,
 // followed by "… (N more bytes)", N being the bytes left out.
-std::string CutQuote(std::string_view text, std::size_t limit = maxQuoteBytes);
+std::string CutQuote(std::string_view text, std::size_t limit = kMaxQuoteBytes);
 
 }  // namespace valquin::rates

@@ -7,11 +7,11 @@
 namespace valquin::rates {
 namespace {
 
-const std::string fffd = "\uFFFD";
+const std::string kFffd = "\uFFFD";
 
 std::string replacements(int n) {
   std::string out;
-  for (int i = 0; i < n; ++i) out += fffd;
+  for (int i = 0; i < n; ++i) out += kFffd;
   return out;
 }
 
@@ -26,33 +26,34 @@ TEST(NeutralizeControls, ReplacesEveryTerminalControl) {
   const Case cases[] = {
       {"plain text and CJK pass", "USD 美元 711.29", "USD 美元 711.29", "USD 美元 711.29"},
       {"tab and line feed stay", "a\tb\nc", "a\tb\nc", "a\tb\nc"},
-      {"escape sequence is broken", "\x1b[2Jx", fffd + "[2Jx", fffd + "[2Jx"},
-      {"CR before LF stays only when asked", "a\r\n", "a\r\n", "a" + fffd + "\n"},
-      {"lone CR never stays", "a\rb", "a" + fffd + "b", "a" + fffd + "b"},
-      {"CR at the very end", "a\r", "a" + fffd, "a" + fffd},
-      {"CR CR LF keeps only the last", "\r\r\n", fffd + "\r\n", replacements(2) + "\n"},
+      {"escape sequence is broken", "\x1b[2Jx", kFffd + "[2Jx", kFffd + "[2Jx"},
+      {"CR before LF stays only when asked", "a\r\n", "a\r\n", "a" + kFffd + "\n"},
+      {"lone CR never stays", "a\rb", "a" + kFffd + "b", "a" + kFffd + "b"},
+      {"CR at the very end", "a\r", "a" + kFffd, "a" + kFffd},
+      {"CR CR LF keeps only the last", "\r\r\n", kFffd + "\r\n", replacements(2) + "\n"},
       {"NUL, BEL, BS, VT, FF, US", std::string("\0\a\b\v\f\x1f", 6), replacements(6),
        replacements(6)},
-      {"DEL", "a\x7f", "a" + fffd, "a" + fffd},
+      {"DEL", "a\x7f", "a" + kFffd, "a" + kFffd},
       {"C1 CSI as UTF-8",
        "\xc2\x9b"
        "31m",
-       fffd + "31m", fffd + "31m"},
+       kFffd + "31m", kFffd + "31m"},
       {"C1 edges", "\xc2\x80\xc2\x9f\xc2\xa0", replacements(2) + "\xc2\xa0",
        replacements(2) + "\xc2\xa0"},
       {"stray 8-bit C1 byte",
        "a\x9b"
        "b",
-       "a" + fffd + "b", "a" + fffd + "b"},
+       "a" + kFffd + "b", "a" + kFffd + "b"},
       {"other invalid UTF-8 passes", "a\xff\xc3", "a\xff\xc3", "a\xff\xc3"},
       {"empty", "", "", ""},
       // Bidirectional-text controls, each as UTF-8, and their neighbours.
-      {"RLO reorders a rate", "\u202E95.127", fffd + "95.127", fffd + "95.127"},
+      {"RLO reorders a rate", "\u202E95.127", kFffd + "95.127", kFffd + "95.127"},
       {"embeddings and overrides", "\u202A\u202B\u202C\u202D\u202E", replacements(5),
        replacements(5)},
       {"isolates", "\u2066\u2067\u2068\u2069", replacements(4), replacements(4)},
-      {"marks LRM, RLM, ALM", "a\u200Eb\u200Fc\u061Cd", "a" + fffd + "b" + fffd + "c" + fffd + "d",
-       "a" + fffd + "b" + fffd + "c" + fffd + "d"},
+      {"marks LRM, RLM, ALM", "a\u200Eb\u200Fc\u061Cd",
+       "a" + kFffd + "b" + kFffd + "c" + kFffd + "d",
+       "a" + kFffd + "b" + kFffd + "c" + kFffd + "d"},
       {"neighbours stay", "\u200D\u2029\u2065\u206A\u061B\u061D\u2010",
        "\u200D\u2029\u2065\u206A\u061B\u061D\u2010", "\u200D\u2029\u2065\u206A\u061B\u061D\u2010"},
   };

@@ -37,13 +37,13 @@ std::string_view nextLine(std::string_view text, std::size_t& pos) {
 
 // Standard Base64 with padding; white space between characters is ignored.
 bool decodeBase64(std::string_view text, std::string& out) {
-  static constexpr auto values = [] {
+  static constexpr auto kValues = [] {
     std::array<std::int8_t, 256> v{};
     v.fill(-1);
-    constexpr std::string_view alphabet =
+    constexpr std::string_view kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < alphabet.size(); ++i) {
-      v[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+      v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
     }
     return v;
   }();
@@ -58,7 +58,7 @@ bool decodeBase64(std::string_view text, std::string& out) {
       if (count % 4 < 2) return false;
       ++padding;
     } else {
-      v = values[static_cast<unsigned char>(c)];
+      v = kValues[static_cast<unsigned char>(c)];
       if (v < 0 || padding > 0) return false;
     }
     group = (group << 6) | static_cast<std::uint32_t>(v);
@@ -159,28 +159,28 @@ X509_LOOKUP_METHOD* poolLookupMethod(int (*bySubject)(X509_LOOKUP*, X509_LOOKUP_
 }  // namespace
 
 std::vector<std::string> certificateBlocks(std::string_view pem) {
-  constexpr std::string_view beginMark = "-----BEGIN ", endMark = "-----END ", dashes = "-----";
+  constexpr std::string_view kBeginMark = "-----BEGIN ", kEndMark = "-----END ", kDashes = "-----";
   std::vector<std::string> blocks;
   std::size_t from = 0;
-  for (std::size_t begin; (begin = findAtLineStart(pem, beginMark, from)) != pem.npos;) {
+  for (std::size_t begin; (begin = findAtLineStart(pem, kBeginMark, from)) != pem.npos;) {
     // A malformed block is given up, and the search goes on right after its
     // BEGIN line start, so a good block inside a broken one is still found.
-    from = begin + beginMark.size();
+    from = begin + kBeginMark.size();
     std::size_t pos = from;
     const std::string_view typeLine = trimLineEnd(nextLine(pem, pos));
-    if (!typeLine.ends_with(dashes)) continue;
-    const std::string_view type = typeLine.substr(0, typeLine.size() - dashes.size());
+    if (!typeLine.ends_with(kDashes)) continue;
+    const std::string_view type = typeLine.substr(0, typeLine.size() - kDashes.size());
     bool hasHeaders = false;
     for (std::size_t next = pos; next < pem.size();) {
       if (nextLine(pem, next).find(':') == std::string_view::npos) break;
       hasHeaders = true;
       pos = next;
     }
-    const std::size_t end = findAtLineStart(pem, endMark, pos);
+    const std::size_t end = findAtLineStart(pem, kEndMark, pos);
     if (end == pem.npos) continue;
-    std::size_t after = end + endMark.size();
+    std::size_t after = end + kEndMark.size();
     const std::string_view endRest = trimLineEnd(nextLine(pem, after));  // "TYPE-----"
-    if (!endRest.starts_with(type) || endRest.substr(type.size()) != dashes) continue;
+    if (!endRest.starts_with(type) || endRest.substr(type.size()) != kDashes) continue;
     std::string der;
     if (!decodeBase64(pem.substr(pos, end - pos), der)) continue;
     from = after;

@@ -70,13 +70,13 @@ std::string verify(TrustPool& pool, X509* leaf) {
   return result;
 }
 
-const std::string caPem = readFile(certsDir() + "/ca.pem");
-const std::string localhostPem = readFile(certsDir() + "/localhost.pem");
+const std::string kCaPem = readFile(certsDir() + "/ca.pem");
+const std::string kLocalhostPem = readFile(certsDir() + "/localhost.pem");
 
 TEST(CertificateBlocks, TakesOnlyPlainCertificateBlocks) {
-  const std::string ca = derOf(parsePem(caPem).get());
-  const std::string leaf = derOf(parsePem(localhostPem).get());
-  const std::string body = base64Body(caPem), leafBody = base64Body(localhostPem);
+  const std::string ca = derOf(parsePem(kCaPem).get());
+  const std::string leaf = derOf(parsePem(kLocalhostPem).get());
+  const std::string body = base64Body(kCaPem), leafBody = base64Body(kLocalhostPem);
   const auto block = [](const std::string& type, const std::string& b64) {
     return "-----BEGIN " + type + "-----\n" + b64 + "-----END " + type + "-----\n";
   };
@@ -87,36 +87,36 @@ TEST(CertificateBlocks, TakesOnlyPlainCertificateBlocks) {
   };
   const Case cases[] = {
       {"bundle layout with comments and titles",
-       "##\n## Bundle of CA Root Certificates\n##\n\nValquin Test CA\n===============\n" + caPem +
-           "\nlocalhost\n=========\n" + localhostPem,
+       "##\n## Bundle of CA Root Certificates\n##\n\nValquin Test CA\n===============\n" + kCaPem +
+           "\nlocalhost\n=========\n" + kLocalhostPem,
        {ca, leaf}},
       {"CRLF line ends and trailing blanks",
        [&] {
          std::string crlf;
-         for (char c : caPem) crlf += c == '\n' ? std::string(" \r\n") : std::string(1, c);
+         for (char c : kCaPem) crlf += c == '\n' ? std::string(" \r\n") : std::string(1, c);
          return crlf;
        }(),
        {ca}},
       {"header lines make a block skipped",
        "-----BEGIN CERTIFICATE-----\nProc-Type: 4,ENCRYPTED\n\n" + body +
-           "-----END CERTIFICATE-----\n" + localhostPem,
+           "-----END CERTIFICATE-----\n" + kLocalhostPem,
        {leaf}},
       {"other types skipped",
-       block("TRUSTED CERTIFICATE", body) + block("PRIVATE KEY", body) + localhostPem,
+       block("TRUSTED CERTIFICATE", body) + block("PRIVATE KEY", body) + kLocalhostPem,
        {leaf}},
-      {"bad Base64 skipped", block("CERTIFICATE", "MII!" + body) + localhostPem, {leaf}},
+      {"bad Base64 skipped", block("CERTIFICATE", "MII!" + body) + kLocalhostPem, {leaf}},
       {"missing padding skipped",
-       block("CERTIFICATE", body.substr(0, body.size() - 2) + "\n") + localhostPem,
+       block("CERTIFICATE", body.substr(0, body.size() - 2) + "\n") + kLocalhostPem,
        {leaf}},
       {"mismatched END skipped, walk goes on",
-       "-----BEGIN CERTIFICATE-----\n" + body + "-----END X509 CRL-----\n" + localhostPem,
+       "-----BEGIN CERTIFICATE-----\n" + body + "-----END X509 CRL-----\n" + kLocalhostPem,
        {leaf}},
-      {"BEGIN must start a line", "x" + caPem + localhostPem, {leaf}},
+      {"BEGIN must start a line", "x" + kCaPem + kLocalhostPem, {leaf}},
       {"END must start a line",
        "-----BEGIN CERTIFICATE-----\n" + body + "x-----END CERTIFICATE-----\n",
        {}},
       {"unterminated block, then a good one",
-       "-----BEGIN CERTIFICATE-----\n" + body + localhostPem,
+       "-----BEGIN CERTIFICATE-----\n" + body + kLocalhostPem,
        {leaf}},
       {"a block's body can be empty",
        block("CERTIFICATE", "") + block("CERTIFICATE", leafBody),
@@ -130,7 +130,7 @@ TEST(CertificateBlocks, TakesOnlyPlainCertificateBlocks) {
 }
 
 TEST(CertificateSubject, IsTheSubjectElementOfTheDer) {
-  for (const std::string& pem : {caPem, localhostPem}) {
+  for (const std::string& pem : {kCaPem, kLocalhostPem}) {
     Cert cert = parsePem(pem);
     unsigned char* buf = nullptr;
     const int n = i2d_X509_NAME(X509_get_subject_name(cert.get()), &buf);
@@ -138,7 +138,7 @@ TEST(CertificateSubject, IsTheSubjectElementOfTheDer) {
     OPENSSL_free(buf);
     EXPECT_EQ(certificateSubject(derOf(cert.get())), want);
   }
-  const std::string der = derOf(parsePem(caPem).get());
+  const std::string der = derOf(parsePem(kCaPem).get());
   for (const std::string& bad :
        {std::string(), std::string("hello"), der.substr(0, 40), "\x02" + der.substr(1)}) {
     EXPECT_EQ(certificateSubject(bad), "");
@@ -152,7 +152,7 @@ TEST(TrustPool, DefaultBundleHoldsAllItsRoots) {
 }
 
 TEST(TrustPool, SkipsDuplicatesAndBlocksThatDoNotParse) {
-  const std::string der = derOf(parsePem(caPem).get());
+  const std::string der = derOf(parsePem(kCaPem).get());
   // Shaped like a certificate up to its subject, with a byte too many.
   BIO* b64 = BIO_new(BIO_f_base64());
   BIO* mem = BIO_new(BIO_s_mem());
@@ -167,14 +167,14 @@ TEST(TrustPool, SkipsDuplicatesAndBlocksThatDoNotParse) {
                                "-----END CERTIFICATE-----\n";
   BIO_free_all(b64);
 
-  TrustPool pool(caPem + caPem + trailing + localhostPem + caPem);
+  TrustPool pool(kCaPem + kCaPem + trailing + kLocalhostPem + kCaPem);
   EXPECT_EQ(pool.indexed(), 3u);   // ca, the broken copy, localhost
   EXPECT_EQ(pool.parseAll(), 2u);  // the broken copy never becomes a root
 }
 
 TEST(TrustPool, VerifiesAgainstItsRootsOnly) {
   const std::string bundle(trustBundle);
-  Cert leaf = parsePem(localhostPem);
+  Cert leaf = parsePem(kLocalhostPem);
   Cert selfSigned = parsePem(readFile(certsDir() + "/selfsigned.pem"));
   struct Case {
     const char* name;
@@ -183,11 +183,11 @@ TEST(TrustPool, VerifiesAgainstItsRootsOnly) {
     std::string want;
   };
   const Case cases[] = {
-      {"test CA alone", caPem, leaf.get(), "ok"},
-      {"public roots plus the test CA", bundle + caPem, leaf.get(), "ok"},
+      {"test CA alone", kCaPem, leaf.get(), "ok"},
+      {"public roots plus the test CA", bundle + kCaPem, leaf.get(), "ok"},
       {"public roots only", bundle, leaf.get(), "unable to get local issuer certificate"},
       {"empty pool", "", leaf.get(), "unable to get local issuer certificate"},
-      {"self-signed, not in the pool", caPem, selfSigned.get(), "self-signed certificate"},
+      {"self-signed, not in the pool", kCaPem, selfSigned.get(), "self-signed certificate"},
       {"self-signed, in the pool", readFile(certsDir() + "/selfsigned.pem"), selfSigned.get(),
        "ok"},
   };
@@ -204,23 +204,24 @@ TEST(TrustPool, VerifiesAgainstItsRootsOnly) {
 TEST(TrustPool, SeveralThreadsVerifyAgainstOnePool) {
   const std::string bundle(trustBundle);
   const std::string selfSignedPem = readFile(certsDir() + "/selfsigned.pem");
-  constexpr int threads = 8;
+  constexpr std::size_t kThreads = 8;
   for (int round = 0; round < 5; ++round) {
-    TrustPool pool(bundle + caPem);  // nothing parsed yet
-    std::latch start(threads);
-    std::vector<std::string> results(threads * 2);
+    TrustPool pool(bundle + kCaPem);  // nothing parsed yet
+    std::latch start(static_cast<std::ptrdiff_t>(kThreads));
+    std::vector<std::string> results(kThreads * 2);
     std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
+    workers.reserve(kThreads);
+    for (std::size_t t = 0; t < kThreads; ++t) {
       workers.emplace_back([&, t] {
         // Each thread its own leaves, as each connection has its own peer.
-        Cert leaf = parsePem(localhostPem), selfSigned = parsePem(selfSignedPem);
+        Cert leaf = parsePem(kLocalhostPem), selfSigned = parsePem(selfSignedPem);
         start.arrive_and_wait();
         results[2 * t] = verify(pool, leaf.get());
         results[2 * t + 1] = verify(pool, selfSigned.get());
       });
     }
     for (std::thread& w : workers) w.join();
-    for (int t = 0; t < threads; ++t) {
+    for (std::size_t t = 0; t < kThreads; ++t) {
       SCOPED_TRACE(t);
       EXPECT_EQ(results[2 * t], "ok");
       EXPECT_EQ(results[2 * t + 1], "self-signed certificate");

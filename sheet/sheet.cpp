@@ -39,7 +39,7 @@ void PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& 
   }
   (void)t.Render();
 
-  for (std::string_view line : sheetFootnotes) {
+  for (std::string_view line : kSheetFootnotes) {
     out << line << '\n';
   }
   out.flush();

@@ -25,7 +25,7 @@ inline constexpr std::array<std::string_view, 7> sheetHeaders = {
     "币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"};
 
 // The footnotes written under the table, each followed by a line feed.
-inline constexpr std::array<std::string_view, 3> sheetFootnotes = {
+inline constexpr std::array<std::string_view, 3> kSheetFootnotes = {
     "备注：",
     "1. 单位：人民币/100外币。",
     "2. 本牌价展示的汇率仅供参考，成交价以各地分行实际交易汇率为准。",

@@ -40,7 +40,7 @@ TEST(PrintTable, TwoRecordsGiveTheNineLines) {
       record("美元", "USD", "718.57", "712.78", "721.59", "721.59", "2025-11-04", "10:30:00"),
       record("欧元", "EUR", "826.14", "800.47", "832.19", "834.89", "2025-11-04", "10:30:00"),
   };
-  EXPECT_EQ(print(records), testing::twoRecordSheet);
+  EXPECT_EQ(print(records), testing::kTwoRecordSheet);
 }
 
 TEST(PrintTable, EmptyListHasNoRuleUnderTheHeader) {
@@ -48,7 +48,7 @@ TEST(PrintTable, EmptyListHasNoRuleUnderTheHeader) {
             "+------+------+------------+------------+------------+------------+----------+\n"
             "| 币种 | 缩写 | 现汇买入价 | 现钞买入价 | 现汇卖出价 | 现钞卖出价 | 发布时间 |\n"
             "+------+------+------------+------------+------------+------------+----------+\n" +
-                testing::sheetFootnotes);
+                testing::kSheetFootnotes);
 }
 
 TEST(PrintTable, SpacesAreKeptAndAnEmptyRecordStillMakesARow) {
@@ -63,7 +63,7 @@ TEST(PrintTable, SpacesAreKeptAndAnEmptyRecordStillMakesARow) {
             "|  美元 | USD  | 1          | 2          | 3          | 4          |          |\n"
             "|       |      |            |            |            |            |          |\n"
             "+-------+------+------------+------------+------------+------------+----------+\n" +
-                testing::sheetFootnotes);
+                testing::kSheetFootnotes);
 }
 
 TEST(PrintTable, ControlCharactersFromTheServiceCannotReachTheTerminal) {

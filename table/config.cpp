@@ -36,9 +36,9 @@ void mergeNonZero(Mapper<int, int>& dst, const Mapper<int, int>& src) {
 
 Config defaultConfig() {
   Config c;
-  c.Header = sectionDefaults(WrapTruncate, State::On, AlignCenter);
-  c.Row = sectionDefaults(WrapNormal, State::Off, AlignLeft);
-  c.Footer = sectionDefaults(WrapNormal, State::Off, AlignRight);
+  c.Header = sectionDefaults(kWrapTruncate, State::On, AlignCenter);
+  c.Row = sectionDefaults(kWrapNormal, State::Off, AlignLeft);
+  c.Footer = sectionDefaults(kWrapNormal, State::Off, AlignRight);
   c.Behavior.AutoHide = State::Off;
   c.Behavior.TrimSpace = State::On;
   c.Behavior.TrimLine = State::On;

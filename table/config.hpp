@@ -23,16 +23,16 @@
 namespace valquin::table {
 
 // Wrap modes of CellFormatting::AutoWrap.
-inline constexpr int WrapNone = 0;
-inline constexpr int WrapNormal = 1;    // word wrap
-inline constexpr int WrapTruncate = 2;  // cut, ending in "…"
-inline constexpr int WrapBreak = 3;     // hard break, ending in "↩"
+inline constexpr int kWrapNone = 0;
+inline constexpr int kWrapNormal = 1;    // word wrap
+inline constexpr int kWrapTruncate = 2;  // cut, ending in "…"
+inline constexpr int kWrapBreak = 3;     // hard break, ending in "↩"
 
 // Merge mode bits of CellMerging::Mode and CellFormatting::MergeMode.
-inline constexpr int MergeNone = 0;
-inline constexpr int MergeVertical = 1;
-inline constexpr int MergeHorizontal = 2;
-inline constexpr int MergeHierarchical = 4;
+inline constexpr int kMergeNone = 0;
+inline constexpr int kMergeVertical = 1;
+inline constexpr int kMergeHorizontal = 2;
+inline constexpr int kMergeHierarchical = 4;
 
 struct CellFormatting {
   int AutoWrap =

@@ -36,9 +36,9 @@ TEST(Config, Defaults) {
     State format;
     const char* align;
   };
-  const Section sections[] = {{"header", c.Header, WrapTruncate, State::On, "center"},
-                              {"row", c.Row, WrapNormal, State::Off, "left"},
-                              {"footer", c.Footer, WrapNormal, State::Off, "right"}};
+  const Section sections[] = {{"header", c.Header, kWrapTruncate, State::On, "center"},
+                              {"row", c.Row, kWrapNormal, State::Off, "left"},
+                              {"footer", c.Footer, kWrapNormal, State::Off, "right"}};
   for (const auto& s : sections) {
     SCOPED_TRACE(s.name);
     EXPECT_EQ(s.cfg.Formatting.AutoWrap, s.wrap);
@@ -75,7 +75,7 @@ TEST(Config, MergeConfigFieldByField) {
          EXPECT_EQ(c.Behavior.TrimLine, State::On);
          EXPECT_EQ(c.Header.Formatting.AutoFormat, State::Unset);
          EXPECT_EQ(c.Row.Formatting.AutoFormat, State::Unset);
-         EXPECT_EQ(c.Header.Formatting.AutoWrap, WrapTruncate);
+         EXPECT_EQ(c.Header.Formatting.AutoWrap, kWrapTruncate);
          EXPECT_EQ(c.Header.Alignment.Global, "center");
          EXPECT_EQ(c.Footer.Padding.Global, kSpaces);
          EXPECT_EQ(c.Behavior.Structs.Tags, (std::vector<std::string>{"json", "db"}));
@@ -156,11 +156,11 @@ TEST(Config, MergeCellConfigFieldByField) {
   const CellCase cases[] = {
       {"AutoWrap only when not zero; AutoFormat always",
        [](CellConfig& dst, CellConfig&) {
-         dst.Formatting.AutoWrap = WrapBreak;
+         dst.Formatting.AutoWrap = kWrapBreak;
          dst.Formatting.AutoFormat = State::On;
        },
        [](const CellConfig& r) {
-         EXPECT_EQ(r.Formatting.AutoWrap, WrapBreak);
+         EXPECT_EQ(r.Formatting.AutoWrap, kWrapBreak);
          EXPECT_EQ(r.Formatting.AutoFormat, State::Unset);
        }},
       {"Formatting.Alignment and Alignment.Global only when not empty",
@@ -174,24 +174,24 @@ TEST(Config, MergeCellConfigFieldByField) {
        }},
       {"Merging.Mode sets both modes",
        [](CellConfig&, CellConfig& src) {
-         src.Merging.Mode = MergeVertical;
-         src.Formatting.MergeMode = MergeHorizontal;
+         src.Merging.Mode = kMergeVertical;
+         src.Formatting.MergeMode = kMergeHorizontal;
        },
        [](const CellConfig& r) {
-         EXPECT_EQ(r.Merging.Mode, MergeVertical);
-         EXPECT_EQ(r.Formatting.MergeMode, MergeVertical);
+         EXPECT_EQ(r.Merging.Mode, kMergeVertical);
+         EXPECT_EQ(r.Formatting.MergeMode, kMergeVertical);
        }},
       {"legacy MergeMode sets both when Merging.Mode is 0",
-       [](CellConfig&, CellConfig& src) { src.Formatting.MergeMode = MergeHorizontal; },
+       [](CellConfig&, CellConfig& src) { src.Formatting.MergeMode = kMergeHorizontal; },
        [](const CellConfig& r) {
-         EXPECT_EQ(r.Merging.Mode, MergeHorizontal);
-         EXPECT_EQ(r.Formatting.MergeMode, MergeHorizontal);
+         EXPECT_EQ(r.Merging.Mode, kMergeHorizontal);
+         EXPECT_EQ(r.Formatting.MergeMode, kMergeHorizontal);
        }},
       {"neither mode set keeps dst's",
        [](CellConfig& dst, CellConfig&) {
-         dst.Merging.Mode = dst.Formatting.MergeMode = MergeHierarchical;
+         dst.Merging.Mode = dst.Formatting.MergeMode = kMergeHierarchical;
        },
-       [](const CellConfig& r) { EXPECT_EQ(r.Merging.Mode, MergeHierarchical); }},
+       [](const CellConfig& r) { EXPECT_EQ(r.Merging.Mode, kMergeHierarchical); }},
       {"ByColumnIndex replaced as a whole when present, false entries too; ByRowIndex never",
        [](CellConfig& dst, CellConfig& src) {
          dst.Merging.ByColumnIndex = Mapper<int, bool>{{0, true}, {5, true}};
@@ -243,7 +243,7 @@ TEST(Config, MergeCellConfigFieldByField) {
          dst.Callbacks.PerColumn = {[&] { calls += 1; }, [&] { calls += 10; }};
          src.Callbacks.PerColumn = {nullptr, [&] { calls += 100; }};
          src.Callbacks.Global = [&] { calls += 1000; };
-         src.Filter.PerColumn = {[](std::string s) { return s + "!"; }};
+         src.Filter.PerColumn = {[](const std::string& s) { return s + "!"; }};
        },
        [&](const CellConfig& r) {
          calls = 0;

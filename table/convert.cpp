@@ -74,8 +74,8 @@ std::optional<std::string> tagValue(std::string_view tag, std::string_view key) 
 }
 
 const std::vector<std::string>& defaultTags() {
-  static const std::vector<std::string> tags{"json", "db"};
-  return tags;
+  static const std::vector<std::string> kTags{"json", "db"};
+  return kTags;
 }
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {

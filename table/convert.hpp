@@ -290,16 +290,16 @@ template <class T>
 struct DescriptorOf;  // what kind of entry of a VALQUIN_DESCRIBE list T is
 template <class Owner, class Member>
 struct DescriptorOf<DescribedField<Owner, Member>> {
-  static constexpr int kind = 0;
+  static constexpr int kKind = 0;
 };
 template <class Owner, class Member>
 struct DescriptorOf<DescribedEmbed<Owner, Member>> {
-  static constexpr int kind = 1;
+  static constexpr int kKind = 1;
   using Inner = Member;
 };
 template <class Owner, class Base>
 struct DescriptorOf<DescribedBase<Owner, Base>> {
-  static constexpr int kind = 2;
+  static constexpr int kKind = 2;
   using Inner = Base;
 };
 
@@ -311,7 +311,7 @@ void collectFields(const T& record, std::vector<FieldView>& out) {
         (
             [&](const auto& entry) {
               using Entry = DescriptorOf<std::remove_cvref_t<decltype(entry)>>;
-              if constexpr (Entry::kind == 0) {
+              if constexpr (Entry::kKind == 0) {
                 const auto& member = record.*entry.member;
                 using Member = std::remove_cvref_t<decltype(member)>;
                 out.push_back(
@@ -321,7 +321,7 @@ void collectFields(const T& record, std::vector<FieldView>& out) {
                 static_assert(
                     Described<Inner>,
                     "an embedded struct or base must be described with VALQUIN_DESCRIBE too");
-                if constexpr (Entry::kind == 1) {
+                if constexpr (Entry::kKind == 1) {
                   collectFields(record.*entry.member, out);
                 } else {
                   collectFields(static_cast<const Inner&>(record), out);
@@ -364,10 +364,10 @@ std::vector<std::string> eachToString(const Ts&... values) {
 template <class T>
 std::vector<std::string> processVariadic(T&& value) {
   using V = std::remove_cvref_t<T>;
-  constexpr Kind kind = kindOf<V>();
+  constexpr Kind kKind = kindOf<V>();
   if constexpr (std::same_as<V, std::vector<std::string>>) {
     return std::vector<std::string>(std::forward<T>(value));  // moved when given as an rvalue
-  } else if constexpr (kind == Kind::List || kind == Kind::Bytes) {
+  } else if constexpr (kKind == Kind::List || kKind == Kind::Bytes) {
     return listCells(value);
   } else {
     return eachToString(value);
@@ -386,10 +386,10 @@ constexpr bool kNoConstStream = (!(std::derived_from<std::remove_cvref_t<Ts>, st
 template <class T>
 bool isZeroValue(const T& value) {
   using detail::Kind;
-  constexpr Kind kind = detail::kindOf<T>();
-  if constexpr (kind == Kind::Absent) {
+  constexpr Kind kKind = detail::kindOf<T>();
+  if constexpr (kKind == Kind::Absent) {
     return true;
-  } else if constexpr (kind == Kind::Text) {
+  } else if constexpr (kKind == Kind::Text) {
     if constexpr (detail::CharPointer<T>) {
       return value == nullptr || *value == '\0';
     } else if constexpr (std::convertible_to<const T&, std::string_view>) {
@@ -397,18 +397,21 @@ bool isZeroValue(const T& value) {
     } else {
       return std::string(value).empty();
     }
-  } else if constexpr (kind == Kind::Character || kind == Kind::Bool || kind == Kind::Integer ||
-                       kind == Kind::Floating || kind == Kind::Enum) {
+  } else if constexpr (kKind == Kind::Character || kKind == Kind::Bool || kKind == Kind::Integer ||
+                       // the last resort below tests the same way; the chain's
+                       // order decides a type's kind, so the two stay apart
+                       // NOLINTNEXTLINE(bugprone-branch-clone)
+                       kKind == Kind::Floating || kKind == Kind::Enum) {
     return value == T{};
-  } else if constexpr (kind == Kind::Optional) {
+  } else if constexpr (kKind == Kind::Optional) {
     return !value.has_value();
-  } else if constexpr (kind == Kind::Pointer) {
+  } else if constexpr (kKind == Kind::Pointer) {
     return value == nullptr;
   } else if constexpr (std::same_as<T, std::error_code> || std::same_as<T, std::error_condition>) {
     return !value;
-  } else if constexpr (kind == Kind::Record) {
+  } else if constexpr (kKind == Kind::Record) {
     return detail::allZero(detail::fieldsOf(value));
-  } else if constexpr (kind == Kind::Bytes || kind == Kind::List) {
+  } else if constexpr (kKind == Kind::Bytes || kKind == Kind::List) {
     return std::ranges::begin(value) == std::ranges::end(value);
   } else if constexpr (std::equality_comparable<T> && std::default_initializable<T>) {
     return value == T{};
@@ -420,10 +423,10 @@ bool isZeroValue(const T& value) {
 template <class T>
 std::string convertToString(const T& value) {
   using detail::Kind;
-  constexpr Kind kind = detail::kindOf<T>();
-  if constexpr (kind == Kind::Absent) {
+  constexpr Kind kKind = detail::kindOf<T>();
+  if constexpr (kKind == Kind::Absent) {
     return {};
-  } else if constexpr (kind == Kind::Text) {
+  } else if constexpr (kKind == Kind::Text) {
     if constexpr (detail::CharPointer<T>) {
       return value == nullptr ? std::string() : std::string(value);
     } else if constexpr (std::convertible_to<const T&, std::string_view>) {
@@ -431,15 +434,15 @@ std::string convertToString(const T& value) {
     } else {
       return std::string(value);
     }
-  } else if constexpr (kind == Kind::Character) {
+  } else if constexpr (kKind == Kind::Character) {
     if constexpr (std::same_as<T, char32_t>) {
       return detail::encodeCharacter(value);
     } else {
       return std::string(1, static_cast<char>(value));
     }
-  } else if constexpr (kind == Kind::Bool) {
+  } else if constexpr (kKind == Kind::Bool) {
     return value ? "true" : "false";
-  } else if constexpr (kind == Kind::Integer) {
+  } else if constexpr (kKind == Kind::Integer) {
     if constexpr (std::same_as<T, std::byte>) {
       return detail::formatInteger(std::to_integer<unsigned long long>(value));
     } else if constexpr (std::is_signed_v<T>) {
@@ -447,19 +450,19 @@ std::string convertToString(const T& value) {
     } else {
       return detail::formatInteger(static_cast<unsigned long long>(value));
     }
-  } else if constexpr (kind == Kind::Floating) {
+  } else if constexpr (kKind == Kind::Floating) {
     return detail::formatFloat(value);
-  } else if constexpr (kind == Kind::Bytes) {
+  } else if constexpr (kKind == Kind::Bytes) {
     const auto* data = reinterpret_cast<const char*>(std::ranges::data(value));
     return std::string(data, std::ranges::size(value));
-  } else if constexpr (kind == Kind::Optional) {
+  } else if constexpr (kKind == Kind::Optional) {
     return value.has_value() ? convertToString(*value) : std::string();
-  } else if constexpr (kind == Kind::Format) {
+  } else if constexpr (kKind == Kind::Format) {
     return std::string(value.Format());
-  } else if constexpr (kind == Kind::Reader) {
+  } else if constexpr (kKind == Kind::Reader) {
     // The stream was handed over to be read for its cell; reading needs it non-const.
     return detail::readerText(const_cast<T&>(value));
-  } else if constexpr (kind == Kind::ErrorText) {
+  } else if constexpr (kKind == Kind::ErrorText) {
     if constexpr (std::derived_from<T, std::exception>) {
       return value.what();
     } else if constexpr (std::derived_from<T, Error>) {
@@ -467,20 +470,20 @@ std::string convertToString(const T& value) {
     } else {
       return value.message();
     }
-  } else if constexpr (kind == Kind::Pointer) {
+  } else if constexpr (kKind == Kind::Pointer) {
     return value == nullptr ? std::string() : convertToString(*value);
-  } else if constexpr (kind == Kind::ToString) {
+  } else if constexpr (kKind == Kind::ToString) {
     using detail::adl::to_string;
     return std::string(to_string(value));
-  } else if constexpr (kind == Kind::Stream) {
+  } else if constexpr (kKind == Kind::Stream) {
     std::ostringstream out;
     out << value;
     return std::move(out).str();
-  } else if constexpr (kind == Kind::Enum) {
+  } else if constexpr (kKind == Kind::Enum) {
     return convertToString(static_cast<std::underlying_type_t<T>>(value));
-  } else if constexpr (kind == Kind::Record) {
+  } else if constexpr (kKind == Kind::Record) {
     return detail::recordText(detail::fieldsOf(value));
-  } else if constexpr (kind == Kind::List) {
+  } else if constexpr (kKind == Kind::List) {
     std::string text = "[";
     bool first = true;
     for (const auto& element : value) {
@@ -538,8 +541,11 @@ namespace detail {
 template <class T, class F>
 class TypedStringer final : public Stringer {
  public:
+  // Stringer is neither copyable nor movable, so this constructor can hide
+  // no copy or move.
   template <class G>
-  explicit TypedStringer(G&& fn) : Stringer(typeid(T)), fn_(std::forward<G>(fn)) {}
+  explicit TypedStringer(G&& fn)  // NOLINT(bugprone-forwarding-reference-overload)
+      : Stringer(typeid(T)), fn_(std::forward<G>(fn)) {}
 
  private:
   std::vector<std::string> call(const void* value) const override {
@@ -607,14 +613,14 @@ std::expected<std::vector<std::string>, Error> convertCellsToStrings(const Conve
                                                                      T&& source) {
   using V = std::remove_cvref_t<T>;
   using detail::Kind;
-  constexpr Kind kind = detail::kindOf<V>();
-  if constexpr (kind == Kind::Absent) {
+  constexpr Kind kKind = detail::kindOf<V>();
+  if constexpr (kKind == Kind::Absent) {
     return std::vector<std::string>(1);
   } else if constexpr (std::same_as<V, std::vector<std::string>>) {
     return std::vector<std::string>(std::forward<T>(source));  // moved when given as an rvalue
-  } else if constexpr (kind == Kind::List || kind == Kind::Bytes) {
+  } else if constexpr (kKind == Kind::List || kKind == Kind::Bytes) {
     return detail::listCells(source);
-  } else if constexpr (kind == Kind::Format || kind == Kind::ToString || kind == Kind::Stream) {
+  } else if constexpr (kKind == Kind::Format || kKind == Kind::ToString || kKind == Kind::Stream) {
     return detail::eachToString(source);
   } else {
     return convertItemToCells(ctx, source);

@@ -233,7 +233,7 @@ TEST(FooterGolden, TotalsWithPaddingLines) {
   Rendition look;
   look.Symbols = NewSymbols(1);
   Config cfg = footerPadding("", "=");
-  cfg.Footer.Formatting.MergeMode = MergeHorizontal;
+  cfg.Footer.Formatting.MergeMode = kMergeHorizontal;
   cfg.Behavior.TrimSpace = State::On;
   auto t = NewWriter(out);
   t.Options(WithRenderer(renderer::NewBlueprint(look)), WithConfig(cfg));
@@ -267,12 +267,12 @@ TEST(FooterIntake, ValuesSettingsAndHiding) {
       {"values become texts", [](Config&) {}, {{"1", "2.5", "x"}}},
       {"the footer's filters apply",
        [](Config& c) {
-         c.Footer.Filter.PerColumn = {nullptr, [](std::string s) { return "<" + s + ">"; }};
+         c.Footer.Filter.PerColumn = {nullptr, [](const std::string& s) { return "<" + s + ">"; }};
        },
        {{"1", "<2.5>", "x"}}},
       {"a two-line cell gives two lines",
        [](Config& c) {
-         c.Footer.Filter.PerColumn = {[](std::string) { return std::string("a\nb"); }};
+         c.Footer.Filter.PerColumn = {[](const std::string&) { return std::string("a\nb"); }};
        },
        {{"a", "2.5", "x"}, {"b", "", ""}}},
       {"hidden: the footer stays as it was",
@@ -290,7 +290,7 @@ TEST(FooterIntake, ValuesSettingsAndHiding) {
 }
 
 // A one-cell table in "ascii", five cells wide, with a caption.
-std::string captioned(Caption caption, const Texts& row = {"x"}, Rendition look = ascii()) {
+std::string captioned(Caption caption, const Texts& row = {"x"}, const Rendition& look = ascii()) {
   std::ostringstream out;
   auto t = NewWriter(out);
   t.Options(WithRenderer(renderer::NewBlueprint(look)));

@@ -28,11 +28,11 @@ struct Character {
 };
 
 std::vector<Character> characters(std::string_view text) {
-  static const width::EscapePattern pattern = width::Filter();
+  static const width::EscapePattern kPattern = width::Filter();
   std::vector<Character> out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t match = pattern.MatchAt(text, i); match > 0) {
+    if (const std::size_t match = kPattern.MatchAt(text, i); match > 0) {
       out.push_back({.bytes = text.substr(i, match), .code = 0, .escape = true});
       i += match;
       continue;

@@ -49,9 +49,9 @@ Drawn drawTable(unsigned seed) {
   const int rows = d.upTo(4);
 
   Config cfg;
-  cfg.Header.Formatting.MergeMode = d.coin() ? MergeHorizontal : 0;
+  cfg.Header.Formatting.MergeMode = d.coin() ? kMergeHorizontal : 0;
   cfg.Row.Merging.Mode = d.upTo(7);
-  cfg.Footer.Formatting.MergeMode = d.coin() ? MergeHorizontal : 0;
+  cfg.Footer.Formatting.MergeMode = d.coin() ? kMergeHorizontal : 0;
   if (d.upTo(3) == 0)
     cfg.Row.Merging.ByColumnIndex = Mapper<int, bool>{{d.upTo(cols - 1), d.coin()}};
   cfg.Footer.Padding.Global = Padding{.Left = " ", .Right = " ", .Overwrite = true};

@@ -103,12 +103,12 @@ bool ContentPreparer::unchanged(const CellLine& cells, const std::vector<Column>
     const int limit = cols[j].limit;
     if (limit <= 0) continue;
     switch (cfg_.Formatting.AutoWrap) {
-      case WrapNormal:
+      case kWrapNormal:
         return false;  // word wrap may respace even a line that fits
-      case WrapTruncate:
+      case kWrapTruncate:
         if (width::Width(cell) > limit) return false;
         break;
-      case WrapBreak: {
+      case kWrapBreak: {
         const int w = width::Width(cell);
         if (w > limit || w == 0) return false;
         break;
@@ -159,12 +159,12 @@ bool ContentPreparer::prepare(const CellLine& cells, CellLines& out) {
         pieces.emplace_back(line);
       } else {
         switch (cfg_.Formatting.AutoWrap) {
-          case WrapNormal: {
+          case kWrapNormal: {
             auto wrapped = trimmingWrap ? WrapString(line, w) : WrapStringWithSpaces(line, w);
             for (auto& l : wrapped.lines) pieces.push_back(std::move(l));
             break;
           }
-          case WrapTruncate: {
+          case kWrapTruncate: {
             if (width::Width(line) <= w) {
               pieces.emplace_back(line);
               break;
@@ -174,7 +174,7 @@ bool ContentPreparer::prepare(const CellLine& cells, CellLines& out) {
                                    : width::Truncate(line, w - e, kEllipsis));
             break;
           }
-          case WrapBreak:
+          case kWrapBreak:
             hardBreak(line, w, pieces);
             break;
           default:
@@ -215,7 +215,7 @@ int Table::calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWi
       total = own;
     } else if (cfg.ColMaxWidths.Global > 0) {
       total = cfg.ColMaxWidths.Global;
-    } else if (config_.MaxWidth > 0 && cfg.Formatting.AutoWrap != WrapNone) {
+    } else if (config_.MaxWidth > 0 && cfg.Formatting.AutoWrap != kWrapNone) {
       total = config_.MaxWidth;
     }
   }

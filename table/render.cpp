@@ -95,7 +95,7 @@ std::optional<LineRef> neighbourLine(const renderContext& ctx, const lineContext
         if (headers > 0) return headerLine(ctx, headers - 1);
         return std::nullopt;
       }
-      if (r + 1 < rows && ctx.rowLines[static_cast<std::size_t>(r + 1)].lineCount() > 0)
+      if (r + 1 < rows && ctx.rowLines[static_cast<std::size_t>(r) + 1].lineCount() > 0)
         return bodyLine(ctx, r + 1, 0);
       if (footers > 0) return footerLine(ctx, 0);
       return std::nullopt;
@@ -588,7 +588,7 @@ void renderRow(renderContext& ctx, mergeContext& mc) {
       f.Row.Previous = std::move(maps.previous);
       f.Row.ColMaxWidths = cfg.Row.ColMaxWidths;
       f.HasFooter = footerSection;
-      const PreparedRow& below = ctx.rowLines[static_cast<std::size_t>(i + 1)];
+      const PreparedRow& below = ctx.rowLines[static_cast<std::size_t>(i) + 1];
       const MergeMap& belowMerges = mergesFor(mc, Position::Row, i + 1);
       if (!topPad.empty()) {
         f.Row.Next = buildCoreCellContexts(
@@ -671,8 +671,8 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
 
   applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);
   const int bodyMode = bodyMergeMode(cfg);
-  if ((bodyMode & MergeVertical) != 0) applyVerticalMerges(ctx, mc);
-  if ((bodyMode & MergeHierarchical) != 0) applyHierarchicalMerges(ctx, mc);
+  if ((bodyMode & kMergeVertical) != 0) applyVerticalMerges(ctx, mc);
+  if ((bodyMode & kMergeHierarchical) != 0) applyHierarchicalMerges(ctx, mc);
 
   prepareFooter(ctx, mc);
 

@@ -47,7 +47,7 @@ TEST(RenderGolden, RateSheetTwoCurrencies) {
   ASSERT_TRUE(t.Append(
       Texts{"欧元", "EUR", "826.14", "800.47", "832.19", "834.89", "2025-11-04 10:30:00"}));
   ASSERT_TRUE(t.Render());
-  EXPECT_EQ(out.str(), testing::twoRecordTable);
+  EXPECT_EQ(out.str(), testing::kTwoRecordTable);
 }
 
 TEST(RenderGolden, RateSheetWithoutRecordsHasNoRuleUnderTheHeader) {

@@ -210,7 +210,7 @@ void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered);
 void printTopBottomCaption(Table& t, Writer& out, int tableWidth);
 
 // Section helpers shared by the steps above.
-inline bool hasHorizontalBit(int mode) { return (mode & MergeHorizontal) != 0; }
+inline bool hasHorizontalBit(int mode) { return (mode & kMergeHorizontal) != 0; }
 inline int bodyMergeMode(const Config& c) {
   return c.Row.Merging.Mode != 0 ? c.Row.Merging.Mode : c.Row.Formatting.MergeMode;
 }

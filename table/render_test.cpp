@@ -221,6 +221,7 @@ TEST(RenderCalls, EdgeShapes) {
        {"H", "I"},
        {{"a\nb", "c"}},
        {"Start", "Line header first L0 cur=- prev=- next=[H|0,I|0] w=3,3 nw=-",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one trace line in two literals
         "Header header first L0 cur=[H|3|center|pad,I|3|center|pad] prev=- next=[a|3,c|3] w=3,3 "
         "nw=3,3",
         "Line header middle L1 cur=[H|3|center|pad,I|3|center|pad] prev=- "
@@ -245,6 +246,7 @@ TEST(RenderCalls, EdgeShapes) {
        {{"a\n \nb", "c"}},
        {"Start", "Line row first L0 cur=- prev=- next=[a|3,c|3] w=3,3 nw=-",
         "Row row first L1 cur=[a|3|left|pad,c|3|left|pad] prev=- next=[ |3,|3] w=3,3 nw=3,3",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one trace line in two literals
         "Row row middle L1 S cur=[ |3|left|pad,|3|left|pad] prev=[a|3,c|3] next=[b|3,|3] w=3,3 "
         "nw=3,3",
         "Row row end L1 S cur=[b|3|left|pad,|3|left|pad] prev=[ |3,|3] next=- w=3,3 nw=3,3",

@@ -161,7 +161,7 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap,
              std::vector<std::string>& out) {
   std::vector<std::string> pieces;
   switch (mode) {
-    case WrapNormal: {
+    case kWrapNormal: {
       // A word wider than the room would widen every wrapped line to its
       // own width: it is broken first, its pieces wrapped as words.
       std::string words;
@@ -186,7 +186,7 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap,
       pieces = std::move(wrapped.lines);
       break;
     }
-    case WrapTruncate: {
+    case kWrapTruncate: {
       const int e = width::Width(kEllipsis);
       out.push_back(room < e ? width::Truncate(text, room)
                              : width::Truncate(text, room - e, kEllipsis));
@@ -245,7 +245,10 @@ CellLines prepareFitted(const Table& t, ContentPreparer& preparer, CellLine cell
                         const std::vector<int>& rooms, const CellConfig& c) {
   cells.resize(static_cast<std::size_t>(std::max(n, 0)));
   CellLines lines;
-  if (!preparer.prepare(cells, lines)) lines.assign(1, std::move(cells));
+  if (!preparer.prepare(cells, lines)) {
+    lines.clear();
+    lines.push_back(std::move(cells));
+  }
   fitLines(t, lines, rooms, c);
   return lines;
 }
@@ -362,7 +365,7 @@ void ruleBetween(StreamState& s, int above) {
   f.Row.Previous = std::move(maps.previous);
   f.Row.ColMaxWidths = cfg.Row.ColMaxWidths;
   f.HasFooter = footerSection(*ctx.table);
-  const PreparedRow& below = ctx.rowLines[static_cast<std::size_t>(above + 1)];
+  const PreparedRow& below = ctx.rowLines[static_cast<std::size_t>(above) + 1];
   const MergeMap& belowMerges = mergesFor(s.mc, Position::Row, above + 1);
   const CellLine blank(static_cast<std::size_t>(n));
   CellLine padLine;
@@ -574,8 +577,8 @@ void drawRow(StreamState& s, CellLine cells) {
   prepareRowWithMerges(t, row, merges, cfg.Row, n);
 
   const int mode = bodyMergeMode(cfg);
-  const bool vertical = (mode & MergeVertical) != 0;
-  const bool hierarchical = (mode & MergeHierarchical) != 0;
+  const bool vertical = (mode & kMergeVertical) != 0;
+  const bool hierarchical = (mode & kMergeHierarchical) != 0;
   if (ctx.rowLines.size() == kWindow) {
     // The oldest row goes, unless the body's cursor is still on it: rows
     // without lines leave the cursor where it was, and the rule under them

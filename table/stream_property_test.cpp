@@ -43,11 +43,11 @@ Recipe fixedWidthRecipe(unsigned seed) {
   Recipe r;
   const int cols = 1 + d.upTo(3);
   Config& cfg = r.cfg;
-  cfg.Header.Formatting.MergeMode = d.coin() ? MergeHorizontal : 0;
+  cfg.Header.Formatting.MergeMode = d.coin() ? kMergeHorizontal : 0;
   cfg.Row.Merging.Mode = d.upTo(7);
-  cfg.Row.Formatting.MergeMode = d.coin() ? MergeHorizontal : 0;
+  cfg.Row.Formatting.MergeMode = d.coin() ? kMergeHorizontal : 0;
   cfg.Row.Formatting.AutoWrap = 1 + d.upTo(2);
-  cfg.Footer.Formatting.MergeMode = d.coin() ? MergeHorizontal : 0;
+  cfg.Footer.Formatting.MergeMode = d.coin() ? kMergeHorizontal : 0;
   if (d.upTo(3) == 0)
     cfg.Row.Merging.ByColumnIndex = Mapper<int, bool>{{d.upTo(cols - 1), d.coin()}};
   if (d.upTo(3) == 0) cfg.Footer.Padding.Global.Top = "~";
@@ -218,7 +218,10 @@ TEST(StreamProperty, SampledWidthsKeepEveryLineAndEveryCharacter) {
     ASSERT_TRUE(t.Close());
 
     const std::string& out = sink->String();
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + recipe + out);
+    std::string trace = "seed " + std::to_string(seed) + ", ";
+    trace += recipe;
+    trace += out;
+    SCOPED_TRACE(trace);
     std::string_view rest = out;
     int first = -1;
     std::vector<std::string> shown;

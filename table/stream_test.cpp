@@ -82,8 +82,8 @@ TEST(Stream, StartDrawsTheHeaderAndTheSampleAndEachAppendOneRowAtOnce) {
 TEST(Stream, FixedWidthsDrawLikeRender) {
   Config cfg;
   cfg.Widths.PerColumn = Mapper<int, int>{{0, 10}, {1, 6}};
-  cfg.Row.Merging.Mode = MergeVertical;
-  cfg.Footer.Formatting.MergeMode = MergeHorizontal;
+  cfg.Row.Merging.Mode = kMergeVertical;
+  cfg.Footer.Formatting.MergeMode = kMergeHorizontal;
   Rendition look;
   look.Settings.Separators.BetweenRows = State::On;
   const std::vector<Texts> rows = {{"north", "1"}, {"north", "2"}, {"south", "3"}};
@@ -262,7 +262,7 @@ TEST(Stream, ATableStreamsAgainAfterANewStart) {
 TEST(Stream, MergesAgainstEarlierRows) {
   auto out = std::make_shared<StringWriter>();
   Config cfg = streaming();
-  cfg.Row.Merging.Mode = MergeHierarchical;
+  cfg.Row.Merging.Mode = kMergeHierarchical;
   Rendition look;
   look.Settings.Separators.BetweenRows = State::On;
   Table t = asciiTable(out, cfg, look);

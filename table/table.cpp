@@ -55,8 +55,8 @@ TableOption WithCounters(std::vector<std::shared_ptr<Counter>> counters) {
 }
 
 const std::string& Table::Trace() const noexcept {
-  static const std::string none;
-  return logger_ ? logger_->Buffer() : none;
+  static const std::string kNone;
+  return logger_ ? logger_->Buffer() : kNone;
 }
 
 void Table::ensureInitialized() {

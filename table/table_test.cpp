@@ -101,10 +101,10 @@ TEST(Intake, FiltersApplyAfterConversion) {
     cells.push_back("added");
     return cells;
   };
-  cfg.Row.Filter.PerColumn = {nullptr, [](std::string s) { return "[" + s + "]"; },
-                              [](std::string s) { return s + "!"; },
-                              [](std::string s) { return s + "?"; }};
-  cfg.Header.Filter.PerColumn = {[](std::string s) { return s + "_x"; }};
+  cfg.Row.Filter.PerColumn = {nullptr, [](const std::string& s) { return "[" + s + "]"; },
+                              [](const std::string& s) { return s + "!"; },
+                              [](const std::string& s) { return s + "?"; }};
+  cfg.Header.Filter.PerColumn = {[](const std::string& s) { return s + "_x"; }};
   f.t.Options(WithConfig(cfg));
   f.t.Header("h");
   ASSERT_TRUE(f.t.Append("a", "b"));

@@ -136,7 +136,7 @@ void fitToLimit(const renderContext& ctx, std::vector<int>& widths, int sepRoom)
   // A header that is cut rather than wrapped keeps its width if it can.
   const int headerWrap = cfg.Header.Formatting.AutoWrap;
   const bool headerKeeps =
-      headerWrap != WrapNormal && headerWrap != WrapBreak && !ctx.headerLines.empty();
+      headerWrap != kWrapNormal && headerWrap != kWrapBreak && !ctx.headerLines.empty();
   const WidthMap& headerWidths = TableInternals::headerWidths(*ctx.table);
   std::vector<int> minimum(static_cast<std::size_t>(n), 1);
   if (headerKeeps) {

@@ -91,7 +91,7 @@ TEST(Widths, Calculation) {
        {tenWide},
        [](Config& c) {
          c.Widths.Global = 20;
-         c.Header.Formatting.AutoWrap = WrapNormal;
+         c.Header.Formatting.AutoWrap = kWrapNormal;
        },
        {6, 6, 6}},
       {"limit 20 with a truncating header: minimums scaled down",
@@ -109,7 +109,7 @@ TEST(Widths, Calculation) {
        {{"x", "y", "z"}},
        [](Config& c) {
          c.Widths.Global = 9;
-         c.Header.Formatting.AutoWrap = WrapNormal;
+         c.Header.Formatting.AutoWrap = kWrapNormal;
        },
        {3, 2, 2}},
       {"scaled minimums: the remainder from the left",
@@ -136,7 +136,7 @@ TEST(Widths, Calculation) {
        {"abcdefghijklmnopqrst", "abcdefghijklmnopqrst"},
        {{"a", "b"}},
        [](Config& c) {
-         c.Header.Formatting.MergeMode = MergeHorizontal;
+         c.Header.Formatting.MergeMode = kMergeHorizontal;
          c.Behavior.Compact.Merge = State::On;
          c.Header.Formatting.AutoFormat = State::Off;
        },
@@ -204,6 +204,7 @@ TEST(Widths, EmptyColumnInfo) {
     Tables x;
     TableInternals::config(x.t).Behavior.AutoHide = c.autoHide;
     std::vector<PreparedRow> rows;
+    rows.reserve(c.rows.size());
     for (const auto& r : c.rows) rows.push_back(PreparedRow::Borrow(r));
     const auto info = getEmptyColumnInfo(x.t, rows, c.numCols);
     EXPECT_EQ(info.emptyColumns, c.empty);

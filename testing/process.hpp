@@ -47,7 +47,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
   std::string write(const std::string& name, const std::string& content) const {
-    const std::string file = path_ + "/" + name;
+    std::string file = path_ + "/" + name;
     std::ofstream(file, std::ios::binary) << content;
     return file;
   }
@@ -143,7 +143,7 @@ inline ChildResult runChild(const std::vector<std::string>& argv,
 // failure line.
 inline std::string valquinPath() { return binaryDir() + "/valquin"; }
 inline std::string testbedPath() { return binaryDir() + "/valquin-testbed"; }
-inline const std::string datePrefix = R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )";
-inline const std::string failureLeadIn = "获取工商银行牌价错误：";
+inline const std::string kDatePrefix = R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )";
+inline const std::string kFailureLeadIn = "获取工商银行牌价错误：";
 
 }  // namespace valquin::testing

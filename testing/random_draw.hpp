@@ -28,6 +28,7 @@ class Draw {
   }
   std::vector<std::string> texts(int n, const std::vector<std::string>& pool = kMergingTexts) {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) out.push_back(pick(pool));
     return out;
   }

@@ -13,7 +13,7 @@
 namespace valquin::width {
 
 // Width class of a code point, before the flags are applied.
-enum class WidthClass : std::uint8_t { kZero = 0, kOne = 1, kTwo = 2, kAmbiguous = 3 };
+enum class WidthClass : std::uint8_t { Zero = 0, One = 1, Two = 2, Ambiguous = 3 };
 
 // Two-level table over all code points: a block index per 128 code points
 // and the distinct blocks (a few hundred), about 50 KB in all. The data is
@@ -28,8 +28,8 @@ class CodePointTable {
 
   // The process-wide table; nothing to build.
   static const CodePointTable& Get() noexcept {
-    static constexpr CodePointTable table;
-    return table;
+    static constexpr CodePointTable kTable;
+    return kTable;
   }
 
   WidthClass Class(char32_t cp) const noexcept {
@@ -60,13 +60,13 @@ inline int codePointWidth(char32_t cp, Flags flags, const CodePointTable& table)
   if (cp < 0x80) return cp >= 0x20 && cp < 0x7F ? 1 : 0;
   if (cp >= CodePointTable::kEnd) return 1;
   switch (table.Class(cp)) {
-    case WidthClass::kZero:
+    case WidthClass::Zero:
       return 0;
-    case WidthClass::kTwo:
+    case WidthClass::Two:
       return 2;
-    case WidthClass::kAmbiguous:
+    case WidthClass::Ambiguous:
       return flags.eastAsian ? 2 : 1;
-    case WidthClass::kOne:
+    case WidthClass::One:
       break;
   }
   return 1;

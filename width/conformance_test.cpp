@@ -24,7 +24,7 @@ struct Database {
   std::vector<std::string> gc;   // General_Category per code point
 };
 
-std::string trim(std::string s) {
+std::string trim(const std::string& s) {
   const auto a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
@@ -124,18 +124,18 @@ std::string utf8(char32_t cp) {
 class Conformance : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    db_ = new Database;
-    if (!load(*db_, why_)) return;
+    db = new Database;
+    if (!load(*db, why)) return;
     // The widths come from the table generated from ICU at build time; data
     // of another Unicode version would differ on every character added or
     // reclassified in between.
     const std::string table = CodePointTable::kUnicodeVersion;
-    if (db_->version != table)
-      why_ = "the data files are Unicode " + db_->version + ", the width table " + table;
+    if (db->version != table)
+      why = "the data files are Unicode " + db->version + ", the width table " + table;
   }
-  static void TearDownTestSuite() { delete db_; }
+  static void TearDownTestSuite() { delete db; }
   void SetUp() override {
-    if (!why_.empty()) GTEST_SKIP() << why_;
+    if (!why.empty()) GTEST_SKIP() << why;
   }
 
   void checkAll(Flags flags) {
@@ -144,23 +144,23 @@ class Conformance : public testing::Test {
     for (char32_t cp = 0; cp < kCodePoints; ++cp) {
       if (cp >= 0xD800 && cp <= 0xDFFF)
         continue;  // no UTF-8 form (see EncodedSurrogatesAreBadBytes)
-      const int want = expected(*db_, cp, flags);
+      const int want = expected(*db, cp, flags);
       // A one-byte text takes the shortcut (every ASCII byte but TAB counts 1),
       // so ASCII is measured after a letter as well.
       const int got = cp < 0x80 ? Width("a" + utf8(cp)) - 1 : Width(utf8(cp));
       if (got != want && ++mismatches <= 20)
         ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(cp) << std::dec
-                      << " gc=" << db_->gc[cp] << " eaw=" << db_->eaw[cp] << ": Width " << got
+                      << " gc=" << db->gc[cp] << " eaw=" << db->eaw[cp] << ": Width " << got
                       << ", want " << want;
     }
     EXPECT_EQ(mismatches, 0);
   }
 
-  static Database* db_;
-  static std::string why_;
+  static Database* db;
+  static std::string why;
 };
-Database* Conformance::db_ = nullptr;
-std::string Conformance::why_;
+Database* Conformance::db = nullptr;
+std::string Conformance::why;
 
 TEST_F(Conformance, EastAsianOff) { checkAll({}); }
 TEST_F(Conformance, EastAsianOn) { checkAll({.eastAsian = true}); }

@@ -31,7 +31,7 @@ struct DecisionCase {
 };
 
 const std::vector<DecisionCase>& decisionCases() {
-  static const std::vector<DecisionCase> cases = {
+  static const std::vector<DecisionCase> kCases = {
       // The decision table, one row or more per line of it.
       {"on value, modern terminal",
        {{"RUNEWIDTH_EASTASIAN", "1"}, {"TERM_PROGRAM", "WezTerm"}},
@@ -165,7 +165,7 @@ const std::vector<DecisionCase>& decisionCases() {
        "modern_env"},
       {"TERM linux", {{"TERM", "linux"}, {"LANG", "zh_CN"}}, true, false, "locale_cjk"},
   };
-  return cases;
+  return kCases;
 }
 
 TEST(EastAsian, DecisionTable) {
@@ -279,6 +279,7 @@ TEST(EastAsian, DebuggingReportsWhatItRead) {
 std::string runProbe(const std::vector<std::string>& vars) {
   std::vector<std::string> env = vars;
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (auto& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
   std::string exe = VALQUIN_START_UP_PROBE;

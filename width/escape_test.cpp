@@ -9,17 +9,21 @@
 
 // g++ 12's <regex> trips a false maybe-uninitialized warning inside
 // std::function when built with the sanitizers.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
+#else
+#include <regex>
+#endif
 
 namespace valquin::width {
 namespace {
 
 std::string viaRegex(const std::string& text) {
-  static const std::regex pattern(std::string(EscapePattern::Source()), std::regex::ECMAScript);
-  return std::regex_replace(text, pattern, "");
+  static const std::regex kPattern(std::string(EscapePattern::Source()), std::regex::ECMAScript);
+  return std::regex_replace(text, kPattern, "");
 }
 
 struct Case {

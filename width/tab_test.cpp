@@ -182,6 +182,7 @@ TEST(Tabinal, DetectsOnceAndDefaultsToEight) {
     return std::optional<fs::path>();
   });
   std::vector<std::thread> threads;
+  threads.reserve(8);
   std::atomic<int> wrong = 0;
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&] {

@@ -294,7 +294,7 @@ int Width(std::string_view text) {
   const Flags flags = s.copyFlags();
   if (text.size() < kCacheMinBytes) return walk(text, flags, false, run);
   if (s.presence.MayHold(text)) {
-    if (auto [width, hit] = s.cache.Get(cacheKeyView{flags.eastAsian, text}); hit) return width;
+    if (auto [width, hit] = s.cache.Get(CacheKeyView{flags.eastAsian, text}); hit) return width;
   }
   const int width = walk(text, flags, false, run);
   if (s.doorkeeper.Admit(text)) {

@@ -17,22 +17,22 @@ struct cacheKey {
   bool eastAsian = false;
   std::string str;
 };
-struct cacheKeyView {
+struct CacheKeyView {
   bool eastAsian = false;
   std::string_view str;
 };
 // Deliberately not noexcept: libstdc++ then keeps each entry's hash beside
 // it, so a lookup compares hashes before it touches a stored text, and an
 // eviction does not hash the evicted text again.
-struct cacheKeyHash {
+struct CacheKeyHash {
   using is_transparent = void;
   std::size_t operator()(const cacheKey& k) const { return hash(k.eastAsian, k.str); }
-  std::size_t operator()(const cacheKeyView& k) const { return hash(k.eastAsian, k.str); }
+  std::size_t operator()(const CacheKeyView& k) const { return hash(k.eastAsian, k.str); }
   static std::size_t hash(bool eastAsian, std::string_view str) noexcept {
     return std::hash<std::string_view>{}(str) ^ static_cast<std::size_t>(eastAsian);
   }
 };
-struct cacheKeyEqual {
+struct CacheKeyEqual {
   using is_transparent = void;
   template <class A, class B>
   bool operator()(const A& a, const B& b) const noexcept {
@@ -41,7 +41,7 @@ struct cacheKeyEqual {
 };
 
 inline constexpr int kWidthCacheSize = 8192;
-using WidthCache = cache::LRU<cacheKey, int, cacheKeyHash, cacheKeyEqual>;
+using WidthCache = cache::LRU<cacheKey, int, CacheKeyHash, CacheKeyEqual>;
 
 // The process-wide width cache.
 WidthCache& widthCache();

@@ -126,7 +126,7 @@ TEST(Width, CacheKeepsTheEastAsianFlagApart) {
     widthCache().Add(cacheKey{true, "αβ"}, 99);
     EXPECT_EQ(Width("αβ"), 2);
   }
-  auto [stored, found] = widthCache().Get(cacheKeyView{true, "αβ"});
+  auto [stored, found] = widthCache().Get(CacheKeyView{true, "αβ"});
   EXPECT_TRUE(found);
   EXPECT_EQ(stored, 99);
 }
@@ -140,17 +140,17 @@ TEST(Width, CacheEvictsTheLeastRecentlyUsedText) {
   // the admission window).
   auto text = [](int i) { return "缓存里的文本 text number " + std::to_string(i); };
   auto admit = [&](const std::string& t) {
-    for (int k = 0; k < 64 && !cache.Get(cacheKeyView{false, t}).second; ++k) Width(t);
+    for (int k = 0; k < 64 && !cache.Get(CacheKeyView{false, t}).second; ++k) Width(t);
   };
   for (int i = 0; i < 8192; ++i) admit(text(i));
   EXPECT_EQ(cache.Len(), 8192);
   Width(text(0));  // touch the oldest: it becomes the most recent
   admit("one more 文本, long enough to cache");
   EXPECT_EQ(cache.Len(), 8192);
-  EXPECT_TRUE(cache.Get(cacheKeyView{false, text(0)}).second);
-  EXPECT_FALSE(cache.Get(cacheKeyView{false, text(1)}).second) << "text 1 was the least recent";
-  EXPECT_TRUE(cache.Get(cacheKeyView{false, text(2)}).second);
-  EXPECT_TRUE(cache.Get(cacheKeyView{false, "one more 文本, long enough to cache"}).second);
+  EXPECT_TRUE(cache.Get(CacheKeyView{false, text(0)}).second);
+  EXPECT_FALSE(cache.Get(CacheKeyView{false, text(1)}).second) << "text 1 was the least recent";
+  EXPECT_TRUE(cache.Get(CacheKeyView{false, text(2)}).second);
+  EXPECT_TRUE(cache.Get(CacheKeyView{false, "one more 文本, long enough to cache"}).second);
 }
 
 // Measuring these costs less than looking them up: they never touch the cache.
@@ -192,7 +192,7 @@ TEST(Width, EvictedTextIsMeasuredAgain) {
     for (int k = 0; k < 3; ++k) ASSERT_EQ(Width(text(i)), want(i));
   }
   EXPECT_EQ(widthCache().Len(), 8192);
-  EXPECT_FALSE(widthCache().Get(cacheKeyView{false, text(0)}).second);
+  EXPECT_FALSE(widthCache().Get(CacheKeyView{false, text(0)}).second);
   for (int i : {0, 1, 8191, 2 * 8192 - 1}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Width(text(i)), want(i));
@@ -339,6 +339,7 @@ TEST(Truncate, EastAsianMode) {
 // Whatever the input, the cut fits: the result measures no more than asked.
 TEST(Truncate, ResultNeverWiderThanAsked) {
   const std::string texts[] = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): split to end the \x escape
       "abc\x1b]0;a\nb\x07"
       "defgh",                // command broken by a line feed
       "ab\x1b[ 1mcdefgh",     // intermediate before a parameter: no sequence
@@ -389,6 +390,7 @@ TEST(Width, ManyThreadsAgree) {
   constexpr int kThreads = 8;
   constexpr int kRounds = 3000;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   std::vector<int> failures(kThreads, 0);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &failures] {

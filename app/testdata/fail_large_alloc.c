@@ -1,6 +1,8 @@
 /* Tests only, preloaded into the testbed: every allocation of more than
  * VALQUIN_FAIL_ALLOC_ABOVE bytes fails, as when memory runs out in the middle
  * of a large answer. Without the variable nothing changes. */
+/* glibc's own names: the reserved spelling is the point. */
+/* NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming) */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <stddef.h>
@@ -9,6 +11,7 @@
 extern void* __libc_malloc(size_t size);
 extern void* __libc_calloc(size_t count, size_t size);
 extern void* __libc_realloc(void* old, size_t size);
+/* NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming) */
 
 static size_t limit(void) {
   /* getenv and strtoull allocate nothing, so this is safe inside malloc. */

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     (void)t.Append(std::move(cells));
   }
   (void)t.Render();
-  for (std::string_view note : valquin::sheet::sheetFootnotes) std::cout << note << '\n';
+  for (std::string_view note : valquin::sheet::kSheetFootnotes) std::cout << note << '\n';
   std::cout.flush();
   return std::cout ? 0 : 1;
 }

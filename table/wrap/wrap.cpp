@@ -173,13 +173,13 @@ icu::BreakIterator* makeIterator(bool lines) {
 }
 
 icu::BreakIterator* graphemeIterator() {
-  thread_local const std::unique_ptr<icu::BreakIterator> iterator(makeIterator(false));
-  return iterator.get();
+  thread_local const std::unique_ptr<icu::BreakIterator> kIterator(makeIterator(false));
+  return kIterator.get();
 }
 
 icu::BreakIterator* lineIterator() {
-  thread_local const std::unique_ptr<icu::BreakIterator> iterator(makeIterator(true));
-  return iterator.get();
+  thread_local const std::unique_ptr<icu::BreakIterator> kIterator(makeIterator(true));
+  return kIterator.get();
 }
 
 // Byte offsets of the iterator's boundaries after the start of text, in order

@@ -59,36 +59,36 @@ constexpr std::pair<char32_t, char32_t> kDefaultWide[] = {
 };
 
 bool deriveClasses(Classes& classes) {
-  classes.assign(CodePointTable::kEnd, static_cast<std::uint8_t>(WidthClass::kOne));
+  classes.assign(CodePointTable::kEnd, static_cast<std::uint8_t>(WidthClass::One));
   bool ok = true;
   // Lowest priority first; each later step overrides the earlier ones.
   ok &= forEachRange(UCHAR_EAST_ASIAN_WIDTH, [&](char32_t first, char32_t last, std::uint32_t v) {
-    if (v == U_EA_WIDE || v == U_EA_FULLWIDTH) fill(classes, first, last, WidthClass::kTwo);
-    if (v == U_EA_AMBIGUOUS) fill(classes, first, last, WidthClass::kAmbiguous);
+    if (v == U_EA_WIDE || v == U_EA_FULLWIDTH) fill(classes, first, last, WidthClass::Two);
+    if (v == U_EA_AMBIGUOUS) fill(classes, first, last, WidthClass::Ambiguous);
   });
   ok &= forEachRange(UCHAR_GENERAL_CATEGORY, [&](char32_t first, char32_t last, std::uint32_t v) {
     if (v != U_UNASSIGNED) return;
     for (auto [lo, hi] : kDefaultWide) {
       const char32_t a = std::max(first, lo), b = std::min(last, hi);
-      if (a <= b) fill(classes, a, b, WidthClass::kTwo);
+      if (a <= b) fill(classes, a, b, WidthClass::Two);
     }
   });
   // Regional indicators are class N in the data, yet every terminal draws
   // them as emoji, two cells each.
-  fill(classes, 0x1F1E6, 0x1F1FF, WidthClass::kTwo);
+  fill(classes, 0x1F1E6, 0x1F1FF, WidthClass::Two);
   // Zero beats wide: nonspacing marks of class W (ideographic tone marks,
   // kana voicing marks) attach to the character before them.
   ok &= forEachRange(UCHAR_GENERAL_CATEGORY, [&](char32_t first, char32_t last, std::uint32_t v) {
     if (v == U_NON_SPACING_MARK || v == U_ENCLOSING_MARK || v == U_FORMAT_CHAR)
-      fill(classes, first, last, WidthClass::kZero);
+      fill(classes, first, last, WidthClass::Zero);
   });
-  fill(classes, 0x0080, 0x009F, WidthClass::kZero);  // C1 controls
-  fill(classes, 0x2028, 0x2029, WidthClass::kZero);  // line and paragraph separators
-  fill(classes, 0xD800, 0xDFFF, WidthClass::kZero);  // surrogates
+  fill(classes, 0x0080, 0x009F, WidthClass::Zero);  // C1 controls
+  fill(classes, 0x2028, 0x2029, WidthClass::Zero);  // line and paragraph separators
+  fill(classes, 0xD800, 0xDFFF, WidthClass::Zero);  // surrogates
   // ASCII never reaches the table, but keep it true to the rules.
-  fill(classes, 0x00, 0x1F, WidthClass::kZero);
-  fill(classes, 0x20, 0x7E, WidthClass::kOne);
-  fill(classes, 0x7F, 0x7F, WidthClass::kZero);
+  fill(classes, 0x00, 0x1F, WidthClass::Zero);
+  fill(classes, 0x20, 0x7E, WidthClass::One);
+  fill(classes, 0x7F, 0x7F, WidthClass::Zero);
   return ok;
 }
 
