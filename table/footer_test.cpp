@@ -12,56 +12,13 @@
 #include "table/table.hpp"
 #include "table/test_support_internal.hpp"
 #include "testing/counting_writer.hpp"
+#include "testing/recording_renderer.hpp"
 
 namespace valquin::table {
 namespace {
 
 using Texts = std::vector<std::string>;
 using test_support::lines;
-
-std::string texts(const CellMap& m) {
-  if (m.Empty()) return "-";
-  std::string s;
-  for (const auto& [j, c] : m) s += (j ? "," : "") + c.Data;
-  return s;
-}
-
-// Records each drawing call as one line: the call, section, place, level,
-// F for HasFooter, S for IsSubRow, then the texts of Current and Next.
-class Calls final : public Renderer {
- public:
-  explicit Calls(Rendition r) : cfg_(std::move(r)) {}
-  Status Close() override {
-    if (failClose) return std::unexpected(Error("closed"));
-    return {};
-  }
-  Rendition Config() const override { return cfg_; }
-  void Footer(const std::vector<std::vector<std::string>>&, const Formatting& fm) override {
-    note("Footer", fm);
-  }
-  void Header(const std::vector<std::vector<std::string>>&, const Formatting& fm) override {
-    note("Header", fm);
-  }
-  void Line(const Formatting& fm) override { note("Line", fm); }
-  void Logger(LoggerPtr) override {}
-  void Row(const std::vector<std::string>&, const Formatting& fm) override { note("Row", fm); }
-  Status Start(WriterPtr) override { return {}; }
-
-  std::vector<std::string> seen;
-  bool failClose = false;
-
- private:
-  void note(std::string_view call, const Formatting& fm) {
-    std::string s(call);
-    s += " " + std::string(String(fm.Row.Position)) + " " + std::string(String(fm.Row.Location)) +
-         " L" + std::to_string(static_cast<int>(fm.Level));
-    if (fm.HasFooter) s += " F";
-    if (fm.IsSubRow) s += " S";
-    s += " [" + texts(fm.Row.Current) + "] next [" + texts(fm.Row.Next) + "]";
-    seen.push_back(std::move(s));
-  }
-  Rendition cfg_;
-};
 
 Rendition ascii() {
   Rendition r = renderer::defaultBlueprint();
@@ -71,10 +28,12 @@ Rendition ascii() {
 
 struct Drawing {
   std::shared_ptr<StringWriter> out = std::make_shared<StringWriter>();
-  std::shared_ptr<Calls> calls;
+  std::shared_ptr<testing::RecordingRenderer> calls;
   Table t;
   Drawing(Rendition r, const Config& cfg)
-      : calls(std::make_shared<Calls>(std::move(r))), t(NewTable(out)) {
+      : calls(std::make_shared<testing::RecordingRenderer>(
+            std::move(r), testing::RecordingRenderer::Detail::Texts)),
+        t(NewTable(out)) {
     t.Options(WithRenderer(calls), WithConfig(cfg));
   }
 };
@@ -96,9 +55,9 @@ TEST(FooterCalls, Sequences) {
     Texts header, row, footer;  // empty: not set
     std::vector<std::string> want;
   };
-  const std::string top = "Line header first L0 [-] next [H,I]";
-  const std::string head = "Header header first L0 [H,I] next [a,b]";
-  const std::string underHead = "Line header middle L1 [H,I] next [a,b]";
+  const std::string top = "Line header first L0 cur=- next=[H,I]";
+  const std::string head = "Header header first L0 cur=[H,I] next=[a,b]";
+  const std::string underHead = "Line header middle L1 cur=[H,I] next=[a,b]";
   const Case cases[] = {
       {"one footer line under a header and a row",
        ascii(),
@@ -106,66 +65,67 @@ TEST(FooterCalls, Sequences) {
        {"H", "I"},
        {"a", "b"},
        {"x", "y"},
-       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]",
-        "Line row middle L2 F [a,b] next [x,y]", "Footer footer end L2 [x,y] next [-]",
-        "Line footer end L2 [x,y] next [-]"}},
+       {top, head, underHead, "Row row middle L1 F cur=[a,b] next=[x,y]",
+        "Line row middle L2 F cur=[a,b] next=[x,y]", "Footer footer end L2 cur=[x,y] next=-",
+        "Line footer end L2 cur=[x,y] next=-"}},
       {"a top padding text replaces the rule above the footer",
        ascii(),
        footerPadding("~", ""),
        {"H", "I"},
        {"a", "b"},
        {"x", "y"},
-       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]",
-        "Footer footer middle L2 S [~~~,~~~] next [x,y]", "Footer footer end L2 [x,y] next [-]",
-        "Line footer end L2 [x,y] next [-]"}},
+       {top, head, underHead, "Row row middle L1 F cur=[a,b] next=[x,y]",
+        "Footer footer middle L2 S cur=[~~~,~~~] next=[x,y]",
+        "Footer footer end L2 cur=[x,y] next=-", "Line footer end L2 cur=[x,y] next=-"}},
       {"a header straight over a footer: one rule between them",
        ascii(),
        {},
        {"H", "I"},
        {},
        {"x", "y"},
-       {top, "Header header first L0 [H,I] next [x,y]", "Line header middle L1 [H,I] next [x,y]",
-        "Footer footer end L2 [x,y] next [-]", "Line footer end L2 [x,y] next [-]"}},
+       {top, "Header header first L0 cur=[H,I] next=[x,y]",
+        "Line header middle L1 cur=[H,I] next=[x,y]", "Footer footer end L2 cur=[x,y] next=-",
+        "Line footer end L2 cur=[x,y] next=-"}},
       {"only a footer: no top border, its first line is first",
        ascii(),
        {},
        {},
        {},
        {"x", "y"},
-       {"Footer footer first L2 [x,y] next [-]", "Line footer end L2 [x,y] next [-]"}},
+       {"Footer footer first L2 cur=[x,y] next=-", "Line footer end L2 cur=[x,y] next=-"}},
       {"without the footer rule the footer starts afresh",
        noFooterLine,
        {},
        {"H", "I"},
        {"a", "b"},
        {"x", "y"},
-       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]",
-        "Footer footer first L2 [x,y] next [-]", "Line footer end L2 [x,y] next [-]"}},
+       {top, head, underHead, "Row row middle L1 F cur=[a,b] next=[x,y]",
+        "Footer footer first L2 cur=[x,y] next=-", "Line footer end L2 cur=[x,y] next=-"}},
       {"two footer lines",
        ascii(),
        {},
        {"H", "I"},
        {"a", "b"},
        {"x\nz", "y"},
-       {top, head, underHead, "Row row middle L1 F [a,b] next [x,y]",
-        "Line row middle L2 F [a,b] next [x,y]", "Footer footer middle L2 [x,y] next [z,]",
-        "Footer footer end L2 S [z,] next [-]", "Line footer end L2 [z,] next [-]"}},
+       {top, head, underHead, "Row row middle L1 F cur=[a,b] next=[x,y]",
+        "Line row middle L2 F cur=[a,b] next=[x,y]", "Footer footer middle L2 cur=[x,y] next=[z,]",
+        "Footer footer end L2 S cur=[z,] next=-", "Line footer end L2 cur=[z,] next=-"}},
       {"a bottom padding only: the driver draws it, the border goes under it",
        ascii(),
        footerPadding("", "="),
        {"H", "I"},
        {"a", "b"},
        {},
-       {top, head, underHead, "Row row middle L1 [a,b] next [-]",
-        "Line footer end L2 [=,=] next [-]"}},
+       {top, head, underHead, "Row row middle L1 cur=[a,b] next=-",
+        "Line footer end L2 cur=[=,=] next=-"}},
       {"a top padding under the body: middle, then the bottom border",
        ascii(),
        footerPadding("~", ""),
        {},
        {"a", "b"},
        {},
-       {"Row row first L1 [a,b] next [-]", "Footer footer middle L2 S [~~~,~~~] next [-]",
-        "Line footer end L2 [~~~,~~~] next [-]"}},
+       {"Row row first L1 cur=[a,b] next=-", "Footer footer middle L2 S cur=[~~~,~~~] next=-",
+        "Line footer end L2 cur=[~~~,~~~] next=-"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,7 +136,7 @@ TEST(FooterCalls, Sequences) {
     }
     if (!c.footer.empty()) s.t.Footer(c.footer);
     ASSERT_TRUE(s.t.Render());
-    EXPECT_EQ(s.calls->seen, c.want);
+    EXPECT_EQ(s.calls->drawn(), c.want);
   }
 }
 
@@ -223,8 +183,8 @@ TEST(FooterCalls, BottomPaddingLineIsWrittenByTheDriver) {
     ASSERT_TRUE(s.t.Render());
     EXPECT_EQ(s.out->String(),
               c.want);  // every other line is the renderer's, which writes nothing here
-    ASSERT_FALSE(s.calls->seen.empty());
-    EXPECT_EQ(s.calls->seen.back().substr(0, 19), "Line footer end L2 ");
+    ASSERT_FALSE(s.calls->drawn().empty());
+    EXPECT_EQ(s.calls->drawn().back().substr(0, 19), "Line footer end L2 ");
   }
 }
 

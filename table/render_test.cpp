@@ -10,101 +10,12 @@
 #include "table/table.hpp"
 #include "table/table_internal.hpp"
 #include "testing/counting_writer.hpp"
+#include "testing/recording_renderer.hpp"
 
 namespace valquin::table {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-std::string cellsText(const CellMap& m) {
-  if (m.Empty()) return "-";
-  std::string s = "[";
-  for (const auto& [j, c] : m) {
-    if (s.size() > 1) s += ",";
-    s += c.Data + "|" + std::to_string(c.Width);
-    if (!c.Align.empty()) s += "|" + c.Align;
-    if (c.Padding.IsSet()) s += "|pad";
-    if (c.Merge != MergeState{}) s += "|merged";
-  }
-  return s + "]";
-}
-
-std::string widthsText(const WidthMap& m) {
-  if (m.Empty()) return "-";
-  std::string s;
-  for (const auto& [j, w] : m) s += (s.empty() ? "" : ",") + std::to_string(w);
-  return s;
-}
-
-// One line per call: name, section, place, level, flags (F: HasFooter,
-// S: IsSubRow), the three cell maps, Widths, NormalizedWidths and, when not
-// empty, the ColMaxWidths' per-column keys.
-std::string describe(std::string_view call, const Formatting& fm) {
-  std::string s(call);
-  s += " ";
-  s += String(fm.Row.Position);
-  s += " ";
-  s += String(fm.Row.Location);
-  s += " L" + std::to_string(static_cast<int>(fm.Level));
-  if (fm.HasFooter) s += " F";
-  if (fm.IsSubRow) s += " S";
-  s += " cur=" + cellsText(fm.Row.Current) + " prev=" + cellsText(fm.Row.Previous) +
-       " next=" + cellsText(fm.Row.Next);
-  s += " w=" + widthsText(fm.Row.Widths) + " nw=" + widthsText(fm.NormalizedWidths);
-  if (!fm.Row.ColMaxWidths.PerColumn.Empty()) {
-    s += " cmw=";
-    for (const auto& [k, v] : fm.Row.ColMaxWidths.PerColumn) s += std::to_string(k);
-  }
-  return s;
-}
-
-class Recorder final : public Renderer {
- public:
-  explicit Recorder(Rendition cfg) : cfg_(std::move(cfg)) {}
-
-  Status Close() override {
-    calls.push_back("Close");
-    if (failClose) return std::unexpected(Error("disk full"));
-    return {};
-  }
-  Rendition Config() const override { return cfg_; }
-  void Footer(const std::vector<std::vector<std::string>>& lines, const Formatting& fm) override {
-    checkTexts(lines.at(0), fm);
-    calls.push_back(describe("Footer", fm));
-  }
-  void Header(const std::vector<std::vector<std::string>>& lines, const Formatting& fm) override {
-    EXPECT_EQ(lines.size(), 1u);
-    checkTexts(lines.at(0), fm);
-    calls.push_back(describe("Header", fm));
-  }
-  void Line(const Formatting& fm) override { calls.push_back(describe("Line", fm)); }
-  void Logger(LoggerPtr) override {}
-  void Row(const std::vector<std::string>& line, const Formatting& fm) override {
-    checkTexts(line, fm);
-    calls.push_back(describe("Row", fm));
-  }
-  Status Start(WriterPtr writer) override {
-    calls.push_back("Start");
-    started = std::move(writer);
-    if (failStart) return std::unexpected(Error("no terminal"));
-    return {};
-  }
-
-  std::vector<std::string> calls;
-  WriterPtr started;
-  bool failStart = false;
-  bool failClose = false;
-
- private:
-  // The list argument and Current carry the same texts, one per column.
-  static void checkTexts(const std::vector<std::string>& line, const Formatting& fm) {
-    ASSERT_EQ(static_cast<int>(line.size()), fm.Row.Current.Len());
-    for (std::size_t j = 0; j < line.size(); ++j)
-      EXPECT_EQ(line[j], fm.Row.Current.Get(static_cast<int>(j)).Data);
-  }
-
-  Rendition cfg_;
-};
 
 Rendition asciiDefaults() {
   Rendition r = renderer::defaultBlueprint();
@@ -114,11 +25,11 @@ Rendition asciiDefaults() {
 
 struct Fixture {
   std::shared_ptr<StringWriter> out = std::make_shared<StringWriter>();
-  std::shared_ptr<Recorder> rec;
+  std::shared_ptr<testing::RecordingRenderer> rec;
   Table t;
 
   explicit Fixture(Rendition r = asciiDefaults(), Config cfg = {})
-      : rec(std::make_shared<Recorder>(std::move(r))), t(NewTable(out)) {
+      : rec(std::make_shared<testing::RecordingRenderer>(std::move(r))), t(NewTable(out)) {
     cfg.Row.Alignment.Global = "left";
     t.Options(WithRenderer(rec), WithConfig(std::move(cfg)));
   }
@@ -337,9 +248,7 @@ TEST(RenderCalls, RulesFollowTheRendererSettings) {
     f.t.Header("h");
     ASSERT_TRUE(f.t.Append("x"));
     ASSERT_TRUE(f.t.Render());
-    std::vector<std::string> names;
-    for (const auto& call : f.rec->calls) names.push_back(call.substr(0, call.find(' ')));
-    EXPECT_EQ(names, c.want);
+    EXPECT_EQ(f.rec->names(), c.want);
   }
 }
 
@@ -377,9 +286,7 @@ TEST(RenderCalls, FailuresKeepTheTableAsItWas) {
     auto st = f.t.Render();
     ASSERT_FALSE(st);
     EXPECT_EQ(st.error().What(), c.want);
-    std::vector<std::string> names;
-    for (const auto& call : f.rec->calls) names.push_back(call.substr(0, call.find(' ')));
-    EXPECT_EQ(names, c.calls);
+    EXPECT_EQ(f.rec->names(), c.calls);
     EXPECT_EQ(TableInternals::writer(f.t), f.out);
     EXPECT_FALSE(TableInternals::isBatchRenderNumColsSet(f.t));
     EXPECT_FALSE(TableInternals::hasPrinted(f.t));
