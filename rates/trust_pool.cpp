@@ -46,18 +46,30 @@ constexpr auto kBase64Values = [] {
   return v;
 }();
 
+// kBase64Values, each value already shifted to its place in a group of
+// four (bits 26 to 8 of a word, first character highest), and bit 0 set for
+// a character outside the alphabet: a group is four loads and an OR.
+constexpr auto kBase64Placed = [] {
+  std::array<std::array<std::uint32_t, 256>, 4> placed{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t c = 0; c < 256; ++c) {
+      const std::int8_t v = kBase64Values[c];
+      placed[k][c] = v < 0 ? 1u : static_cast<std::uint32_t>(v) << (26 - 6 * k);
+    }
+  }
+  return placed;
+}();
+
 // Whole groups of four alphabet characters from the front of [at, end) into
 // to, as long as they last: the bulk of every line, with nothing to test but
-// whether all four are in the alphabet (a character outside it reads -1,
-// which sets the sign bit of the OR). Returns the bytes written; at moves
+// whether all four are in the alphabet. Returns the bytes written; at moves
 // past the groups. to has room for a fourth byte after the last group.
 std::size_t decodeGroups(const unsigned char*& at, const unsigned char* end, unsigned char* to) {
   unsigned char* const start = to;
   for (; end - at >= 4; at += 4, to += 3) {
-    const std::int32_t a = kBase64Values[at[0]], b = kBase64Values[at[1]], c = kBase64Values[at[2]],
-                       d = kBase64Values[at[3]];
-    if ((a | b | c | d) < 0) break;
-    const auto bits = static_cast<std::uint32_t>(a << 26 | b << 20 | c << 14 | d << 8);
+    const std::uint32_t bits = kBase64Placed[0][at[0]] | kBase64Placed[1][at[1]] |
+                               kBase64Placed[2][at[2]] | kBase64Placed[3][at[3]];
+    if ((bits & 1) != 0) break;
     const std::uint32_t bigEndian = __builtin_bswap32(bits);
     std::memcpy(to, &bigEndian, 4);
   }
