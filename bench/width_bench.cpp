@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "width/utf8.hpp"
 #include "width/width.hpp"
 #include "width/width_internal.hpp"
 
@@ -172,6 +173,18 @@ void BM_Walk(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Walk);
+
+// The decoder alone over the same texts (half of their characters CJK):
+// what the three-byte form's place in it costs.
+void BM_CountUtf8(benchmark::State& state) {
+  const auto& texts = mixed();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(valquin::width::CountUtf8(texts[i]));
+    i = (i + 1) & 1023;
+  }
+}
+BENCHMARK(BM_CountUtf8);
 
 void BM_GlibcWcswidth(benchmark::State& state) {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
-#include <unordered_set>
 
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
@@ -35,37 +35,76 @@ std::string_view nextLine(std::string_view text, std::size_t& pos) {
   return line;
 }
 
+constexpr auto kBase64Values = [] {
+  std::array<std::int8_t, 256> v{};
+  v.fill(-1);
+  constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+    v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+  }
+  return v;
+}();
+
+// kBase64Values, each value already shifted to its place in a group of
+// four (bits 26 to 8 of a word, first character highest), and bit 0 set for
+// a character outside the alphabet: a group is four loads and an OR.
+constexpr auto kBase64Placed = [] {
+  std::array<std::array<std::uint32_t, 256>, 4> placed{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t c = 0; c < 256; ++c) {
+      const std::int8_t v = kBase64Values[c];
+      placed[k][c] = v < 0 ? 1u : static_cast<std::uint32_t>(v) << (26 - 6 * k);
+    }
+  }
+  return placed;
+}();
+
+// Whole groups of four alphabet characters from the front of [at, end) into
+// to, as long as they last: the bulk of every line, with nothing to test but
+// whether all four are in the alphabet. Returns the bytes written; at moves
+// past the groups. to has room for a fourth byte after the last group.
+std::size_t decodeGroups(const unsigned char*& at, const unsigned char* end, unsigned char* to) {
+  unsigned char* const start = to;
+  for (; end - at >= 4; at += 4, to += 3) {
+    const std::uint32_t bits = kBase64Placed[0][at[0]] | kBase64Placed[1][at[1]] |
+                               kBase64Placed[2][at[2]] | kBase64Placed[3][at[3]];
+    if ((bits & 1) != 0) break;
+    const std::uint32_t bigEndian = __builtin_bswap32(bits);
+    std::memcpy(to, &bigEndian, 4);
+  }
+  return static_cast<std::size_t>(to - start);
+}
+
 // Standard Base64 with padding; white space between characters is ignored.
 bool decodeBase64(std::string_view text, std::string& out) {
-  static constexpr auto kValues = [] {
-    std::array<std::int8_t, 256> v{};
-    v.fill(-1);
-    constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
-      v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
-    }
-    return v;
-  }();
   // One pass, straight into out; "=" may only end the last group, once or twice.
-  out.resize(text.size() / 4 * 3 + 3);
+  out.resize(text.size() / 4 * 3 + 4);
+  auto* const to = reinterpret_cast<unsigned char*>(out.data());
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = at + text.size();
   std::size_t written = 0, count = 0, padding = 0;
   std::uint32_t group = 0;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+  while (at < end) {
+    if (count % 4 == 0 && padding == 0) {
+      written += decodeGroups(at, end, to + written);
+      if (at == end) break;
+    }
+    const char ch = static_cast<char>(*at++);
+    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') continue;
     std::int8_t v = 0;
-    if (c == '=') {
+    if (ch == '=') {
       if (count % 4 < 2) return false;
       ++padding;
     } else {
-      v = kValues[static_cast<unsigned char>(c)];
+      v = kBase64Values[static_cast<unsigned char>(ch)];
       if (v < 0 || padding > 0) return false;
     }
     group = (group << 6) | static_cast<std::uint32_t>(v);
     if (++count % 4 == 0) {
-      out[written++] = static_cast<char>(group >> 16);
-      out[written++] = static_cast<char>(group >> 8);
-      out[written++] = static_cast<char>(group);
+      to[written++] = static_cast<unsigned char>(group >> 16);
+      to[written++] = static_cast<unsigned char>(group >> 8);
+      to[written++] = static_cast<unsigned char>(group);
       group = 0;
       if (padding > 0) {
         written -= padding;
@@ -209,17 +248,18 @@ std::string_view certificateSubject(std::string_view der) {
 TrustPool::TrustPool(std::string_view pem) {
   std::vector<std::string> blocks = certificateBlocks(pem);
   entries_.reserve(blocks.size());  // the views below point into entries_
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(blocks.size());
   for (std::string& der : blocks) {
     const std::string_view subject = certificateSubject(der);
-    if (subject.empty() || seen.contains(der)) continue;
+    if (subject.empty()) continue;
+    // The same DER has the same subject: only the entries of this subject,
+    // mostly none, need comparing, not a hash of every certificate.
+    auto [first, last] = bySubject_.equal_range(subject);
+    if (std::any_of(first, last, [&](const auto& it) { return entries_[it.second].der == der; }))
+      continue;
     Entry& e = entries_.emplace_back();
     e.subjectOffset = static_cast<std::size_t>(subject.data() - der.data());
     e.subjectLength = subject.size();
-    e.loose = looseName(subject);
     e.der = std::move(der);
-    seen.insert(e.der);
     bySubject_.emplace(e.subject(), entries_.size() - 1);
   }
 }
@@ -258,6 +298,14 @@ const X509_NAME* TrustPool::subjectName(Entry& e) {
   return e.name;
 }
 
+const std::optional<std::string>& TrustPool::looseSubject(Entry& e) {
+  if (!e.looseKnown) {
+    e.loose = looseName(e.subject());
+    e.looseKnown = true;
+  }
+  return e.loose;
+}
+
 std::size_t TrustPool::parseAll() {
   const std::lock_guard lock(parsing_);
   return static_cast<std::size_t>(std::count_if(
@@ -277,10 +325,11 @@ X509* TrustPool::provide(X509_STORE* store, const X509_NAME* name) {
         std::string_view(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(length)));
     for (auto it = first; it != last; ++it) candidates.push_back(it->second);
   }
-  const std::optional<std::string> loose =
-      length > 0 ? looseName(std::string_view(reinterpret_cast<const char*>(encoded),
-                                              static_cast<std::size_t>(length)))
-                 : std::nullopt;
+  std::optional<std::string> loose;
+  if (candidates.empty() && length > 0) {
+    loose = looseName(
+        std::string_view(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(length)));
+  }
   OPENSSL_free(encoded);
   if (candidates.empty()) {
     // Names also match when they differ only in string type, letter case or
@@ -288,7 +337,8 @@ X509* TrustPool::provide(X509_STORE* store, const X509_NAME* name) {
     // spare parsing the names that cannot match.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       Entry& e = entries_[i];
-      if (loose && e.loose && *loose != *e.loose) continue;
+      const std::optional<std::string>& entryLoose = looseSubject(e);
+      if (loose && entryLoose && *loose != *entryLoose) continue;
       const X509_NAME* subject = subjectName(e);
       if (subject != nullptr && X509_NAME_cmp(subject, name) == 0) candidates.push_back(i);
     }

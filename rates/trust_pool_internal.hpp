@@ -68,7 +68,8 @@ class TrustPool {
     bool certFailed = false;
     X509_NAME* name = nullptr;  // the subject alone, parsed for loose matches
     bool nameFailed = false;
-    std::optional<std::string> loose;  // looseName(subject)
+    std::optional<std::string> loose;  // looseName(subject), made by the first loose match
+    bool looseKnown = false;
     std::string_view subject() const {
       return std::string_view(der).substr(subjectOffset, subjectLength);
     }
@@ -76,6 +77,7 @@ class TrustPool {
 
   X509* certificate(Entry& e);
   const X509_NAME* subjectName(Entry& e);
+  const std::optional<std::string>& looseSubject(Entry& e);
   // Adds every root whose subject is name to store; the first one, or null.
   X509* provide(X509_STORE* store, const X509_NAME* name);
   static int lookupBySubject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* name,
@@ -83,7 +85,7 @@ class TrustPool {
 
   std::vector<Entry> entries_;  // fixed after the constructor, but for what is parsed on request
   std::unordered_multimap<std::string_view, std::size_t> bySubject_;
-  std::mutex parsing_;  // guards each entry's cert, certFailed, name and nameFailed
+  std::mutex parsing_;  // guards each entry's cert, certFailed, name, nameFailed, loose, looseKnown
 };
 
 }  // namespace valquin::rates

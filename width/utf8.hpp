@@ -28,32 +28,39 @@ struct Decoded {
 
 // The character at the start of p[0, n), n > 0. Inlined: it sits in the
 // width measure's inner loop.
+//
+// Each form is decoded first and judged afterwards, its continuation bytes
+// and its code point's range in one test, rather than byte by byte against
+// each byte's allowed range: the second byte's limits after E0 (no overlong
+// form), ED (no surrogate), F0 and F4 (nothing above U+10FFFF) are exactly
+// the code point's limits. The three-byte form, every CJK character, comes
+// first after ASCII. (BM_Walk, BM_CountUtf8; the rule is unchanged for
+// every sequence of up to four bytes.)
 [[gnu::always_inline]] inline Decoded DecodeUtf8(const unsigned char* p, std::size_t n) noexcept {
+  constexpr Decoded kBad{kInvalidByte, 1};
   const unsigned char b0 = p[0];
   if (b0 < 0x80) return {b0, 1};
-  auto cont = [&](std::size_t i) { return i < n && (p[i] & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (cont(1)) return {char32_t(b0 & 0x1F) << 6 | (p[1] & 0x3F), 2};
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (n > 1) {
-      // The second byte's range is narrower after E0 (no overlong form) and
-      // ED (no surrogate), and after F0 and F4 below.
-      const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
-      const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
-      if (p[1] >= lo && p[1] <= hi && cont(2))
-        return {char32_t(b0 & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F), 3};
-    }
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (n > 1) {
-      const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
-      const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-      if (p[1] >= lo && p[1] <= hi && cont(2) && cont(3))
-        return {char32_t(b0 & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 |
-                    char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F),
-                4};
-    }
+  if ((b0 & 0xF0) == 0xE0) {
+    if (n < 3) return kBad;
+    const unsigned c1 = p[1] ^ 0x80u, c2 = p[2] ^ 0x80u;  // below 0x40 when continuation bytes
+    const char32_t cp = char32_t(b0 & 0x0F) << 12 | c1 << 6 | c2;
+    // One branch, not three: each part is rarely false, and three branches
+    // cost more than computing all three.
+    const bool valid = ((c1 | c2) < 0x40) & (cp >= 0x800) & ((cp & 0xF800) != 0xD800);
+    return valid ? Decoded{cp, 3} : kBad;
   }
-  return {kInvalidByte, 1};
+  if ((b0 & 0xE0) == 0xC0) {
+    if (n < 2 || b0 < 0xC2 || (p[1] & 0xC0) != 0x80) return kBad;
+    return {char32_t(b0 & 0x1F) << 6 | (p[1] & 0x3F), 2};
+  }
+  if ((b0 & 0xF8) == 0xF0) {
+    if (n < 4) return kBad;
+    const unsigned c1 = p[1] ^ 0x80u, c2 = p[2] ^ 0x80u, c3 = p[3] ^ 0x80u;
+    const char32_t cp = char32_t(b0 & 0x07) << 18 | c1 << 12 | c2 << 6 | c3;
+    const bool valid = ((c1 | c2 | c3) < 0x40) & (cp >= 0x10000) & (cp <= 0x10FFFF);
+    return valid ? Decoded{cp, 4} : kBad;
+  }
+  return kBad;  // a stray continuation byte, or F8 to FF
 }
 
 // The character starting at text[at], at < text.size().

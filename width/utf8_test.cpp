@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,6 +77,72 @@ TEST(DecodeUtf8, OneRuleForEveryByte) {
     EXPECT_EQ(CountUtf8(c.bytes), c.want.size());
     EXPECT_EQ(Width(c.bytes), c.width);
   }
+}
+
+// Unicode's table of well-formed byte sequences, row by row: the length of
+// the sequence at p[0, n), or 0 when none starts there.
+std::size_t wellFormedLength(const unsigned char* p, std::size_t n) {
+  struct Row {
+    unsigned char first, last, secondFirst, secondLast;
+    std::size_t length;
+  };
+  static constexpr Row kRows[] = {
+      {0x00, 0x7F, 0x00, 0x00, 1}, {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+      {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
+      {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+  };
+  for (const Row& row : kRows) {
+    if (p[0] < row.first || p[0] > row.last) continue;
+    if (row.length == 1) return 1;
+    if (n < row.length || p[1] < row.secondFirst || p[1] > row.secondLast) return 0;
+    for (std::size_t k = 2; k < row.length; ++k) {
+      if (p[k] < 0x80 || p[k] > 0xBF) return 0;
+    }
+    return row.length;
+  }
+  return 0;
+}
+
+// Every sequence of three bytes, and of four from every pair of leading
+// bytes, whole and cut short, against the table: the decoder judges a
+// sequence by its code point rather than by these byte ranges.
+TEST(DecodeUtf8, AgreesWithTheTableOfWellFormedSequences) {
+  std::size_t disagreements = 0;
+  auto check = [&](const unsigned char* p, std::size_t n) {
+    const std::size_t length = wellFormedLength(p, n);
+    const Decoded got = DecodeUtf8(p, n);
+    // The value bits: what the lead byte's mask leaves, then six from each
+    // continuation byte.
+    char32_t cp = length == 0 ? kBad : p[0] & (0xFF >> (length == 1 ? 1 : length + 1));
+    for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (p[k] & 0x3F);
+    const bool agrees = got == Decoded{cp, length == 0 ? 1 : length};
+    if (!agrees && ++disagreements <= 5) {
+      ADD_FAILURE() << "bytes " << std::hex << int(p[0]) << " " << int(p[1]) << " " << int(p[2])
+                    << " " << int(p[3]) << ", " << std::dec << n << " of them";
+    }
+  };
+  unsigned char bytes[4];
+  for (std::uint32_t x = 0; x < (1u << 24); ++x) {
+    bytes[0] = static_cast<unsigned char>(x >> 16);
+    bytes[1] = static_cast<unsigned char>(x >> 8);
+    bytes[2] = static_cast<unsigned char>(x);
+    bytes[3] = 0x80;
+    check(bytes, 3);
+    if (bytes[2] == 0x80) check(bytes, 2);
+    if (bytes[1] == 0x80 && bytes[2] == 0x80) check(bytes, 1);
+  }
+  for (std::uint32_t x = 0; x < (1u << 16); ++x) {
+    for (const unsigned char third : {0x7F, 0x80, 0xBF, 0xC0}) {
+      for (const unsigned char fourth : {0x7F, 0x80, 0xBF, 0xC0}) {
+        bytes[0] = static_cast<unsigned char>(x >> 8);
+        bytes[1] = static_cast<unsigned char>(x);
+        bytes[2] = third;
+        bytes[3] = fourth;
+        check(bytes, 4);
+      }
+    }
+  }
+  EXPECT_EQ(disagreements, 0u);
 }
 
 }  // namespace

@@ -151,11 +151,18 @@ AsciiRun asciiRun(std::string_view text) {
   // Eight bytes at a time while all are printable: a byte below 0x20 borrows
   // into its high bit, one of 0x7F or above carries into it or has it set.
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  for (; i + 8 <= n; i += 8) {
+  auto printable = [&](std::size_t at) {
     std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if ((((w - 0x20 * kOnes) & ~w) | ((w + kOnes) | w)) & kHighs) break;
+    std::memcpy(&w, p + at, 8);
+    return ((((w - 0x20 * kOnes) & ~w) | ((w + kOnes) | w)) & kHighs) == 0;
+  };
+  for (; i + 8 <= n; i += 8) {
+    if (!printable(i)) break;
   }
+  // A text of printable ASCII ends in its last eight bytes, read once more
+  // in part, rather than in a byte loop whose exit is mispredicted on
+  // nearly every text of a mixed stream.
+  if (i + 8 > n && n >= 8 && printable(n - 8)) return {n, static_cast<int>(n)};
   int width = static_cast<int>(i), tabs = 0;
   for (; i < n; ++i) {
     const auto b = static_cast<unsigned char>(p[i]);
