@@ -5,9 +5,13 @@
 # inherits neither these warnings nor anything else of this build's setup.
 add_library(valquin_warnings INTERFACE)
 target_compile_options(valquin_warnings INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers>)
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+  -Wno-missing-field-initializers>)
 # (designated initialisers that leave fields at their defaults are how settings
-#  are written here; g++ 12 would warn on every one of them)
+#  are written here; g++ 12 would warn on every one of them. Sign conversions
+#  are left out: widths are int in the public interface and sizes size_t in the
+#  standard library, and every crossing is checked where it is made; narrowing
+#  to a smaller type, and int from floating point, stay warnings.)
 if(VALQUIN_WERROR)
   target_compile_options(valquin_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
   # Under the sanitizers g++ 12 reports maybe-uninitialized values inside

@@ -238,8 +238,8 @@ std::string_view certificateSubject(std::string_view der) {
   if (!readElement(rest, field)) return {};
   if (field.tag == 0xA0 && !readElement(rest, field)) return {};
   if (field.tag != 0x02) return {};
-  for (unsigned char tag : {0x30, 0x30, 0x30}) {
-    if (!readElement(rest, field) || field.tag != tag) return {};
+  for (int sequence = 0; sequence < 3; ++sequence) {  // signature, issuer, validity
+    if (!readElement(rest, field) || field.tag != 0x30) return {};
   }
   if (!readElement(rest, field) || field.tag != 0x30) return {};
   return field.whole;

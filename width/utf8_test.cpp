@@ -131,9 +131,11 @@ TEST(DecodeUtf8, AgreesWithTheTableOfWellFormedSequences) {
     if (bytes[2] == 0x80) check(bytes, 2);
     if (bytes[1] == 0x80 && bytes[2] == 0x80) check(bytes, 1);
   }
+  // Continuation bytes and their neighbours on either side.
+  constexpr unsigned char kEdges[] = {0x7F, 0x80, 0xBF, 0xC0};
   for (std::uint32_t x = 0; x < (1u << 16); ++x) {
-    for (const unsigned char third : {0x7F, 0x80, 0xBF, 0xC0}) {
-      for (const unsigned char fourth : {0x7F, 0x80, 0xBF, 0xC0}) {
+    for (const unsigned char third : kEdges) {
+      for (const unsigned char fourth : kEdges) {
         bytes[0] = static_cast<unsigned char>(x >> 8);
         bytes[1] = static_cast<unsigned char>(x);
         bytes[2] = third;
