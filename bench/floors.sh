@@ -77,18 +77,7 @@ export VALQUIN_TESTBED_ROOTS="$work/roots.pem"
 "$build/valquin-testbed" > "$work/fetch.out" 2> "$work/fetch.err" || true
 [ -s "$work/fetch.err" ] && die "valquin-testbed failed: $(cat "$work/fetch.err")"
 # curl's request is the one valquin just sent, header for header.
-"$python" - "$work/requests/1.req" "$certs/ca.pem" "$VALQUIN_TESTBED_URL" > "$work/curl.cfg" <<'PY'
-import sys
-req, roots, url = sys.argv[1:]
-head = open(req, "rb").read().split(b"\r\n\r\n")[0].decode()
-quote = lambda s: '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
-print("silent\nshow-error\nfail\nhttp1.1\noutput = \"/dev/null\"")
-print("request = \"POST\"\ndata-binary = \"\"")
-print("cacert = " + quote(roots) + "\nurl = " + quote(url))
-for line in head.split("\r\n")[1:]:
-    if line.split(":", 1)[0].lower() not in ("host", "content-length"):
-        print("header = " + quote(line))
-PY
+"$python" "$root/bench/curl_config.py" "$work/requests/1.req" "$certs/ca.pem" "$VALQUIN_TESTBED_URL" > "$work/curl.cfg"
 curl -q -K "$work/curl.cfg" || die "curl failed"
 
 passes=5

@@ -66,21 +66,8 @@ if [ -s "$work/sheet.err" ] || ! cmp -s "$work/sheet.out" "$data/sample_latest_s
   exit 1
 fi
 
-# curl's request is built from the one valquin just sent, so the two cannot
-# drift apart; a curl config file keeps the quoting out of hyperfine's way.
-"$python" - "$work/requests/1.req" "$work/roots.pem" "$VALQUIN_TESTBED_URL" > "$work/curl.cfg" <<'PY'
-import sys
-req, roots, url = sys.argv[1:]
-head = open(req, "rb").read().split(b"\r\n\r\n")[0].decode()
-quote = lambda s: '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
-print("silent\nshow-error\nfail\nhttp1.1\noutput = \"/dev/null\"")
-print("request = \"POST\"\ndata-binary = \"\"")
-print("cacert = " + quote(roots) + "\nurl = " + quote(url))
-for line in head.split("\r\n")[1:]:
-    name = line.split(":", 1)[0].lower()
-    if name not in ("host", "content-length"):  # curl writes these itself
-        print("header = " + quote(line))
-PY
+# curl's request is the one valquin just sent, header for header.
+"$python" "$root/bench/curl_config.py" "$work/requests/1.req" "$work/roots.pem" "$VALQUIN_TESTBED_URL" > "$work/curl.cfg"
 curl -q -K "$work/curl.cfg" || { echo "sheet_bench: curl failed" >&2; exit 1; }
 "$python" - "$work/requests/1.req" "$work/requests/2.req" <<'PY' || exit 1
 import sys
