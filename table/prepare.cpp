@@ -92,10 +92,10 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
 // True when preparing the cells would give back exactly the cells as one
 // visual line: no trimming, tab, line break or formatting, and nothing over
 // a limit. Most rows of most tables; they are then not copied at all.
-bool ContentPreparer::unchanged(const CellLine& cells, const std::vector<Column>& cols) const {
+bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols) const {
   if (cfg_.Formatting.AutoFormat.Enabled()) return false;
   for (std::size_t j = 0; j < cells.size(); ++j) {
-    const std::string& cell = cells[j];
+    const std::string_view cell = cells[j];
     // One pass for both: cells are short, two searches cost two calls each.
     auto breaks = [](char ch) { return ch == '\t' || ch == '\n'; };
     if (std::any_of(cell.begin(), cell.end(), breaks)) return false;
@@ -120,7 +120,7 @@ bool ContentPreparer::unchanged(const CellLine& cells, const std::vector<Column>
   return true;
 }
 
-bool ContentPreparer::prepare(const CellLine& cells, CellLines& out) {
+bool ContentPreparer::prepare(LineTexts cells, CellLines& out) {
   const int n = static_cast<int>(cells.size());
   if (n == 0) {
     out.clear();

@@ -12,10 +12,12 @@
 //                  rows (with rules between them), footer, bottom border,
 //                  Close, each line described by a Formatting.
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,14 +29,15 @@ namespace valquin::table {
 using MergeMap = Mapper<int, MergeState>;
 
 // One appended row after content preparation. In the common case (one visual
-// line equal to the appended cells) it refers to the appended row itself, so a
-// render does not copy the body; passes that change texts take their own copy
-// through mutableLines().
+// line equal to the appended cells) it reads the table's stored row in place,
+// so a render does not copy the body; passes that change texts take their own
+// copy through mutableLines().
 class PreparedRow {
  public:
-  static PreparedRow Borrow(const CellLine& row) {
+  static PreparedRow Borrow(const RowStore& store, std::size_t row) {
     PreparedRow p;
-    p.borrowed_ = &row;
+    p.store_ = &store;
+    p.row_ = row;
     return p;
   }
   static PreparedRow Own(CellLines lines) {
@@ -43,24 +46,26 @@ class PreparedRow {
     return p;
   }
   int lineCount() const noexcept {
-    return owned_ ? static_cast<int>(owned_->size()) : borrowed_ ? 1 : 0;
+    return owned_ ? static_cast<int>(owned_->size()) : store_ ? 1 : 0;
   }
-  const CellLine& line(int j) const {
-    return owned_ ? (*owned_)[static_cast<std::size_t>(j)] : *borrowed_;
+  LineTexts line(int j) const {
+    if (owned_) return (*owned_)[static_cast<std::size_t>(j)];
+    return LineTexts(*store_, row_);
   }
   CellLines& mutableLines() {
     if (!owned_) {
       owned_ = std::make_unique<CellLines>();
-      if (borrowed_) owned_->assign(1, *borrowed_);
-      borrowed_ = nullptr;
+      if (store_) owned_->push_back(store_->line(row_));
+      store_ = nullptr;
     }
     return *owned_;
   }
 
  private:
-  // Two pointers, not a pointer and a list: a table holds one per row, and
-  // most rows are borrowed.
-  const CellLine* borrowed_ = nullptr;
+  // A store and a row, or a list: a table holds one per row, and most rows
+  // are read in place.
+  const RowStore* store_ = nullptr;
+  std::size_t row_ = 0;
   std::unique_ptr<CellLines> owned_;
 };
 
@@ -116,10 +121,10 @@ struct lineContext {
   int rowIdx = 0;   // logical row; 0 outside the body
   int lineIdx = 0;  // visual line; -1 top padding line, the line count: bottom padding line
   Location location = Location::First;
-  const CellLine* line = nullptr;  // the line's texts (may be shorter than numCols) ...
-  CellLine own;                    // ... or these, when line is null (padding lines)
+  LineTexts line;  // the line's texts (may be shorter than numCols) ...
+  CellLine own;    // ... or these, when line refers to nothing (padding lines)
 
-  const CellLine& texts() const { return line ? *line : own; }
+  LineTexts texts() const { return line.valid() ? line : LineTexts(own); }
 };
 
 struct CellMaps {
@@ -141,7 +146,7 @@ void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& curs
 CellMaps buildCellContexts(const renderContext& ctx, const mergeContext& mc,
                            const lineContext& cursor, const Mapper<int, Align>& aligns,
                            const Mapper<int, Padding>& paddings);
-CellMap buildCoreCellContexts(const CellLine& line, const MergeMap& merges, const WidthMap& widths,
+CellMap buildCoreCellContexts(LineTexts line, const MergeMap& merges, const WidthMap& widths,
                               const Mapper<int, Align>& aligns,
                               const Mapper<int, Padding>& paddings, int numCols);
 CellMap buildAdjacentCells(const renderContext& ctx, const mergeContext& mc,

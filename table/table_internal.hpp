@@ -2,6 +2,9 @@
 // Access to a Table's state for the engine's own steps (render driver, widths,
 // merging, footer, caption) and for their tests. Not installed.
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,11 +13,49 @@
 
 namespace valquin::table {
 
+// The texts of one visual line wherever they are kept: a list of the
+// render's own, or a row of the table's store read in place.
+class LineTexts {
+ public:
+  LineTexts() = default;
+  LineTexts(const CellLine& line) : line_(&line) {}  // NOLINT(google-explicit-constructor)
+  LineTexts(const RowStore& store, std::size_t row) : store_(&store), row_(row) {}
+
+  // False for the stand-in that refers to nothing.
+  bool valid() const noexcept { return line_ != nullptr || store_ != nullptr; }
+  std::size_t size() const noexcept {
+    return line_ ? line_->size() : store_ ? store_->cellCount(row_) : 0;
+  }
+  std::string_view operator[](std::size_t j) const noexcept {
+    return line_ ? std::string_view((*line_)[j]) : store_->cell(row_, j);
+  }
+  // The texts as a list of numCols (missing cells empty), as the renderer
+  // takes them: a list that already is one, else filled into scratch.
+  const CellLine& list(CellLine& scratch, std::size_t numCols) const {
+    if (line_ && line_->size() >= numCols) return *line_;
+    scratch.resize(std::max(numCols, size()));
+    for (std::size_t j = 0; j < scratch.size(); ++j) {
+      const std::string_view text = j < size() ? (*this)[j] : std::string_view();
+      if (scratch[j] != text) scratch[j].assign(text);
+    }
+    return scratch;
+  }
+  CellLine copy() const {
+    if (line_) return *line_;
+    return store_ ? store_->line(row_) : CellLine();
+  }
+
+ private:
+  const CellLine* line_ = nullptr;
+  const RowStore* store_ = nullptr;
+  std::size_t row_ = 0;
+};
+
 struct TableInternals {
   static WriterPtr& writer(Table& t) { return t.writer_; }
   static std::vector<std::shared_ptr<Counter>>& counters(Table& t) { return t.counters_; }
-  static const CellLines& rows(const Table& t) { return t.rows_; }
-  static CellLines& rows(Table& t) { return t.rows_; }
+  static const RowStore& rows(const Table& t) { return t.rows_; }
+  static RowStore& rows(Table& t) { return t.rows_; }
   static const CellLines& headers(const Table& t) { return t.headers_; }
   static CellLines& footers(Table& t) { return t.footers_; }
   static const CellLines& footers(const Table& t) { return t.footers_; }
@@ -42,6 +83,9 @@ struct TableInternals {
   }
 };
 
+// No text of the line is left by the table's trimming rule.
+bool blankLine(const Table& t, LineTexts line);
+
 // Applies the section's cell filters to a converted line.
 void applyFilters(CellLine& cells, const CellConfig& cfg);
 
@@ -59,14 +103,14 @@ class ContentPreparer {
   // Fills out with the visual lines of cells and gives true; gives false
   // (out untouched) when the result would be exactly one visual line equal
   // to cells, so that the caller can keep the cells themselves.
-  bool prepare(const CellLine& cells, CellLines& out);
+  bool prepare(LineTexts cells, CellLines& out);
 
  private:
   struct Column {
     int limit = 0;  // content width limit, 0: none
   };
   const std::vector<Column>& columnsFor(int n);
-  bool unchanged(const CellLine& cells, const std::vector<Column>& cols) const;
+  bool unchanged(LineTexts cells, const std::vector<Column>& cols) const;
 
   const Table& table_;
   const CellConfig& cfg_;

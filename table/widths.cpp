@@ -78,7 +78,7 @@ void raiseWidths(const CellLine& line, WidthMap& widths, const PaddingWidths& pa
 
 // Body lines are many: they raise a plain list of widths (0: no cell yet),
 // which is folded into the width map once, as raiseWidths would have left it.
-void raiseWidest(const CellLine& line, std::vector<int>& widest, const PaddingWidths& pads) {
+void raiseWidest(const LineTexts& line, std::vector<int>& widest, const PaddingWidths& pads) {
   if (widest.size() < line.size()) widest.resize(line.size(), 0);
   for (std::size_t i = 0; i < line.size(); ++i) {
     const int need = std::max(pads[i] + contentWidth(line[i]), 1);
@@ -343,7 +343,7 @@ EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow
   std::size_t remaining = n;
   for (const auto& row : rows) {
     for (int j = 0; j < row.lineCount() && remaining > 0; ++j) {
-      const CellLine& line = row.line(j);
+      const LineTexts line = row.line(j);
       for (std::size_t i = 0; i < line.size() && i < n; ++i) {
         if (info.emptyColumns[i] && !TableInternals::trim(t, line[i]).empty()) {
           info.emptyColumns[i] = false;
