@@ -437,6 +437,39 @@ void Blueprint::renderLine(const Formatting& fm) {
   write();
 }
 
+void Blueprint::PlainLine(std::span<const std::string_view> texts, const table::WidthMap& widths,
+                          const table::Mapper<int, table::Align>& aligns,
+                          const table::Mapper<int, table::Padding>& paddings, Position position) {
+  static const table::Padding kNoPadding;
+  line_.clear();
+  const std::string_view column = config_.Symbols->Column();
+  const bool between = config_.Settings.Separators.BetweenColumns.Enabled();
+  if (config_.Borders.Left.Enabled()) line_ += column;
+  bool drawnAny = false;
+  Cursor alignAt(aligns);
+  Cursor paddingAt(paddings);
+  for (const auto& [i, w] : widths) {
+    if (w <= 0) continue;  // hidden: no cell, no separator
+    if (between && drawnAny) line_ += column;
+    const table::Align* set = alignAt.at(i);
+    std::string_view align = set != nullptr ? std::string_view(*set) : std::string_view();
+    if (align.empty()) {
+      align = sectionDefault(position);
+      if (logger_->Enabled())
+        logger_->Debug("column " + std::to_string(i) + ": no alignment, using " +
+                       std::string(align));
+    }
+    const table::Padding* padding = paddingAt.at(i);
+    const auto k = static_cast<std::size_t>(i);
+    appendCell(line_, k < texts.size() ? texts[k] : std::string_view(), w, align,
+               padding != nullptr ? *padding : kNoPadding);
+    drawnAny = true;
+  }
+  if (config_.Borders.Right.Enabled()) line_ += column;
+  line_ += '\n';
+  write();
+}
+
 void Blueprint::Line(const Formatting& fm) {
   line_.clear();
   const table::WidthMap& widths = fm.Row.Widths;

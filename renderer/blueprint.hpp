@@ -30,6 +30,7 @@
 // columns are all hidden is left out like a hidden column.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -54,6 +55,15 @@ class Blueprint final : public table::Renderer {
   void Logger(table::LoggerPtr logger) override;
   void Row(const std::vector<std::string>& line, const table::Formatting& fm) override;
   table::Status Start(table::WriterPtr writer) override;
+
+  // A content line without merged cells, drawn as Header, Row or Footer draw
+  // one whose Formatting has these widths and, in Current, cell i holding
+  // texts[i] (empty past the end), aligns.Get(i) and paddings.Get(i). The
+  // table's render driver takes this way when its renderer is a Blueprint:
+  // the cell maps it would build for every line are more work than drawing.
+  void PlainLine(std::span<const std::string_view> texts, const table::WidthMap& widths,
+                 const table::Mapper<int, table::Align>& aligns,
+                 const table::Mapper<int, table::Padding>& paddings, table::Position position);
 
  private:
   void renderLine(const table::Formatting& fm);

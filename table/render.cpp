@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/blueprint.hpp"
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
 #include "width/width.hpp"
@@ -404,6 +405,19 @@ CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& wi
 
 void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
                 const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+  // The Blueprint reads nothing of a line without merged cells but its
+  // texts, widths and style: no cell maps for it. The maps of ctx.lineFm are
+  // left as they are; their keys still say which lines they hold.
+  if (ctx.blueprint && mergesFor(mc, cursor.position, cursor.rowIdx).Empty()) {
+    const LineTexts texts = cursor.texts();
+    const std::size_t n =
+        std::min(texts.size(), static_cast<std::size_t>(std::max(ctx.numCols, 0)));
+    ctx.texts.clear();
+    for (std::size_t j = 0; j < n; ++j) ctx.texts.push_back(texts[j]);
+    ctx.blueprint->PlainLine(ctx.texts, ctx.widths[cursor.position], aligns, paddings,
+                             cursor.position);
+    return;
+  }
   updateLineCells(ctx, mc, cursor, aligns, paddings);
   Formatting& fm = ctx.lineFm;
   const int section = static_cast<int>(cursor.position);
@@ -624,6 +638,7 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
   ctx.numCols = t.maxColumns();
   ctx.renderer = TableInternals::renderer(t);
   ctx.cfg = ctx.renderer->Config();
+  ctx.blueprint = dynamic_cast<renderer::Blueprint*>(ctx.renderer.get());
   ctx.logger = TableInternals::logger(t);
 
   const RowStore& rows = TableInternals::rows(t);

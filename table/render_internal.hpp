@@ -24,6 +24,10 @@
 #include "table/table_internal.hpp"
 #include "table/types/renderer.hpp"
 
+namespace valquin::renderer {
+class Blueprint;
+}
+
 namespace valquin::table {
 
 using MergeMap = Mapper<int, MergeState>;
@@ -106,6 +110,11 @@ struct renderContext {
   std::array<LineKey, 3> lineKeys;  // what lineFm's Current, Previous, Next hold
   int lineFmSection = -1;           // section whose Widths/ColMaxWidths lineFm holds
   CellLine scratch;                 // a line padded to numCols for the renderer
+
+  // The renderer when it is the Blueprint, which draws a line without merged
+  // cells from its texts alone (Blueprint::PlainLine); else null.
+  renderer::Blueprint* blueprint = nullptr;
+  std::vector<std::string_view> texts;  // the line handed to it, reused
 };
 
 struct mergeContext {
