@@ -41,6 +41,13 @@
 
 namespace valquin::renderer {
 
+// A cell of Blueprint::PlainLine: its text and that text's display width
+// when known and free of control bytes, else -1.
+struct PlainCell {
+  std::string_view text;
+  int width = -1;
+};
+
 class Blueprint final : public table::Renderer {
  public:
   explicit Blueprint(table::Rendition config);
@@ -58,10 +65,11 @@ class Blueprint final : public table::Renderer {
 
   // A content line without merged cells, drawn as Header, Row or Footer draw
   // one whose Formatting has these widths and, in Current, cell i holding
-  // texts[i] (empty past the end), aligns.Get(i) and paddings.Get(i). The
-  // table's render driver takes this way when its renderer is a Blueprint:
-  // the cell maps it would build for every line are more work than drawing.
-  void PlainLine(std::span<const std::string_view> texts, const table::WidthMap& widths,
+  // cells[i].text (empty past the end), aligns.Get(i) and paddings.Get(i).
+  // The table's render driver takes this way when its renderer is a
+  // Blueprint: the cell maps it would build for every line are more work
+  // than drawing, and it knows most widths already.
+  void PlainLine(std::span<const PlainCell> cells, const table::WidthMap& widths,
                  const table::Mapper<int, table::Align>& aligns,
                  const table::Mapper<int, table::Padding>& paddings, table::Position position);
 

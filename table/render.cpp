@@ -412,9 +412,14 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
     const LineTexts texts = cursor.texts();
     const std::size_t n =
         std::min(texts.size(), static_cast<std::size_t>(std::max(ctx.numCols, 0)));
-    ctx.texts.clear();
-    for (std::size_t j = 0; j < n; ++j) ctx.texts.push_back(texts[j]);
-    ctx.blueprint->PlainLine(ctx.texts, ctx.widths[cursor.position], aligns, paddings,
+    const std::size_t first = texts.firstCell();
+    ctx.plainCells.clear();
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::uint8_t known =
+          first != LineTexts::kNotStored ? ctx.textWidths[first + j] : kUnmeasured;
+      ctx.plainCells.push_back({texts[j], known != kUnmeasured ? int{known} : -1});
+    }
+    ctx.blueprint->PlainLine(ctx.plainCells, ctx.widths[cursor.position], aligns, paddings,
                              cursor.position);
     return;
   }
@@ -643,11 +648,14 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
 
   const RowStore& rows = TableInternals::rows(t);
   ctx.rowLines.reserve(rows.size());
+  ctx.textWidths.assign(rows.cellTotal(), kUnmeasured);
   {
     ContentPreparer preparer(t, cfg.Row);
     CellLines lines;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-      if (preparer.prepare(LineTexts(rows, r), lines)) {
+      std::uint8_t* widths =
+          rows.cellCount(r) > 0 ? &ctx.textWidths[rows.cellIndex(r, 0)] : nullptr;
+      if (preparer.prepare(LineTexts(rows, r), lines, widths)) {
         ctx.rowLines.push_back(PreparedRow::Own(std::move(lines)));
         lines = CellLines();
       } else {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,12 +22,9 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/blueprint.hpp"
 #include "table/table_internal.hpp"
 #include "table/types/renderer.hpp"
-
-namespace valquin::renderer {
-class Blueprint;
-}
 
 namespace valquin::table {
 
@@ -96,6 +94,10 @@ struct renderContext {
   int numCols = 0;
   CellLines headerLines;
   std::vector<PreparedRow> rowLines;
+  // The display widths of the stored cells that rows read in place, as
+  // preparation measured them (by RowStore::cellIndex; kUnmeasured: not
+  // measured): the widths step and the Blueprint use them.
+  std::vector<std::uint8_t> textWidths;
   CellLines footerLines;
   SectionWidths widths;
   bool footerPrepared = false;
@@ -114,7 +116,7 @@ struct renderContext {
   // The renderer when it is the Blueprint, which draws a line without merged
   // cells from its texts alone (Blueprint::PlainLine); else null.
   renderer::Blueprint* blueprint = nullptr;
-  std::vector<std::string_view> texts;  // the line handed to it, reused
+  std::vector<renderer::PlainCell> plainCells;  // the line handed to it, reused
 };
 
 struct mergeContext {

@@ -52,6 +52,12 @@ class RowStore {
     const std::uint32_t begin = j == 0 ? 0 : cellEnds_[r.firstCell + j - 1];
     return std::string_view(text_).substr(r.text + begin, cellEnds_[r.firstCell + j] - begin);
   }
+  // Where cell j of a row stands among all the cells of the store, row after
+  // row: an index for data kept beside the cells.
+  std::size_t cellIndex(std::size_t row, std::size_t j) const noexcept {
+    return rows_[row].firstCell + j;
+  }
+  std::size_t cellTotal() const noexcept { return cellEnds_.size(); }
   // A row as a list of its own texts.
   std::vector<std::string> line(std::size_t row) const {
     std::vector<std::string> out;

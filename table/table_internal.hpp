@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ class LineTexts {
       if (scratch[j] != text) scratch[j].assign(text);
     }
     return scratch;
+  }
+  // cellIndex of the line's first cell in its store, or kNotStored.
+  static constexpr std::size_t kNotStored = static_cast<std::size_t>(-1);
+  std::size_t firstCell() const noexcept {
+    return store_ ? store_->cellIndex(row_, 0) : kNotStored;
   }
   CellLine copy() const {
     if (line_) return *line_;
@@ -94,6 +100,11 @@ void applyFilters(CellLine& cells, const CellConfig& cfg);
 // whole); nothing for a text of width 0.
 void hardBreak(std::string_view text, int width, std::vector<std::string>& out);
 
+// A cell width not measured in preparation (see ContentPreparer::prepare).
+// Widths are kept in a byte each, a table holding one per cell: a wider
+// cell, rare, is measured again where needed.
+inline constexpr std::uint8_t kUnmeasured = 0xFF;
+
 // Prepares the lines of one section with fixed settings; the per-column
 // limits and paddings are worked out once per cell count, not once per row.
 class ContentPreparer {
@@ -102,15 +113,19 @@ class ContentPreparer {
 
   // Fills out with the visual lines of cells and gives true; gives false
   // (out untouched) when the result would be exactly one visual line equal
-  // to cells, so that the caller can keep the cells themselves.
-  bool prepare(LineTexts cells, CellLines& out);
+  // to cells, so that the caller can keep the cells themselves. Then widths,
+  // when given, holds the display width of each cell as the widths step and
+  // the renderer would measure it, or kUnmeasured for a text with a control
+  // byte (whose width depends on its surroundings) or too wide to keep: the
+  // check has read every cell anyway, and they need not measure it again.
+  bool prepare(LineTexts cells, CellLines& out, std::uint8_t* widths = nullptr);
 
  private:
   struct Column {
     int limit = 0;  // content width limit, 0: none
   };
   const std::vector<Column>& columnsFor(int n);
-  bool unchanged(LineTexts cells, const std::vector<Column>& cols) const;
+  bool unchanged(LineTexts cells, const std::vector<Column>& cols, std::uint8_t* widths) const;
 
   const Table& table_;
   const CellConfig& cfg_;
