@@ -185,14 +185,14 @@ bool appendPlainCell(std::string& out, std::string_view text, int w, int width,
                            text.size() + (withR ? padR.size() : 0) +
                            static_cast<std::size_t>(after);
   out.resize_and_overwrite(size, [&](char* p, std::size_t) {
+    // Fills are a few bytes: a loop costs less than a call.
     char* q = p + start;
-    std::memset(q, fillL, static_cast<std::size_t>(before));
-    q += before;
+    for (char* e = q + before; q != e; ++q) *q = fillL;
     if (withL && l != 0) *q++ = padL[0];
     if (!text.empty()) std::memcpy(q, text.data(), text.size());
     q += text.size();
     if (withR && r != 0) *q++ = padR[0];
-    std::memset(q, fillR, static_cast<std::size_t>(after));
+    for (char* e = q + after; q != e; ++q) *q = fillR;
     return size;
   });
   return true;
@@ -495,13 +495,21 @@ void Blueprint::PlainLine(std::span<const PlainCell> cells, const table::WidthMa
   line_.clear();
   const std::string_view column = config_.Symbols->Column();
   const bool between = config_.Settings.Separators.BetweenColumns.Enabled();
-  if (config_.Borders.Left.Enabled()) line_ += column;
+  // The usual column glyph is one byte: appended as such, not as a text.
+  auto separate = [&] {
+    if (column.size() == 1) {
+      line_.push_back(column[0]);
+    } else {
+      line_ += column;
+    }
+  };
+  if (config_.Borders.Left.Enabled()) separate();
   bool drawnAny = false;
   Cursor alignAt(aligns);
   Cursor paddingAt(paddings);
   for (const auto& [i, w] : widths) {
     if (w <= 0) continue;  // hidden: no cell, no separator
-    if (between && drawnAny) line_ += column;
+    if (between && drawnAny) separate();
     const table::Align* set = alignAt.at(i);
     std::string_view align = set != nullptr ? std::string_view(*set) : std::string_view();
     if (align.empty()) {
@@ -517,7 +525,7 @@ void Blueprint::PlainLine(std::span<const PlainCell> cells, const table::WidthMa
                cell.text.empty() ? 0 : cell.width);
     drawnAny = true;
   }
-  if (config_.Borders.Right.Enabled()) line_ += column;
+  if (config_.Borders.Right.Enabled()) separate();
   line_ += '\n';
   write();
 }

@@ -29,7 +29,8 @@ class RowStore {
     std::size_t bytes = 0;
     for (const auto& cell : cells) bytes += cell.size();
     if (bytes > std::numeric_limits<std::uint32_t>::max()) return false;
-    rows_.push_back(Row{text_.size(), cellEnds_.size()});
+    const std::size_t start = text_.size();
+    rows_.push_back(Row{start, cellEnds_.size()});
     std::uint32_t end = 0;
     for (const auto& cell : cells) {
       text_ += cell;
@@ -58,6 +59,22 @@ class RowStore {
     return rows_[row].firstCell + j;
   }
   std::size_t cellTotal() const noexcept { return cellEnds_.size(); }
+  // A row read in place: its texts back to back and where each cell ends
+  // among them. Valid until the next add.
+  struct RowView {
+    const char* text = nullptr;
+    const std::uint32_t* ends = nullptr;
+    std::size_t count = 0;      // its cells
+    std::size_t firstCell = 0;  // cellIndex of its first cell
+    std::string_view cell(std::size_t j) const noexcept {
+      const std::uint32_t begin = j == 0 ? 0 : ends[j - 1];
+      return {text + begin, ends[j] - begin};
+    }
+  };
+  RowView view(std::size_t row) const noexcept {
+    const Row& r = rows_[row];
+    return {text_.data() + r.text, cellEnds_.data() + r.firstCell, cellCount(row), r.firstCell};
+  }
   // A row as a list of its own texts.
   std::vector<std::string> line(std::size_t row) const {
     std::vector<std::string> out;

@@ -20,15 +20,13 @@ class LineTexts {
  public:
   LineTexts() = default;
   LineTexts(const CellLine& line) : line_(&line) {}  // NOLINT(google-explicit-constructor)
-  LineTexts(const RowStore& store, std::size_t row) : store_(&store), row_(row) {}
+  LineTexts(const RowStore& store, std::size_t row) : stored_(true), row_(store.view(row)) {}
 
   // False for the stand-in that refers to nothing.
-  bool valid() const noexcept { return line_ != nullptr || store_ != nullptr; }
-  std::size_t size() const noexcept {
-    return line_ ? line_->size() : store_ ? store_->cellCount(row_) : 0;
-  }
+  bool valid() const noexcept { return line_ != nullptr || stored_; }
+  std::size_t size() const noexcept { return line_ ? line_->size() : row_.count; }
   std::string_view operator[](std::size_t j) const noexcept {
-    return line_ ? std::string_view((*line_)[j]) : store_->cell(row_, j);
+    return line_ ? std::string_view((*line_)[j]) : row_.cell(j);
   }
   // The texts as a list of numCols (missing cells empty), as the renderer
   // takes them: a list that already is one, else filled into scratch.
@@ -43,18 +41,19 @@ class LineTexts {
   }
   // cellIndex of the line's first cell in its store, or kNotStored.
   static constexpr std::size_t kNotStored = static_cast<std::size_t>(-1);
-  std::size_t firstCell() const noexcept {
-    return store_ ? store_->cellIndex(row_, 0) : kNotStored;
-  }
+  std::size_t firstCell() const noexcept { return stored_ ? row_.firstCell : kNotStored; }
   CellLine copy() const {
     if (line_) return *line_;
-    return store_ ? store_->line(row_) : CellLine();
+    CellLine out;
+    out.reserve(row_.count);
+    for (std::size_t j = 0; j < row_.count; ++j) out.emplace_back(row_.cell(j));
+    return out;
   }
 
  private:
   const CellLine* line_ = nullptr;
-  const RowStore* store_ = nullptr;
-  std::size_t row_ = 0;
+  bool stored_ = false;
+  RowStore::RowView row_;  // when stored_
 };
 
 struct TableInternals {
