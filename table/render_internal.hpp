@@ -38,8 +38,7 @@ class PreparedRow {
  public:
   static PreparedRow Borrow(const RowStore& store, std::size_t row) {
     PreparedRow p;
-    p.store_ = &store;
-    p.row_ = row;
+    p.stored_ = store.ref(row);
     return p;
   }
   static PreparedRow Own(CellLines lines) {
@@ -48,26 +47,25 @@ class PreparedRow {
     return p;
   }
   int lineCount() const noexcept {
-    return owned_ ? static_cast<int>(owned_->size()) : store_ ? 1 : 0;
+    return owned_ ? static_cast<int>(owned_->size()) : stored_.record ? 1 : 0;
   }
   LineTexts line(int j) const {
     if (owned_) return (*owned_)[static_cast<std::size_t>(j)];
-    return LineTexts(*store_, row_);
+    return LineTexts(RowStore::view(stored_));
   }
   CellLines& mutableLines() {
     if (!owned_) {
       owned_ = std::make_unique<CellLines>();
-      if (store_) owned_->push_back(store_->line(row_));
-      store_ = nullptr;
+      if (stored_.record) owned_->push_back(LineTexts(RowStore::view(stored_)).copy());
+      stored_ = {};
     }
     return *owned_;
   }
 
  private:
-  // A store and a row, or a list: a table holds one per row, and most rows
-  // are read in place.
-  const RowStore* store_ = nullptr;
-  std::size_t row_ = 0;
+  // A stored row or a list, two pointers: a table holds one per row, and
+  // most rows are read in place.
+  RowStore::RowRef stored_;
   std::unique_ptr<CellLines> owned_;
 };
 

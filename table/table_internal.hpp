@@ -21,6 +21,7 @@ class LineTexts {
   LineTexts() = default;
   LineTexts(const CellLine& line) : line_(&line) {}  // NOLINT(google-explicit-constructor)
   LineTexts(const RowStore& store, std::size_t row) : stored_(true), row_(store.view(row)) {}
+  explicit LineTexts(RowStore::RowView row) : stored_(true), row_(row) {}
 
   // False for the stand-in that refers to nothing.
   bool valid() const noexcept { return line_ != nullptr || stored_; }

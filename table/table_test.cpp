@@ -96,6 +96,16 @@ TEST(Intake, RowsKeepTheirTextsAndCellCounts) {
   EXPECT_EQ(f.t.maxColumns(), 3);
 }
 
+TEST(Intake, RowsKeepTheirTextsAcrossStorageBlocks) {
+  // Enough rows to fill several blocks, and a row larger than a block.
+  Fixture f;
+  CellLines rows;
+  for (int i = 0; i < 3000; ++i) rows.push_back({std::to_string(i), std::string(i % 40, 'x')});
+  rows.insert(rows.begin() + 1500, CellLines::value_type{std::string(200000, 'y'), "z"});
+  for (const auto& row : rows) ASSERT_TRUE(f.t.Append(row));
+  EXPECT_EQ(f.rows(), rows);
+}
+
 TEST(Intake, FiltersApplyAfterConversion) {
   Fixture f;
   Config cfg;
