@@ -1,6 +1,8 @@
 // Cell preparation of one rate-sheet row, and Append of a moved list of texts.
 //
-// Counters: allocs_per_op, heap allocations per operation.
+// Counters: allocs_per_op, heap allocations per operation; kept_bytes_per_row,
+// the heap the table holds for each appended row (what a large table costs
+// before it is drawn; guided keeping the texts back to back in one buffer).
 
 #include <benchmark/benchmark.h>
 
@@ -42,14 +44,18 @@ void BM_PrepareContent(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareContent)->Arg(0)->Arg(1);
 
-// Append of a moved std::vector<std::string>: the list becomes the row, so
-// the only allocations are the table's own list of rows growing.
+// Append of a moved std::vector<std::string>: the texts are copied into the
+// table's row store, so the only allocations are its buffers growing.
 void BM_AppendMovedRow(benchmark::State& state) {
   constexpr std::size_t kBatch = 10000;
   long long appendAllocs = 0;
+  long long keptBytes = 0;
   std::size_t appended = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    // Counted from before the table: its own few fixed allocations, spread
+    // over the batch, stay in the figure.
+    const long long liveBefore = valquin::bench::heap().live.load();
     auto t = vt::NewTable(std::make_shared<vt::NullWriter>());
     std::vector<Texts> rows(kBatch, kRow);
     state.ResumeTiming();
@@ -59,6 +65,10 @@ void BM_AppendMovedRow(benchmark::State& state) {
       benchmark::DoNotOptimize(st);
     }
     appendAllocs += allocations() - before;
+    state.PauseTiming();
+    rows.clear();  // the moved-from lists, so that only the table's heap is left
+    keptBytes += valquin::bench::heap().live.load() - liveBefore;
+    state.ResumeTiming();
     appended += kBatch;
     state.PauseTiming();
     // The table and the emptied lists go here, outside the timing.
@@ -68,6 +78,8 @@ void BM_AppendMovedRow(benchmark::State& state) {
   }
   state.counters["allocs_per_op"] =
       static_cast<double>(appendAllocs) / static_cast<double>(appended);
+  state.counters["kept_bytes_per_row"] =
+      static_cast<double>(keptBytes) / static_cast<double>(appended);
   state.SetItemsProcessed(static_cast<std::int64_t>(appended));
 }
 BENCHMARK(BM_AppendMovedRow)->Unit(benchmark::kMillisecond);

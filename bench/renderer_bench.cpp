@@ -91,6 +91,44 @@ void BM_BlueprintRows(benchmark::State& state) {
 }
 BENCHMARK(BM_BlueprintRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same lines as the render driver hands them to a Blueprint when no
+// cell is merged: texts, their widths where known, and the section's style,
+// with no cell maps. Guided taking this way for the Blueprint.
+void BM_BlueprintPlainLines(benchmark::State& state) {
+  const Fixture& f = fixture();
+  table::Rendition settings;
+  settings.Symbols = table::NewSymbols(1);
+  auto bp = renderer::NewBlueprint(settings);
+  auto sink = std::make_shared<table::NullWriter>();
+  (void)bp->Start(sink);
+  table::WidthMap widths;
+  table::Mapper<int, table::Align> aligns;
+  table::Mapper<int, table::Padding> paddings;
+  for (int c = 0; c < 7; ++c) {
+    widths.Set(c, kWidths[c]);
+    aligns.Set(c, "left");
+    paddings.Set(c, {.Left = " ", .Right = " "});
+  }
+  std::vector<std::vector<renderer::PlainCell>> lines;
+  for (const auto& texts : f.texts) {
+    auto& line = lines.emplace_back();
+    for (const auto& text : texts) line.push_back({text, width::Width(text)});
+  }
+  const int rows = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    for (int i = 0; i < rows; ++i)
+      bp->PlainLine(lines[i % kDistinctRows], widths, aligns, paddings, table::Position::Row);
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  state.counters["bytes/row"] =
+      static_cast<double>(sink->Count()) / static_cast<double>(state.iterations() * rows);
+}
+BENCHMARK(BM_BlueprintPlainLines)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
 // The floor: the same bytes, every display width known in advance.
 void BM_HandWrittenRows(benchmark::State& state) {
   const Fixture& f = fixture();
@@ -137,22 +175,26 @@ BENCHMARK(BM_BlueprintRule)->Arg(1)->Arg(5);
 
 // One cell of a content line, the unit of every row: a rate (printable
 // ASCII, left), a currency name (Chinese, left) and a header (Chinese,
-// centred), each with the sheet's one-space paddings. What the line is
-// built from; guided taking the fill of bytes about to be written out.
+// centred), each with the sheet's one-space paddings; and the currency name
+// again with its width given, as preparation knows it. What the line is built
+// from; guided taking the fill of bytes about to be written out, writing the
+// usual cell straight, and carrying the measured width.
 void BM_AppendCell(benchmark::State& state) {
-  static const char* const kTexts[] = {"718.57", "美元", "现汇买入价"};
-  static const char* const kAligns[] = {"left", "left", "center"};
+  static const char* const kTexts[] = {"718.57", "美元", "现汇买入价", "美元"};
+  static const char* const kAligns[] = {"left", "left", "center", "left"};
+  static const int kKnown[] = {-1, -1, -1, 4};
   const std::string_view text = kTexts[state.range(0)];
   const std::string_view align = kAligns[state.range(0)];
+  const int known = kKnown[state.range(0)];
   table::Padding padding;
   padding.Left = padding.Right = " ";
   std::string line;
   for (auto _ : state) {
     line.clear();
-    for (int k = 0; k < 7; ++k) renderer::appendCell(line, text, 12, align, padding);
+    for (int k = 0; k < 7; ++k) renderer::appendCell(line, text, 12, align, padding, known);
     benchmark::DoNotOptimize(line.data());
   }
 }
-BENCHMARK(BM_AppendCell)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_AppendCell)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 BENCHMARK_MAIN();

@@ -148,14 +148,65 @@ void appendSegment(std::string& out, const Junction& j, Glyph role, int g, int t
   if (produced < target) out.append(static_cast<std::size_t>(target - produced), ' ');
 }
 
+// The usual cell, drawn straight: paddings of at most one printable ASCII
+// character each (mostly " "), and a text of additive width w that fits
+// between them, so that nothing is cut and every run is a known number of
+// bytes. The same bytes as the general way below; false, writing nothing,
+// for any other cell.
+bool appendPlainCell(std::string& out, std::string_view text, int w, int width,
+                     std::string_view align, std::string_view padL, std::string_view padR) {
+  auto plain = [](std::string_view pad) {
+    return pad.empty() || (pad.size() == 1 && static_cast<unsigned char>(pad[0] - 0x20) < 0x5F);
+  };
+  if (!plain(padL) || !plain(padR)) return false;
+  const int l = static_cast<int>(padL.size());
+  const int r = static_cast<int>(padR.size());
+  const int gap = width - w;
+  if (gap - l - r < 0) return false;
+  const char fillL = l != 0 ? padL[0] : ' ';
+  const char fillR = r != 0 ? padR[0] : ' ';
+  // before: fill ahead of the text (with padL or not), after: fill behind it.
+  int before = 0;
+  int after = 0;
+  bool withL = true;
+  bool withR = true;
+  if (align == table::AlignRight) {
+    before = gap - r;
+    withL = false;
+  } else if (align == table::AlignCenter) {
+    before = (gap - l - r) / 2;
+    after = gap - l - r - before;
+  } else {
+    after = gap - l;
+    withR = false;
+  }
+  const std::size_t start = out.size();
+  const std::size_t size = start + static_cast<std::size_t>(before) + (withL ? padL.size() : 0) +
+                           text.size() + (withR ? padR.size() : 0) +
+                           static_cast<std::size_t>(after);
+  out.resize_and_overwrite(size, [&](char* p, std::size_t) {
+    // Fills are a few bytes: a loop costs less than a call.
+    char* q = p + start;
+    for (char* e = q + before; q != e; ++q) *q = fillL;
+    if (withL && l != 0) *q++ = padL[0];
+    if (!text.empty()) std::memcpy(q, text.data(), text.size());
+    q += text.size();
+    if (withR && r != 0) *q++ = padR[0];
+    for (char* e = q + after; q != e; ++q) *q = fillR;
+    return size;
+  });
+  return true;
+}
+
 }  // namespace
 
 void appendCell(std::string& out, std::string_view text, int width, std::string_view align,
-                const table::Padding& padding) {
+                const table::Padding& padding, int textWidth) {
   if (width < 1) return;
   const std::string_view padL = padding.Left;
   const std::string_view padR = padding.Right;
-  Measure mt = measure(text);
+  Measure mt = textWidth >= 0 ? Measure{textWidth, true} : measure(text);
+  if (mt.additive && appendPlainCell(out, text, mt.width, width, align, padL, padR)) return;
   const Measure ml = measure(padL);
   const Measure mr = measure(padR);
   const int l = ml.width;
@@ -433,6 +484,48 @@ void Blueprint::renderLine(const Formatting& fm) {
     i += span;
   }
   if (config_.Borders.Right.Enabled()) line_ += column;
+  line_ += '\n';
+  write();
+}
+
+void Blueprint::PlainLine(std::span<const PlainCell> cells, const table::WidthMap& widths,
+                          const table::Mapper<int, table::Align>& aligns,
+                          const table::Mapper<int, table::Padding>& paddings, Position position) {
+  static const table::Padding kNoPadding;
+  line_.clear();
+  const std::string_view column = config_.Symbols->Column();
+  const bool between = config_.Settings.Separators.BetweenColumns.Enabled();
+  // The usual column glyph is one byte: appended as such, not as a text.
+  auto separate = [&] {
+    if (column.size() == 1) {
+      line_.push_back(column[0]);
+    } else {
+      line_ += column;
+    }
+  };
+  if (config_.Borders.Left.Enabled()) separate();
+  bool drawnAny = false;
+  Cursor alignAt(aligns);
+  Cursor paddingAt(paddings);
+  for (const auto& [i, w] : widths) {
+    if (w <= 0) continue;  // hidden: no cell, no separator
+    if (between && drawnAny) separate();
+    const table::Align* set = alignAt.at(i);
+    std::string_view align = set != nullptr ? std::string_view(*set) : std::string_view();
+    if (align.empty()) {
+      align = sectionDefault(position);
+      if (logger_->Enabled())
+        logger_->Debug("column " + std::to_string(i) + ": no alignment, using " +
+                       std::string(align));
+    }
+    const table::Padding* padding = paddingAt.at(i);
+    const auto k = static_cast<std::size_t>(i);
+    const PlainCell cell = k < cells.size() ? cells[k] : PlainCell{};
+    appendCell(line_, cell.text, w, align, padding != nullptr ? *padding : kNoPadding,
+               cell.text.empty() ? 0 : cell.width);
+    drawnAny = true;
+  }
+  if (config_.Borders.Right.Enabled()) separate();
   line_ += '\n';
   write();
 }

@@ -30,6 +30,7 @@
 // columns are all hidden is left out like a hidden column.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -39,6 +40,13 @@
 #include "table/types/renderer.hpp"
 
 namespace valquin::renderer {
+
+// A cell of Blueprint::PlainLine: its text and that text's display width
+// when known and free of control bytes, else -1.
+struct PlainCell {
+  std::string_view text;
+  int width = -1;
+};
 
 class Blueprint final : public table::Renderer {
  public:
@@ -54,6 +62,16 @@ class Blueprint final : public table::Renderer {
   void Logger(table::LoggerPtr logger) override;
   void Row(const std::vector<std::string>& line, const table::Formatting& fm) override;
   table::Status Start(table::WriterPtr writer) override;
+
+  // A content line without merged cells, drawn as Header, Row or Footer draw
+  // one whose Formatting has these widths and, in Current, cell i holding
+  // cells[i].text (empty past the end), aligns.Get(i) and paddings.Get(i).
+  // The table's render driver takes this way when its renderer is a
+  // Blueprint: the cell maps it would build for every line are more work
+  // than drawing, and it knows most widths already.
+  void PlainLine(std::span<const PlainCell> cells, const table::WidthMap& widths,
+                 const table::Mapper<int, table::Align>& aligns,
+                 const table::Mapper<int, table::Padding>& paddings, table::Position position);
 
  private:
   void renderLine(const table::Formatting& fm);

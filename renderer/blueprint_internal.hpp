@@ -14,9 +14,11 @@ namespace valquin::renderer {
 //   right   fill + text + padRight
 //   center  fill + padLeft + text + padRight + fill, an odd cell to the right
 // A fill unit is the padding text on its side, or " " when that is empty. The
-// text is first cut to the room between the paddings.
+// text is first cut to the room between the paddings. textWidth, when not -1,
+// is the text's display width, known to the caller for a text without
+// control bytes, and spares measuring it again.
 void appendCell(std::string& out, std::string_view text, int width, std::string_view align,
-                const table::Padding& padding);
+                const table::Padding& padding, int textWidth = -1);
 
 // The same, as a new text.
 std::string formatCell(std::string_view text, int width, std::string_view align,

@@ -36,7 +36,7 @@ inline constexpr int kMergeHierarchical = 4;
 
 struct CellFormatting {
   int AutoWrap =
-      0;  // WrapNone, WrapNormal, WrapTruncate or WrapBreak; other values act as WrapNone
+      0;  // kWrapNone, kWrapNormal, kWrapTruncate or kWrapBreak; other values act as kWrapNone
   State AutoFormat;   // on: header-style text formatting of the cell (HeaderFormat)
   int MergeMode = 0;  // legacy copy of CellMerging::Mode, used when that is 0
   Align Alignment;    // legacy section alignment; when not empty it beats CellAlignment::Global
@@ -67,7 +67,7 @@ struct CellAlignment {
 };
 
 struct CellMerging {
-  int Mode = 0;  // bits MergeVertical | MergeHorizontal | MergeHierarchical
+  int Mode = 0;  // bits kMergeVertical | kMergeHorizontal | kMergeHierarchical
   // When present, vertical and hierarchical merging only touch the columns
   // that are its keys (whatever their flag); absent: every column.
   std::optional<Mapper<int, bool>> ByColumnIndex;

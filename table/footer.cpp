@@ -200,7 +200,7 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
   // 3. The footer lines.
   for (int u = 0; u < count; ++u) {
     cursor.lineIdx = u;
-    cursor.line = &ctx.footerLines[static_cast<std::size_t>(u)];
+    cursor.line = ctx.footerLines[static_cast<std::size_t>(u)];
     cursor.location = u == 0 && topPad.empty() && firstOfTable ? Location::First
                       : u == count - 1 && !bottomPad           ? Location::End
                                                                : Location::Middle;
@@ -210,7 +210,7 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
   // 4. Bottom padding, written here rather than by the renderer.
   if (bottomPad) {
     cursor.own = writeFooterBottomPadding(ctx, mc);
-    cursor.line = nullptr;
+    cursor.line = LineTexts();
     cursor.lineIdx = count;
   }
 
@@ -219,7 +219,7 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
     cursor.location = Location::End;
     if (!bottomPad && count > 0) {
       cursor.lineIdx = count - 1;
-      cursor.line = &ctx.footerLines.back();
+      cursor.line = ctx.footerLines.back();
     }
     CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
     Formatting f =

@@ -116,12 +116,12 @@ std::string columnText(const Table& t, const CellLines& lines, std::size_t j) {
 
 std::string columnText(const Table& t, const PreparedRow& row, std::size_t j) {
   if (row.lineCount() == 1) {
-    const CellLine& line = row.line(0);
+    const LineTexts line = row.line(0);
     return j < line.size() ? std::string(TableInternals::trim(t, line[j])) : std::string();
   }
   std::string joined;
   for (int k = 0; k < row.lineCount(); ++k) {
-    const CellLine& line = row.line(k);
+    const LineTexts line = row.line(k);
     if (j < line.size()) joined += line[j];
   }
   return std::string(TableInternals::trim(t, joined));

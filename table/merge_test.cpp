@@ -215,7 +215,7 @@ std::string bodyColumn(const renderContext& ctx, const mergeContext& mc, int j,
   for (std::size_t r = 0; r < ctx.rowLines.size(); ++r) {
     const PreparedRow& row = ctx.rowLines[r];
     std::string text;
-    for (int k = 0; k < row.lineCount(); ++k) text += textOf(row.line(k), j);
+    for (int k = 0; k < row.lineCount(); ++k) text += textOf(row.line(k).copy(), j);
     const MergeMap& merges = mergesFor(mc, Position::Row, static_cast<int>(r));
     s += (r ? " " : "") + text + "/" + code(merges.Get(j).*option);
   }
@@ -243,7 +243,7 @@ void checkBody(const BodyCase& c, MergeStateOption MergeState::*option) {
     EXPECT_EQ(bodyColumn(ctx, mc, static_cast<int>(j), option), c.want[j]) << "column " << j;
   }
   // The table's own rows keep their texts.
-  std::vector<Texts> kept(TableInternals::rows(t).begin(), TableInternals::rows(t).end());
+  const std::vector<Texts> kept = TableInternals::rows(t).lines();
   EXPECT_EQ(kept, c.rows);
 }
 
@@ -336,7 +336,7 @@ TEST(Merge, AllModesOffLeaveEverythingAsItIs) {
   for (const auto& m : mc.rowMerges) EXPECT_TRUE(untouched(m));
   EXPECT_EQ(ctx.headerLines, (CellLines{{"A", "A"}}));
   EXPECT_EQ(ctx.footerLines, (CellLines{{"", "Total"}}));
-  for (const auto& row : ctx.rowLines) EXPECT_EQ(row.line(0), (Texts{"x", "x"}));
+  for (const auto& row : ctx.rowLines) EXPECT_EQ(row.line(0).copy(), (Texts{"x", "x"}));
 }
 
 // A sales report: a header merged over the two location columns, regions and

@@ -4,6 +4,7 @@
 // column's content width limit.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,22 @@ namespace {
 
 constexpr std::string_view kEllipsis = "…";
 constexpr std::string_view kBreakMark = "↩";
+
+// Printable ASCII throughout: one display cell a byte in every width mode.
+bool printableAscii(std::string_view s) {
+  for (char ch : s) {
+    if (static_cast<unsigned char>(ch - 0x20) >= 0x5F) return false;
+  }
+  return true;
+}
+
+// A C0 control or DEL: a text holding one is measured as a whole, in place.
+bool hasControl(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char ch) {
+    const auto b = static_cast<unsigned char>(ch);
+    return b < 0x20 || b == 0x7F;
+  });
+}
 
 const Padding& columnPadding(const CellConfig& cfg, std::size_t j) {
   const auto& perColumn = cfg.Padding.PerColumn;
@@ -92,24 +109,37 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
 // True when preparing the cells would give back exactly the cells as one
 // visual line: no trimming, tab, line break or formatting, and nothing over
 // a limit. Most rows of most tables; they are then not copied at all.
-bool ContentPreparer::unchanged(const CellLine& cells, const std::vector<Column>& cols) const {
+bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols,
+                                std::uint8_t* widths) const {
   if (cfg_.Formatting.AutoFormat.Enabled()) return false;
+  const bool trimSpace = table_.GetConfig().Behavior.TrimSpace.Enabled();
   for (std::size_t j = 0; j < cells.size(); ++j) {
-    const std::string& cell = cells[j];
-    // One pass for both: cells are short, two searches cost two calls each.
-    auto breaks = [](char ch) { return ch == '\t' || ch == '\n'; };
-    if (std::any_of(cell.begin(), cell.end(), breaks)) return false;
-    if (TableInternals::trim(table_, cell).size() != cell.size()) return false;
+    const std::string_view cell = cells[j];
     const int limit = cols[j].limit;
+    int w = -1;  // the cell's width, once known
+    if (printableAscii(cell)) {
+      // The usual cell, settled by the one pass: no tab, no line break, and
+      // nothing to trim but a space at an end; one cell per byte.
+      if (trimSpace && !cell.empty() && (cell.front() == ' ' || cell.back() == ' ')) return false;
+      w = static_cast<int>(cell.size());
+    } else {
+      // One pass for both: cells are short, two searches cost two calls each.
+      auto breaks = [](char ch) { return ch == '\t' || ch == '\n'; };
+      if (std::any_of(cell.begin(), cell.end(), breaks)) return false;
+      if (TableInternals::trim(table_, cell).size() != cell.size()) return false;
+      if ((widths != nullptr || limit > 0) && !hasControl(cell)) w = width::Width(cell);
+    }
+    if (widths != nullptr)
+      widths[j] = w >= 0 && w < kUnmeasured ? static_cast<std::uint8_t>(w) : kUnmeasured;
     if (limit <= 0) continue;
     switch (cfg_.Formatting.AutoWrap) {
       case kWrapNormal:
         return false;  // word wrap may respace even a line that fits
       case kWrapTruncate:
-        if (width::Width(cell) > limit) return false;
+        if ((w >= 0 ? w : width::Width(cell)) > limit) return false;
         break;
       case kWrapBreak: {
-        const int w = width::Width(cell);
+        if (w < 0) w = width::Width(cell);
         if (w > limit || w == 0) return false;
         break;
       }
@@ -120,14 +150,14 @@ bool ContentPreparer::unchanged(const CellLine& cells, const std::vector<Column>
   return true;
 }
 
-bool ContentPreparer::prepare(const CellLine& cells, CellLines& out) {
+bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* widths) {
   const int n = static_cast<int>(cells.size());
   if (n == 0) {
     out.clear();
     return true;
   }
   const auto& cols = columnsFor(n);
-  if (unchanged(cells, cols)) return false;
+  if (unchanged(cells, cols, widths)) return false;
 
   out.clear();
   const bool trimmingWrap = table_.GetConfig().Behavior.TrimSpace.Enabled() &&

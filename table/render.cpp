@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/blueprint.hpp"
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
 #include "width/width.hpp"
@@ -26,8 +27,9 @@ namespace {
 const std::string kNoText;
 const MergeMap kNoMerges;
 
-const std::string& textAt(const CellLine& line, int j) {
-  return static_cast<std::size_t>(j) < line.size() ? line[static_cast<std::size_t>(j)] : kNoText;
+std::string_view textAt(const LineTexts& line, int j) {
+  return static_cast<std::size_t>(j) < line.size() ? line[static_cast<std::size_t>(j)]
+                                                   : std::string_view();
 }
 
 const CellConfig& sectionConfig(const Config& cfg, Position p) {
@@ -59,18 +61,18 @@ struct LineRef {
   Position position;
   int row;
   int line;
-  const CellLine* texts;
+  LineTexts texts;
   LineKey key() const { return LineKey{true, position, row, line}; }
 };
 
 LineRef headerLine(const renderContext& ctx, int i) {
-  return {Position::Header, 0, i, &ctx.headerLines[static_cast<std::size_t>(i)]};
+  return {Position::Header, 0, i, ctx.headerLines[static_cast<std::size_t>(i)]};
 }
 LineRef footerLine(const renderContext& ctx, int i) {
-  return {Position::Footer, 0, i, &ctx.footerLines[static_cast<std::size_t>(i)]};
+  return {Position::Footer, 0, i, ctx.footerLines[static_cast<std::size_t>(i)]};
 }
 LineRef bodyLine(const renderContext& ctx, int r, int j) {
-  return {Position::Row, r, j, &ctx.rowLines[static_cast<std::size_t>(r)].line(j)};
+  return {Position::Row, r, j, ctx.rowLines[static_cast<std::size_t>(r)].line(j)};
 }
 
 // The content line above (direction -1) or below (+1) the cursor, if any.
@@ -146,7 +148,7 @@ const V* walkTo(typename Mapper<int, V>::const_iterator& it,
 }
 
 // Data, Width and Merge: what every cell map carries.
-void fillBaseCells(CellMap& map, const CellLine& texts, const MergeMap& merges,
+void fillBaseCells(CellMap& map, const LineTexts& texts, const MergeMap& merges,
                    const WidthMap& widths, int numCols) {
   shapeCells(map, numCols);
   auto w = widths.begin();
@@ -201,7 +203,7 @@ void clearStyle(CellMap& map) {
 
 void fillNeighbour(CellMap& map, const renderContext& ctx, const mergeContext& mc,
                    const LineRef& ref) {
-  fillBaseCells(map, *ref.texts, mergesFor(mc, ref.position, ref.row), ctx.widths[ref.position],
+  fillBaseCells(map, ref.texts, mergesFor(mc, ref.position, ref.row), ctx.widths[ref.position],
                 ctx.numCols);
 }
 
@@ -218,7 +220,7 @@ bool isPaddingLine(const renderContext& ctx, const lineContext& cur) {
 // The cursor's line is one of the prepared content lines (not a padding line
 // or a stand-in), so its cells can be reused by identity.
 LineKey cursorKey(const renderContext& ctx, const lineContext& cur) {
-  if (!cur.line || cur.lineIdx < 0 ||
+  if (!cur.line.valid() || cur.lineIdx < 0 ||
       cur.lineIdx >= sectionLineCount(ctx, cur.position, cur.rowIdx))
     return {};
   return LineKey{true, cur.position, cur.position == Position::Row ? cur.rowIdx : 0, cur.lineIdx};
@@ -319,7 +321,7 @@ std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx,
     const PreparedRow& last = ctx.rowLines.back();
     if (last.lineCount() > 0) {
       cur.lineIdx = last.lineCount() - 1;
-      cur.line = &last.line(cur.lineIdx);
+      cur.line = last.line(cur.lineIdx);
     } else {
       cur.lineIdx = -1;
       cur.own.assign(static_cast<std::size_t>(ctx.numCols), std::string());
@@ -328,7 +330,7 @@ std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx,
   }
   cur.position = Position::Header;
   cur.lineIdx = static_cast<int>(ctx.headerLines.size()) - 1;
-  cur.line = &ctx.headerLines.back();
+  cur.line = ctx.headerLines.back();
   return {std::move(cur), styleOf(t, cfg.Header)};
 }
 
@@ -359,7 +361,7 @@ bool hasFooterSection(const renderContext& ctx) {
          footerHasBottomPadding(c);
 }
 
-CellMap buildCoreCellContexts(const CellLine& line, const MergeMap& merges, const WidthMap& widths,
+CellMap buildCoreCellContexts(LineTexts line, const MergeMap& merges, const WidthMap& widths,
                               const Mapper<int, Align>& aligns,
                               const Mapper<int, Padding>& paddings, int numCols) {
   CellMap map;
@@ -403,6 +405,24 @@ CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& wi
 
 void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
                 const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+  // The Blueprint reads nothing of a line without merged cells but its
+  // texts, widths and style: no cell maps for it. The maps of ctx.lineFm are
+  // left as they are; their keys still say which lines they hold.
+  if (ctx.blueprint && mergesFor(mc, cursor.position, cursor.rowIdx).Empty()) {
+    const LineTexts texts = cursor.texts();
+    const std::size_t n =
+        std::min(texts.size(), static_cast<std::size_t>(std::max(ctx.numCols, 0)));
+    const std::size_t first = texts.firstCell();
+    ctx.plainCells.clear();
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::uint8_t known =
+          first != LineTexts::kNotStored ? ctx.textWidths[first + j] : kUnmeasured;
+      ctx.plainCells.push_back({texts[j], known != kUnmeasured ? int{known} : -1});
+    }
+    ctx.blueprint->PlainLine(ctx.plainCells, ctx.widths[cursor.position], aligns, paddings,
+                             cursor.position);
+    return;
+  }
   updateLineCells(ctx, mc, cursor, aligns, paddings);
   Formatting& fm = ctx.lineFm;
   const int section = static_cast<int>(cursor.position);
@@ -418,21 +438,17 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
   fm.HasFooter = cursor.position == Position::Row && !ctx.footerLines.empty();
   fm.IsSubRow = cursor.lineIdx > 0 || isPaddingLine(ctx, cursor);
 
-  const CellLine* line = &cursor.texts();
-  if (line->size() < static_cast<std::size_t>(ctx.numCols)) {
-    ctx.scratch.assign(line->begin(), line->end());
-    ctx.scratch.resize(static_cast<std::size_t>(ctx.numCols));
-    line = &ctx.scratch;
-  }
+  const CellLine& line =
+      cursor.texts().list(ctx.scratch, static_cast<std::size_t>(std::max(ctx.numCols, 0)));
   switch (cursor.position) {
     case Position::Row:
-      ctx.renderer->Row(*line, fm);
+      ctx.renderer->Row(line, fm);
       break;
     case Position::Header:
-      ctx.renderer->Header({*line}, fm);
+      ctx.renderer->Header({line}, fm);
       break;
     case Position::Footer:
-      ctx.renderer->Footer({*line}, fm);
+      ctx.renderer->Footer({line}, fm);
       break;
   }
 }
@@ -440,7 +456,7 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
 void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& cursor,
                    const std::string& padText, const Mapper<int, Align>& aligns,
                    const Mapper<int, Padding>& paddings) {
-  cursor.line = nullptr;
+  cursor.line = LineTexts();
   cursor.own = buildPaddingLineContents(padText, ctx.widths[cursor.position], ctx.numCols,
                                         mergesFor(mc, cursor.position, cursor.rowIdx));
   renderLine(ctx, mc, cursor, aligns, paddings);
@@ -477,7 +493,7 @@ void renderHeader(renderContext& ctx, mergeContext& mc) {
   }
   for (int i = 0; i < count; ++i) {
     cursor.lineIdx = i;
-    cursor.line = &ctx.headerLines[static_cast<std::size_t>(i)];
+    cursor.line = ctx.headerLines[static_cast<std::size_t>(i)];
     cursor.location = i == 0 && topPad.empty()              ? Location::First
                       : i == count - 1 && bottomPad.empty() ? Location::End
                                                             : Location::Middle;
@@ -557,14 +573,8 @@ void renderRow(renderContext& ctx, mergeContext& mc) {
     for (int j = 0; j < count; ++j) {
       cursor.rowIdx = i;
       cursor.lineIdx = j;
-      cursor.line = &row.line(j);
-      if (trimLines && j > 0) {
-        const CellLine& texts = *cursor.line;
-        const bool blankLine = std::all_of(texts.begin(), texts.end(), [&](const std::string& s) {
-          return TableInternals::trim(t, s).empty();
-        });
-        if (blankLine) continue;
-      }
+      cursor.line = row.line(j);
+      if (trimLines && j > 0 && blankLine(t, cursor.line)) continue;
       if (i == 0 && j == 0 && topPad.empty() && noHeader) {
         cursor.location = Location::First;
       } else if (!lastRow || j != count - 1 || !bottomPad.empty() || footerSection) {
@@ -633,19 +643,23 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
   ctx.numCols = t.maxColumns();
   ctx.renderer = TableInternals::renderer(t);
   ctx.cfg = ctx.renderer->Config();
+  ctx.blueprint = dynamic_cast<renderer::Blueprint*>(ctx.renderer.get());
   ctx.logger = TableInternals::logger(t);
 
-  const CellLines& rows = TableInternals::rows(t);
+  const RowStore& rows = TableInternals::rows(t);
   ctx.rowLines.reserve(rows.size());
+  ctx.textWidths.assign(rows.cellTotal(), kUnmeasured);
   {
     ContentPreparer preparer(t, cfg.Row);
     CellLines lines;
-    for (const auto& row : rows) {
-      if (preparer.prepare(row, lines)) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::uint8_t* widths =
+          rows.cellCount(r) > 0 ? &ctx.textWidths[rows.cellIndex(r, 0)] : nullptr;
+      if (preparer.prepare(LineTexts(rows, r), lines, widths)) {
         ctx.rowLines.push_back(PreparedRow::Own(std::move(lines)));
         lines = CellLines();
       } else {
-        ctx.rowLines.push_back(PreparedRow::Borrow(row));
+        ctx.rowLines.push_back(PreparedRow::Borrow(rows, r));
       }
     }
   }

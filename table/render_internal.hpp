@@ -12,13 +12,17 @@
 //                  rows (with rules between them), footer, bottom border,
 //                  Close, each line described by a Formatting.
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "renderer/blueprint.hpp"
 #include "table/table_internal.hpp"
 #include "table/types/renderer.hpp"
 
@@ -27,14 +31,14 @@ namespace valquin::table {
 using MergeMap = Mapper<int, MergeState>;
 
 // One appended row after content preparation. In the common case (one visual
-// line equal to the appended cells) it refers to the appended row itself, so a
-// render does not copy the body; passes that change texts take their own copy
-// through mutableLines().
+// line equal to the appended cells) it reads the table's stored row in place,
+// so a render does not copy the body; passes that change texts take their own
+// copy through mutableLines().
 class PreparedRow {
  public:
-  static PreparedRow Borrow(const CellLine& row) {
+  static PreparedRow Borrow(const RowStore& store, std::size_t row) {
     PreparedRow p;
-    p.borrowed_ = &row;
+    p.stored_ = store.ref(row);
     return p;
   }
   static PreparedRow Own(CellLines lines) {
@@ -43,24 +47,25 @@ class PreparedRow {
     return p;
   }
   int lineCount() const noexcept {
-    return owned_ ? static_cast<int>(owned_->size()) : borrowed_ ? 1 : 0;
+    return owned_ ? static_cast<int>(owned_->size()) : stored_.record ? 1 : 0;
   }
-  const CellLine& line(int j) const {
-    return owned_ ? (*owned_)[static_cast<std::size_t>(j)] : *borrowed_;
+  LineTexts line(int j) const {
+    if (owned_) return (*owned_)[static_cast<std::size_t>(j)];
+    return LineTexts(RowStore::view(stored_));
   }
   CellLines& mutableLines() {
     if (!owned_) {
       owned_ = std::make_unique<CellLines>();
-      if (borrowed_) owned_->assign(1, *borrowed_);
-      borrowed_ = nullptr;
+      if (stored_.record) owned_->push_back(LineTexts(RowStore::view(stored_)).copy());
+      stored_ = {};
     }
     return *owned_;
   }
 
  private:
-  // Two pointers, not a pointer and a list: a table holds one per row, and
-  // most rows are borrowed.
-  const CellLine* borrowed_ = nullptr;
+  // A stored row or a list, two pointers: a table holds one per row, and
+  // most rows are read in place.
+  RowStore::RowRef stored_;
   std::unique_ptr<CellLines> owned_;
 };
 
@@ -87,6 +92,10 @@ struct renderContext {
   int numCols = 0;
   CellLines headerLines;
   std::vector<PreparedRow> rowLines;
+  // The display widths of the stored cells that rows read in place, as
+  // preparation measured them (by RowStore::cellIndex; kUnmeasured: not
+  // measured): the widths step and the Blueprint use them.
+  std::vector<std::uint8_t> textWidths;
   CellLines footerLines;
   SectionWidths widths;
   bool footerPrepared = false;
@@ -101,6 +110,11 @@ struct renderContext {
   std::array<LineKey, 3> lineKeys;  // what lineFm's Current, Previous, Next hold
   int lineFmSection = -1;           // section whose Widths/ColMaxWidths lineFm holds
   CellLine scratch;                 // a line padded to numCols for the renderer
+
+  // The renderer when it is the Blueprint, which draws a line without merged
+  // cells from its texts alone (Blueprint::PlainLine); else null.
+  renderer::Blueprint* blueprint = nullptr;
+  std::vector<renderer::PlainCell> plainCells;  // the line handed to it, reused
 };
 
 struct mergeContext {
@@ -116,10 +130,10 @@ struct lineContext {
   int rowIdx = 0;   // logical row; 0 outside the body
   int lineIdx = 0;  // visual line; -1 top padding line, the line count: bottom padding line
   Location location = Location::First;
-  const CellLine* line = nullptr;  // the line's texts (may be shorter than numCols) ...
-  CellLine own;                    // ... or these, when line is null (padding lines)
+  LineTexts line;  // the line's texts (may be shorter than numCols) ...
+  CellLine own;    // ... or these, when line refers to nothing (padding lines)
 
-  const CellLine& texts() const { return line ? *line : own; }
+  LineTexts texts() const { return line.valid() ? line : LineTexts(own); }
 };
 
 struct CellMaps {
@@ -141,7 +155,7 @@ void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& curs
 CellMaps buildCellContexts(const renderContext& ctx, const mergeContext& mc,
                            const lineContext& cursor, const Mapper<int, Align>& aligns,
                            const Mapper<int, Padding>& paddings);
-CellMap buildCoreCellContexts(const CellLine& line, const MergeMap& merges, const WidthMap& widths,
+CellMap buildCoreCellContexts(LineTexts line, const MergeMap& merges, const WidthMap& widths,
                               const Mapper<int, Align>& aligns,
                               const Mapper<int, Padding>& paddings, int numCols);
 CellMap buildAdjacentCells(const renderContext& ctx, const mergeContext& mc,

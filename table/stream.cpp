@@ -260,7 +260,7 @@ bool footerSection(const Table& t) {
 }
 
 // Data, Width and Merge of a line's cells: what a rule reads of the line below it.
-CellMap baseCells(const CellLine& line, const MergeMap& merges, const WidthMap& widths, int n) {
+CellMap baseCells(LineTexts line, const MergeMap& merges, const WidthMap& widths, int n) {
   CellMap map;
   for (int j = 0; j < n; ++j) {
     CellContext c;
@@ -300,7 +300,7 @@ int lineWidth(const renderContext& ctx) {
 }
 
 // The rule under the header, drawn once the line below it is known.
-void headerRule(StreamState& s, const CellLine& below, const MergeMap& belowMerges,
+void headerRule(StreamState& s, LineTexts below, const MergeMap& belowMerges,
                 Position belowPosition, const SectionStyle& belowStyle) {
   renderContext& ctx = s.ctx;
   const Table& t = *ctx.table;
@@ -315,7 +315,7 @@ void headerRule(StreamState& s, const CellLine& below, const MergeMap& belowMerg
                                           ctx.numCols, s.mc.headerMerges);
   } else {
     cursor.lineIdx = count - 1;
-    cursor.line = &ctx.headerLines.back();
+    cursor.line = ctx.headerLines.back();
   }
   CellMaps maps = buildCellContexts(ctx, s.mc, cursor, style.aligns, style.paddings);
   Formatting f =
@@ -333,7 +333,7 @@ void openBody(StreamState& s) {
   renderContext& ctx = s.ctx;
   const PreparedRow& first = ctx.rowLines.back();
   const CellLine blank(static_cast<std::size_t>(ctx.numCols));
-  const CellLine& line = first.lineCount() > 0 ? first.line(0) : blank;
+  const LineTexts line = first.lineCount() > 0 ? first.line(0) : LineTexts(blank);
   const MergeMap& merges = s.mc.rowMerges.back();
   if (!ctx.headerLines.empty()) {
     if (ctx.cfg.Settings.Lines.ShowHeaderLine.Enabled())
@@ -369,14 +369,14 @@ void ruleBetween(StreamState& s, int above) {
   const MergeMap& belowMerges = mergesFor(s.mc, Position::Row, above + 1);
   const CellLine blank(static_cast<std::size_t>(n));
   CellLine padLine;
-  const CellLine* next = &blank;
+  LineTexts next = blank;
   if (!topPad.empty()) {
     padLine = buildPaddingLineContents(topPad, ctx.widths[Position::Row], n, belowMerges);
-    next = &padLine;
+    next = padLine;
   } else if (below.lineCount() > 0) {
-    next = &below.line(0);
+    next = below.line(0);
   }
-  f.Row.Next = buildCoreCellContexts(*next, belowMerges, ctx.widths[Position::Row],
+  f.Row.Next = buildCoreCellContexts(next, belowMerges, ctx.widths[Position::Row],
                                      s.rowStyle.aligns, s.rowStyle.paddings, n);
   ctx.renderer->Line(f);
 }
@@ -404,14 +404,8 @@ void drawRowLines(StreamState& s, int i, bool firstRow) {
   for (int j = 0; j < count; ++j) {
     cursor.rowIdx = i;
     cursor.lineIdx = j;
-    cursor.line = &row.line(j);
-    if (trimLines && j > 0) {
-      const CellLine& texts = *cursor.line;
-      const bool blankLine = std::all_of(texts.begin(), texts.end(), [&](const std::string& x) {
-        return TableInternals::trim(t, x).empty();
-      });
-      if (blankLine) continue;
-    }
+    cursor.line = row.line(j);
+    if (trimLines && j > 0 && blankLine(t, cursor.line)) continue;
     cursor.location =
         firstRow && j == 0 && topPad.empty() && noHeader ? Location::First : Location::Middle;
     renderLine(ctx, s.mc, cursor, s.rowStyle.aligns, s.rowStyle.paddings);
@@ -689,9 +683,9 @@ void Table::layoutStream() {
     }
   }
   renderHeader(s.ctx, s.mc);
-  CellLines sample = std::move(rows_);
+  const RowStore sample = std::move(rows_);
   rows_.clear();
-  for (auto& row : sample) drawRow(s, std::move(row));
+  for (std::size_t r = 0; r < sample.size(); ++r) drawRow(s, sample.line(r));
   flush(s);
 }
 
@@ -701,7 +695,8 @@ Status Table::streamRow(std::expected<CellLine, Error> cells) {
   if (!cells) return Fail(std::string(kAppendFailed), std::move(cells.error()));
   applyFilters(*cells, config_.Row);
   if (!s.laidOut) {
-    rows_.push_back(std::move(*cells));
+    if (!rows_.add(*cells))
+      return Fail(std::string(kAppendFailed), Error("row too large: its texts exceed 4 GiB"));
     if (maxColumns() > 0) layoutStream();
     return {};
   }

@@ -122,8 +122,15 @@ bool Table::wantsAutoHeader() const {
 Status Table::appendRow(std::expected<CellLine, Error> cells) {
   if (!cells) return std::unexpected(std::move(cells.error()));
   applyFilters(*cells, config_.Row);
-  rows_.push_back(std::move(*cells));
+  if (!rows_.add(*cells)) return Fail("row too large: its texts exceed 4 GiB");
   return {};
+}
+
+bool blankLine(const Table& t, LineTexts line) {
+  for (std::size_t j = 0; j < line.size(); ++j) {
+    if (!TableInternals::trim(t, line[j]).empty()) return false;
+  }
+  return true;
 }
 
 std::string Table::Trimmer(std::string_view s) const {
@@ -158,7 +165,7 @@ Mapper<int, Padding> Table::buildPadding(const Padding& global,
 
 int Table::maxColumns() const {
   std::size_t n = headers_.empty() ? 0 : headers_.front().size();
-  for (const auto& row : rows_) n = std::max(n, row.size());
+  for (std::size_t r = 0; r < rows_.size(); ++r) n = std::max(n, rows_.cellCount(r));
   if (!footers_.empty()) n = std::max(n, footers_.front().size());
   return static_cast<int>(n);
 }

@@ -26,6 +26,7 @@
 
 #include "table/config.hpp"
 #include "table/convert.hpp"
+#include "table/row_store.hpp"
 #include "table/types/error.hpp"
 #include "table/types/logger.hpp"
 #include "table/types/mapper.hpp"
@@ -104,7 +105,7 @@ class Table {
   // the manner of Header but with the Footer settings: converted, filtered and
   // prepared into visual lines at once; ignored while Behavior.Footer.Hide is
   // on. A conversion failure leaves the footer empty. With the footer's merge
-  // mode holding MergeHorizontal, a leading run of empty cells joins the first
+  // mode holding kMergeHorizontal, a leading run of empty cells joins the first
   // text ("", "", "Total", "42" draws "Total" across the first three columns).
   template <class... Ts>
   void Footer(Ts&&... values) {
@@ -120,10 +121,10 @@ class Table {
   void Caption(::valquin::table::Caption caption) { caption_ = std::move(caption); }
 
   // Adds one row made from the values; a single std::vector<std::string>
-  // rvalue becomes the row without a copy. Fails (adding nothing) when a value
-  // cannot be converted. While streaming (after Start) the row is drawn at
-  // once instead and not kept; it fails with "failed to stream append row"
-  // and the cause. After Close it fails until the next Start.
+  // rvalue is taken without converting, and its texts are kept compactly
+  // (RowStore). Fails (adding nothing) when a value cannot be converted. While streaming (after
+  // Start) the row is drawn at once instead and not kept; it fails with "failed to stream append
+  // row" and the cause. After Close it fails until the next Start.
   template <class... Ts>
   Status Append(Ts&&... values) {
     ensureInitialized();
@@ -225,7 +226,7 @@ class Table {
 
   WriterPtr writer_;
   std::vector<std::shared_ptr<Counter>> counters_;
-  CellLines rows_;     // as converted by Append; prepared at render time
+  RowStore rows_;      // as converted by Append; prepared at render time
   CellLines headers_;  // already prepared into visual lines
   CellLines footers_;  // already prepared into visual lines
   WidthMap headerWidths_, rowWidths_, footerWidths_;  // content widths; only grow

@@ -2,6 +2,10 @@
 // Access to a Table's state for the engine's own steps (render driver, widths,
 // merging, footer, caption) and for their tests. Not installed.
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,11 +14,54 @@
 
 namespace valquin::table {
 
+// The texts of one visual line wherever they are kept: a list of the
+// render's own, or a row of the table's store read in place.
+class LineTexts {
+ public:
+  LineTexts() = default;
+  LineTexts(const CellLine& line) : line_(&line) {}  // NOLINT(google-explicit-constructor)
+  LineTexts(const RowStore& store, std::size_t row) : stored_(true), row_(store.view(row)) {}
+  explicit LineTexts(RowStore::RowView row) : stored_(true), row_(row) {}
+
+  // False for the stand-in that refers to nothing.
+  bool valid() const noexcept { return line_ != nullptr || stored_; }
+  std::size_t size() const noexcept { return line_ ? line_->size() : row_.count; }
+  std::string_view operator[](std::size_t j) const noexcept {
+    return line_ ? std::string_view((*line_)[j]) : row_.cell(j);
+  }
+  // The texts as a list of numCols (missing cells empty), as the renderer
+  // takes them: a list that already is one, else filled into scratch.
+  const CellLine& list(CellLine& scratch, std::size_t numCols) const {
+    if (line_ && line_->size() >= numCols) return *line_;
+    scratch.resize(std::max(numCols, size()));
+    for (std::size_t j = 0; j < scratch.size(); ++j) {
+      const std::string_view text = j < size() ? (*this)[j] : std::string_view();
+      if (scratch[j] != text) scratch[j].assign(text);
+    }
+    return scratch;
+  }
+  // cellIndex of the line's first cell in its store, or kNotStored.
+  static constexpr std::size_t kNotStored = static_cast<std::size_t>(-1);
+  std::size_t firstCell() const noexcept { return stored_ ? row_.firstCell : kNotStored; }
+  CellLine copy() const {
+    if (line_) return *line_;
+    CellLine out;
+    out.reserve(row_.count);
+    for (std::size_t j = 0; j < row_.count; ++j) out.emplace_back(row_.cell(j));
+    return out;
+  }
+
+ private:
+  const CellLine* line_ = nullptr;
+  bool stored_ = false;
+  RowStore::RowView row_;  // when stored_
+};
+
 struct TableInternals {
   static WriterPtr& writer(Table& t) { return t.writer_; }
   static std::vector<std::shared_ptr<Counter>>& counters(Table& t) { return t.counters_; }
-  static const CellLines& rows(const Table& t) { return t.rows_; }
-  static CellLines& rows(Table& t) { return t.rows_; }
+  static const RowStore& rows(const Table& t) { return t.rows_; }
+  static RowStore& rows(Table& t) { return t.rows_; }
   static const CellLines& headers(const Table& t) { return t.headers_; }
   static CellLines& footers(Table& t) { return t.footers_; }
   static const CellLines& footers(const Table& t) { return t.footers_; }
@@ -42,6 +89,9 @@ struct TableInternals {
   }
 };
 
+// No text of the line is left by the table's trimming rule.
+bool blankLine(const Table& t, LineTexts line);
+
 // Applies the section's cell filters to a converted line.
 void applyFilters(CellLine& cells, const CellConfig& cfg);
 
@@ -49,6 +99,11 @@ void applyFilters(CellLine& cells, const CellConfig& cfg);
 // in the break mark "↩" (a piece of one character wider than that stays
 // whole); nothing for a text of width 0.
 void hardBreak(std::string_view text, int width, std::vector<std::string>& out);
+
+// A cell width not measured in preparation (see ContentPreparer::prepare).
+// Widths are kept in a byte each, a table holding one per cell: a wider
+// cell, rare, is measured again where needed.
+inline constexpr std::uint8_t kUnmeasured = 0xFF;
 
 // Prepares the lines of one section with fixed settings; the per-column
 // limits and paddings are worked out once per cell count, not once per row.
@@ -58,15 +113,19 @@ class ContentPreparer {
 
   // Fills out with the visual lines of cells and gives true; gives false
   // (out untouched) when the result would be exactly one visual line equal
-  // to cells, so that the caller can keep the cells themselves.
-  bool prepare(const CellLine& cells, CellLines& out);
+  // to cells, so that the caller can keep the cells themselves. Then widths,
+  // when given, holds the display width of each cell as the widths step and
+  // the renderer would measure it, or kUnmeasured for a text with a control
+  // byte (whose width depends on its surroundings) or too wide to keep: the
+  // check has read every cell anyway, and they need not measure it again.
+  bool prepare(LineTexts cells, CellLines& out, std::uint8_t* widths = nullptr);
 
  private:
   struct Column {
     int limit = 0;  // content width limit, 0: none
   };
   const std::vector<Column>& columnsFor(int n);
-  bool unchanged(const CellLine& cells, const std::vector<Column>& cols) const;
+  bool unchanged(LineTexts cells, const std::vector<Column>& cols, std::uint8_t* widths) const;
 
   const Table& table_;
   const CellConfig& cfg_;

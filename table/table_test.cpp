@@ -34,7 +34,7 @@ struct Fixture {
   std::ostringstream out;
   Table t = NewWriter(out);
   const CellLines& headers() const { return TableInternals::headers(t); }
-  const CellLines& rows() const { return TableInternals::rows(t); }
+  CellLines rows() const { return TableInternals::rows(t).lines(); }
 };
 
 TEST(Intake, HeaderFromOneListOrSeparateValues) {
@@ -83,15 +83,27 @@ TEST(Intake, AppendShapesAndColumnCount) {
   EXPECT_EQ(f.t.getNumColsToUse(), 5);
 }
 
-TEST(Intake, AListOfTextsBecomesTheRowWithoutACopy) {
+TEST(Intake, RowsKeepTheirTextsAndCellCounts) {
+  // Kept back to back in one buffer: no text may run into its neighbour, and
+  // empty texts and rows keep their places.
   Fixture f;
-  Texts row = {"a long text that is not stored inline", "b"};
-  const std::string* cells = row.data();
-  const char* text = row[0].data();
-  ASSERT_TRUE(f.t.Append(std::move(row)));
-  ASSERT_EQ(f.rows().size(), 1u);
-  EXPECT_EQ(f.rows().back().data(), cells);
-  EXPECT_EQ(f.rows().back()[0].data(), text);
+  const CellLines rows = {{"a long text that is not stored inline", "b"},
+                          {},
+                          {"", "币种", ""},
+                          {std::string("nul\0inside", 10)}};
+  for (const auto& row : rows) ASSERT_TRUE(f.t.Append(row));
+  EXPECT_EQ(f.rows(), rows);
+  EXPECT_EQ(f.t.maxColumns(), 3);
+}
+
+TEST(Intake, RowsKeepTheirTextsAcrossStorageBlocks) {
+  // Enough rows to fill several blocks, and a row larger than a block.
+  Fixture f;
+  CellLines rows;
+  for (int i = 0; i < 3000; ++i) rows.push_back({std::to_string(i), std::string(i % 40, 'x')});
+  rows.insert(rows.begin() + 1500, CellLines::value_type{std::string(200000, 'y'), "z"});
+  for (const auto& row : rows) ASSERT_TRUE(f.t.Append(row));
+  EXPECT_EQ(f.rows(), rows);
 }
 
 TEST(Intake, FiltersApplyAfterConversion) {

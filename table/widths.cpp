@@ -78,10 +78,14 @@ void raiseWidths(const CellLine& line, WidthMap& widths, const PaddingWidths& pa
 
 // Body lines are many: they raise a plain list of widths (0: no cell yet),
 // which is folded into the width map once, as raiseWidths would have left it.
-void raiseWidest(const CellLine& line, std::vector<int>& widest, const PaddingWidths& pads) {
+// known: the widths measured in preparation (kUnmeasured: none), or null.
+void raiseWidest(const LineTexts& line, const std::uint8_t* known, std::vector<int>& widest,
+                 const PaddingWidths& pads) {
   if (widest.size() < line.size()) widest.resize(line.size(), 0);
   for (std::size_t i = 0; i < line.size(); ++i) {
-    const int need = std::max(pads[i] + contentWidth(line[i]), 1);
+    const int content =
+        known != nullptr && known[i] != kUnmeasured ? known[i] : contentWidth(line[i]);
+    const int need = std::max(pads[i] + content, 1);
     if (widest[i] < need) widest[i] = need;
   }
 }
@@ -231,7 +235,12 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
     const PaddingWidths pads(cfg.Row.Padding);
     std::vector<int> widest;
     for (const auto& row : ctx.rowLines) {
-      for (int j = 0; j < row.lineCount(); ++j) raiseWidest(row.line(j), widest, pads);
+      for (int j = 0; j < row.lineCount(); ++j) {
+        const LineTexts line = row.line(j);
+        const std::size_t first = line.firstCell();
+        raiseWidest(line, first != LineTexts::kNotStored ? &ctx.textWidths[first] : nullptr, widest,
+                    pads);
+      }
     }
     foldWidest(widest, rowWidths);
   }
@@ -343,7 +352,7 @@ EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow
   std::size_t remaining = n;
   for (const auto& row : rows) {
     for (int j = 0; j < row.lineCount() && remaining > 0; ++j) {
-      const CellLine& line = row.line(j);
+      const LineTexts line = row.line(j);
       for (std::size_t i = 0; i < line.size() && i < n; ++i) {
         if (info.emptyColumns[i] && !TableInternals::trim(t, line[i]).empty()) {
           info.emptyColumns[i] = false;

@@ -205,7 +205,7 @@ TEST(Widths, EmptyColumnInfo) {
     TableInternals::config(x.t).Behavior.AutoHide = c.autoHide;
     std::vector<PreparedRow> rows;
     rows.reserve(c.rows.size());
-    for (const auto& r : c.rows) rows.push_back(PreparedRow::Borrow(r));
+    for (const auto& r : c.rows) rows.push_back(PreparedRow::Own(CellLines{r}));
     const auto info = getEmptyColumnInfo(x.t, rows, c.numCols);
     EXPECT_EQ(info.emptyColumns, c.empty);
     EXPECT_EQ(info.visibleColCount, c.visible);

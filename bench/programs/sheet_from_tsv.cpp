@@ -7,6 +7,7 @@
 // cost, and these rows hold none.
 //
 //   bench_sheet_from_tsv rates-100000.tsv > sheet.txt
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -26,7 +27,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   valquin::width::Init();  // as valquin does, before anything else
-  std::ifstream file(argv[1], std::ios::binary);
+  // Buffers for a program that moves megabytes: the sheet goes out and the
+  // file comes in 64 KiB at a time, not 4 and 8 KiB (a system call each).
+  static char outBuffer[1 << 16];
+  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+  static char inBuffer[1 << 16];
+  std::ifstream file;
+  file.rdbuf()->pubsetbuf(inBuffer, sizeof inBuffer);
+  file.open(argv[1], std::ios::binary);
   if (!file) {
     std::cerr << "bench_sheet_from_tsv: cannot read " << argv[1] << "\n";
     return 1;
