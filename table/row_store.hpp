@@ -47,7 +47,7 @@ class RowStore {
     Word end = 0;
     for (std::size_t j = 0; j < n; ++j) {
       const std::string& cell = cells[j];
-      if (!cell.empty()) std::memcpy(text + end, cell.data(), cell.size());
+      std::copy_n(cell.data(), cell.size(), text + end);
       end += static_cast<Word>(cell.size());
       ends[j] = end;
     }
@@ -119,7 +119,7 @@ class RowStore {
   // A record: its first cell's index (two words), its cell count, the end of
   // each cell's text, then the texts.
   static constexpr std::size_t kHeaderWords = 3;
-  static constexpr std::size_t kBlockWords = (64 * 1024) / sizeof(Word);
+  static constexpr std::size_t kBlockWords = std::size_t{64} * 1024 / sizeof(Word);
 
   static std::size_t firstCell(const Word* record) noexcept {
     return static_cast<std::size_t>(static_cast<std::uint64_t>(record[0]) |

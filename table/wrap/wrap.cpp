@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,9 +110,11 @@ std::vector<std::size_t> leastRaggedBreaks(const std::vector<Item>& items, int l
     }
     // A last item wider than the limit has no break to try: it stands alone
     // and pays for its overflow like any other over-wide line.
-    std::optional<std::int64_t> best;
+    bool found = false;  // best holds a cost
+    std::int64_t best = 0;
     if (j + 1 == n) {
       best = lineCost(rest);
+      found = true;
       next[j] = n;
     }
     for (std::size_t k = j + 1; k < n; ++k) {
@@ -122,17 +123,18 @@ std::vector<std::size_t> leastRaggedBreaks(const std::vector<Item>& items, int l
       // costs at least leastCost[k]: no later break can beat the best one.
       // Without this a long run of ideographs would try every break after
       // every character.
-      if (canStopEarly && best && filled > limit &&
-          addSaturated(lineCost(filled), leastCost[k]) >= *best) {
+      if (canStopEarly && found && filled > limit &&
+          addSaturated(lineCost(filled), leastCost[k]) >= best) {
         break;
       }
       const std::int64_t candidate = addSaturated(lineCost(filled), cost[k]);
-      if (!best || candidate < *best) {
+      if (!found || candidate < best) {
         best = candidate;
+        found = true;
         next[j] = k;
       }
     }
-    cost[j] = *best;
+    cost[j] = best;  // found: j + 1 < n tried at least one break
     leastCost[j] = std::min(cost[j], leastCost[j + 1]);
   }
   return next;
@@ -309,18 +311,19 @@ std::vector<std::size_t> clusterEnds(std::string_view text) {
 std::vector<std::string> SplitWords(std::string_view text) {
   std::vector<std::string> words;
   words.reserve(text.size() / 5 + 1);
-  std::optional<std::size_t> wordStart;
+  constexpr std::size_t kNoWord = std::string_view::npos;
+  std::size_t wordStart = kNoWord;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
     const bool white = isWhiteSpace(nextCodePoint(text, i));
-    if (white && wordStart) {
-      words.emplace_back(text.substr(*wordStart, at - *wordStart));
-      wordStart.reset();
-    } else if (!white && !wordStart) {
+    if (white && wordStart != kNoWord) {
+      words.emplace_back(text.substr(wordStart, at - wordStart));
+      wordStart = kNoWord;
+    } else if (!white && wordStart == kNoWord) {
       wordStart = at;
     }
   }
-  if (wordStart) words.emplace_back(text.substr(*wordStart));
+  if (wordStart != kNoWord) words.emplace_back(text.substr(wordStart));
   return words;
 }
 
