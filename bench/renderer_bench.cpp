@@ -71,13 +71,19 @@ const Fixture& fixture() {
   return kF;
 }
 
-void BM_BlueprintRows(benchmark::State& state) {
-  const Fixture& f = fixture();
+// An "ascii" Blueprint started on sink.
+std::shared_ptr<renderer::Blueprint> startedBlueprint(const table::WriterPtr& sink) {
   table::Rendition settings;
   settings.Symbols = table::NewSymbols(1);
   auto bp = renderer::NewBlueprint(settings);
-  auto sink = std::make_shared<table::NullWriter>();
   (void)bp->Start(sink);
+  return bp;
+}
+
+void BM_BlueprintRows(benchmark::State& state) {
+  const Fixture& f = fixture();
+  const auto sink = std::make_shared<table::NullWriter>();
+  const auto bp = startedBlueprint(sink);
   const int rows = static_cast<int>(state.range(0));
   for (auto _ : state) {
     for (int i = 0; i < rows; ++i) {
@@ -96,11 +102,8 @@ BENCHMARK(BM_BlueprintRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 // with no cell maps. Guided taking this way for the Blueprint.
 void BM_BlueprintPlainLines(benchmark::State& state) {
   const Fixture& f = fixture();
-  table::Rendition settings;
-  settings.Symbols = table::NewSymbols(1);
-  auto bp = renderer::NewBlueprint(settings);
-  auto sink = std::make_shared<table::NullWriter>();
-  (void)bp->Start(sink);
+  const auto sink = std::make_shared<table::NullWriter>();
+  const auto bp = startedBlueprint(sink);
   table::WidthMap widths;
   table::Mapper<int, table::Align> aligns;
   table::Mapper<int, table::Padding> paddings;
