@@ -108,6 +108,11 @@ std::string chinese(std::int64_t chars) {
   return t;
 }
 
+// Text lengths in characters: around the walk's cut-off and a long one.
+void byLength(benchmark::internal::Benchmark* b) {
+  for (const int n : {1, 2, 4, 5, 6, 8, 12, 20, 64}) b->Arg(n);
+}
+
 void BM_CacheHitByLength(benchmark::State& state) {
   const std::string text = chinese(state.range(0));
   auto& cache = valquin::width::widthCache();
@@ -115,31 +120,13 @@ void BM_CacheHitByLength(benchmark::State& state) {
   const valquin::width::CacheKeyView key{false, text};
   for (auto _ : state) benchmark::DoNotOptimize(cache.Get(key));
 }
-BENCHMARK(BM_CacheHitByLength)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(5)
-    ->Arg(6)
-    ->Arg(8)
-    ->Arg(12)
-    ->Arg(20)
-    ->Arg(64);
+BENCHMARK(BM_CacheHitByLength)->Apply(byLength);
 
 void BM_WalkByLength(benchmark::State& state) {
   const std::string text = chinese(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(valquin::width::measure(text, {}));
 }
-BENCHMARK(BM_WalkByLength)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(5)
-    ->Arg(6)
-    ->Arg(8)
-    ->Arg(12)
-    ->Arg(20)
-    ->Arg(64);
+BENCHMARK(BM_WalkByLength)->Apply(byLength);
 
 // ASCII texts are counted, never looked up, at any length.
 void BM_WidthAscii(benchmark::State& state) {
