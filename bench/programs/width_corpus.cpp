@@ -17,13 +17,36 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <fstream>
 #include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "width/width.hpp"
+
+namespace {
+
+// n zeroed values in pages that are already there; never unmapped, the
+// process ends with them.
+template <typename T>
+std::span<T> populated(std::size_t n) {
+  if (n == 0) return {};
+  void* at = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (at == MAP_FAILED) {
+    std::cerr << "bench_width_corpus: out of memory\n";
+    std::exit(1);
+  }
+  return {static_cast<T*>(at), n};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   bool glibc = false, print = false, compare = false;
@@ -46,25 +69,44 @@ int main(int argc, char** argv) {
     std::cerr << "usage: bench_width_corpus [--glibc | --compare] [--print] [--passes N] FILE\n";
     return 2;
   }
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  std::string text(file ? static_cast<std::size_t>(file.tellg()) : 0, '\0');
-  if (!file || !file.seekg(0).read(text.data(), static_cast<std::streamsize>(text.size()))) {
+  // Set-up is the same for both sides and not what is compared, so it is
+  // kept out of the way: the corpus and the line index are mapped with their
+  // pages populated in one call each. Faulted in page by page, the 1,700 or
+  // so pages cost more than a pass on a machine where a fault is dear.
+  const int fd = ::open(path, O_RDONLY);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
     std::cerr << "bench_width_corpus: cannot read " << path << "\n";
     return 1;
   }
+  auto size = static_cast<std::size_t>(info.st_size);
+  // One byte more than the file, for a last line feed it may lack.
+  std::span<char> text = populated<char>(size + 1);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, text.data() + got, size - got);
+    if (n <= 0) {
+      std::cerr << "bench_width_corpus: cannot read " << path << "\n";
+      return 1;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (size > 0 && text[size - 1] != '\n') text[size++] = '\n';
   // Each line ends in a NUL where its line feed was, as mbstowcs wants.
-  if (!text.empty() && text.back() != '\n') text.push_back('\n');
-  std::vector<std::string_view> lines;
+  const auto count = static_cast<std::size_t>(std::count(text.data(), text.data() + size, '\n'));
+  std::span<std::string_view> lines = populated<std::string_view>(count);
+  std::span<int> widths = populated<int>(count);
   std::size_t longest = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t nl = text.find('\n', at);
+  for (std::size_t at = 0, i = 0; at < size; ++i) {
+    const auto nl = static_cast<std::size_t>(
+        static_cast<const char*>(std::memchr(text.data() + at, '\n', size - at)) - text.data());
     text[nl] = '\0';
-    lines.emplace_back(text.data() + at, nl - at);
+    lines[i] = std::string_view(text.data() + at, nl - at);
     longest = std::max(longest, nl - at);
     at = nl + 1;
   }
 
-  std::vector<int> widths(lines.size());
   if ((glibc || compare) && !std::setlocale(LC_ALL, "C.UTF-8")) {
     std::cerr << "bench_width_corpus: no C.UTF-8 locale\n";
     return 1;
