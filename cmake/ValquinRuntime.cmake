@@ -6,13 +6,13 @@
 # the shared libicuuc and libstdc++ was most of what the tool cost before it
 # did anything (an empty sheet took half again as long as a C++ hello world,
 # and the fetch a fifth longer than curl). Linked statically they bring only
-# what they use, ICU's data stays in the file and is paged in only where a
-# break iterator reads it, and the dynamic loader has little left to do.
-# Of ICU's data they carry only what the break iterators read (table/wrap
-# builds it). Tests, examples and the installed package keep the shared
-# libraries; the word wrap's tests link as the tool does, so that they check
-# that the carried data serves every break the wrap asks for.
-set(valquin_static_runtime_default ON)
+# the code they use and, of ICU's data, only the part the break iterators
+# read (table/wrap packs it), and the dynamic loader has little left to do.
+# Tests, examples and the installed package keep the shared libraries; the
+# word wrap's tests link as the tool does, so that they check that the
+# carried data serves every break the wrap asks for. Off by default inside
+# another project, which decides how it links.
+set(valquin_static_runtime_default ${VALQUIN_TOP_LEVEL})
 if(VALQUIN_SANITIZE OR VALQUIN_TSAN OR VALQUIN_BUILD_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # The sanitizers' runtimes expect the shared libstdc++.
   set(valquin_static_runtime_default OFF)
