@@ -70,9 +70,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Set-up is the same for both sides and not what is compared, so it is
-  // kept out of the way: the corpus and the line index are mapped with their
-  // pages populated in one call each. Faulted in page by page, the 1,700 or
-  // so pages cost more than a pass on a machine where a fault is dear.
+  // kept out of the way: the corpus is mapped privately with its pages
+  // copied in one call, and the line index comes in pages that are already
+  // there. Read into fresh memory and faulted in page by page, the corpus
+  // and the index cost more than a pass on a machine where faults are dear.
   const int fd = ::open(path, O_RDONLY);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -80,19 +81,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto size = static_cast<std::size_t>(info.st_size);
-  // One byte more than the file, for a last line feed it may lack.
-  std::span<char> text = populated<char>(size + 1);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, text.data() + got, size - got);
-    if (n <= 0) {
+  std::span<char> text;
+  if (size > 0) {
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (at == MAP_FAILED) {
       std::cerr << "bench_width_corpus: cannot read " << path << "\n";
       return 1;
     }
-    got += static_cast<std::size_t>(n);
+    text = {static_cast<char*>(at), size};
   }
   ::close(fd);
-  if (size > 0 && text[size - 1] != '\n') text[size++] = '\n';
+  if (size > 0 && text[size - 1] != '\n') {
+    // The last line lacks its line feed, and the mapping has no byte to spare.
+    std::span<char> copy = populated<char>(size + 1);
+    std::copy(text.begin(), text.end(), copy.begin());
+    copy[size++] = '\n';
+    text = copy;
+  }
   // Each line ends in a NUL where its line feed was, as mbstowcs wants.
   const auto count = static_cast<std::size_t>(std::count(text.data(), text.data() + size, '\n'));
   std::span<std::string_view> lines = populated<std::string_view>(count);
