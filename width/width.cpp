@@ -30,33 +30,47 @@ std::uint64_t fingerprint(std::string_view text) noexcept {
 }
 
 // Admission to the width cache for texts worth caching: a text enters on its
-// second miss within a short window, so that a stream of distinct texts
+// second miss within a window of misses, so that a stream of distinct texts
 // (more than the cache holds) pays neither insertion nor eviction, while a
 // text measured again soon is cached from then on. The window is a table of
 // fingerprints, read and written without a lock: a lost or mistaken entry
-// only admits a text a miss later or sooner, never changes a width. It is
-// kept shorter than the cache, so that what it admits is likely to be hit
-// before it is evicted: with a window as long as the cache, texts repeating
-// only after more than 8192 others (a corpus measured twice) were admitted
-// and evicted unhit, every one of them (BM_WidthMiss).
+// only admits a text a miss later or sooner, never changes a width.
+//
+// Each fingerprint carries the time of its miss, counted in misses, and a
+// text seen again later than the window is not admitted. Without the time,
+// one in forty texts of a corpus that repeats only after 20,000 other misses
+// (measured pass after pass) still found its fingerprint, was admitted, and
+// was then hit once a pass with the cache's memory gone cold: each such hit
+// cost more than the walk it saved, a sixth of the whole pass
+// (bench_width_corpus). The window is twice the cache: working sets up to
+// that size, whose hits find the memory still warm, are admitted as often
+// as before (BM_WidthWorkingSet).
 class Doorkeeper {
  public:
   bool Admit(std::string_view text) noexcept {
     const std::uint64_t f = fingerprint(text);
     std::atomic<std::uint32_t>& slot = seen_[f & (kSlots - 1)];
-    const auto tag = static_cast<std::uint32_t>(f >> 32) | 1;
+    // The upper bits tell texts apart; one of them is set, so that no entry
+    // reads as an empty slot.
+    const std::uint32_t tag =
+        (static_cast<std::uint32_t>(f >> 32) & ~kEpochMask) | (kEpochMask + 1);
+    const std::uint32_t tick = tick_.load(std::memory_order_relaxed);
+    tick_.store(tick + 1, std::memory_order_relaxed);
+    const std::uint32_t epoch = (tick >> kEpochShift) & kEpochMask;
     const std::uint32_t held = slot.load(std::memory_order_relaxed);
-    if (held == tag) return true;
+    if ((held & ~kEpochMask) == tag) {
+      if (((epoch - held) & kEpochMask) < kWindowEpochs) return true;
+      slot.store(tag | epoch, std::memory_order_relaxed);
+      return false;
+    }
     // Another text's fingerprint is replaced three times in four, at
     // random: two texts of a working set that share a slot would otherwise
     // wipe each other out on every round and never be admitted, while a
     // stream of distinct texts still wipes out almost every fingerprint
     // before its text comes again (BM_WidthWorkingSet). Lost updates of the
     // counter only change which time that is.
-    const std::uint32_t tick = tick_.load(std::memory_order_relaxed);
-    tick_.store(tick + 1, std::memory_order_relaxed);
     const bool replace = held == 0 || ((tick * 0x9E3779B9u) ^ tag) >> 30 != 0;
-    if (replace) slot.store(tag, std::memory_order_relaxed);
+    if (replace) slot.store(tag | epoch, std::memory_order_relaxed);
     return false;
   }
   void Clear() noexcept {
@@ -65,6 +79,11 @@ class Doorkeeper {
 
  private:
   static constexpr std::size_t kSlots = 4096;
+  // Time in epochs of 1024 misses, kept in the low byte of a slot; it wraps
+  // after 256 epochs, and a fingerprint that old is almost always gone.
+  static constexpr int kEpochShift = 10;
+  static constexpr std::uint32_t kEpochMask = 0xFF;
+  static constexpr std::uint32_t kWindowEpochs = (2 * kWidthCacheSize >> kEpochShift) + 1;
   std::array<std::atomic<std::uint32_t>, kSlots> seen_{};
   std::atomic<std::uint32_t> tick_{0};
 };
