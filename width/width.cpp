@@ -42,9 +42,10 @@ std::uint64_t fingerprint(std::string_view text) noexcept {
 // (measured pass after pass) still found its fingerprint, was admitted, and
 // was then hit once a pass with the cache's memory gone cold: each such hit
 // cost more than the walk it saved, a sixth of the whole pass
-// (bench_width_corpus). The window is twice the cache: working sets up to
-// that size, whose hits find the memory still warm, are admitted as often
-// as before (BM_WidthWorkingSet).
+// (bench_width_corpus). The window is as long as the cache: a working set
+// the cache can hold is admitted as often as before (BM_WidthWorkingSet),
+// while texts coming back later, even if the cache held some of them, would
+// mostly be hit cold.
 class Doorkeeper {
  public:
   bool Admit(std::string_view text) noexcept {
@@ -83,7 +84,7 @@ class Doorkeeper {
   // after 256 epochs, and a fingerprint that old is almost always gone.
   static constexpr int kEpochShift = 10;
   static constexpr std::uint32_t kEpochMask = 0xFF;
-  static constexpr std::uint32_t kWindowEpochs = (2 * kWidthCacheSize >> kEpochShift) + 1;
+  static constexpr std::uint32_t kWindowEpochs = (kWidthCacheSize >> kEpochShift) + 1;
   std::array<std::atomic<std::uint32_t>, kSlots> seen_{};
   std::atomic<std::uint32_t> tick_{0};
 };

@@ -184,15 +184,15 @@ TEST(Width, RepeatedTextEntersTheCacheOnItsSecondMeasure) {
 }
 
 // Texts measured round after round enter the cache only when they come back
-// within the admission window (twice the cache, in misses): a hit on a text
-// that comes back later finds the cache's memory cold and costs more than
-// the walk it saves.
+// within the admission window (as many misses as the cache holds): a hit on
+// a text that comes back later finds the cache's memory cold and costs more
+// than the walk it saves.
 TEST(Width, OnlyTextsComingBackSoonEnterTheCache) {
   struct Case {
     int texts;
     bool admitted;
   };
-  for (const Case c : {Case{12000, true}, Case{20000, false}}) {
+  for (const Case c : {Case{6000, true}, Case{12000, false}}) {
     SCOPED_TRACE(c.texts);
     ScopedFlagsForTesting fresh(kOff);
     for (int round = 0; round < 2; ++round) {
