@@ -165,14 +165,14 @@ struct AsciiRun {
   int width = 0;
 };
 
-// Eight bytes from p on, the first lowest; with zeros after the text's end
-// when it is shorter than eight bytes (n of them), read in two overlapping
-// parts rather than byte by byte.
+// Eight bytes from p on, the first lowest.
 std::uint64_t loadWord(const unsigned char* p) noexcept {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
   return w;
 }
+// The n bytes of a text shorter than eight, zeros after them: two
+// overlapping reads rather than a byte loop.
 std::uint64_t loadShort(const unsigned char* p, std::size_t n) noexcept {
   auto part = [p](std::size_t at, std::size_t size) {
     std::uint32_t v = 0;
@@ -204,7 +204,8 @@ AsciiRun asciiRun(std::string_view text) {
   std::size_t i = 0;
   std::uint64_t s = 0;
   for (; i + 8 <= n; i += 8) {
-    if ((s = stops(loadWord(p + i))) != 0) break;
+    s = stops(loadWord(p + i));
+    if (s != 0) break;
   }
   if (s == 0 && i < n) {
     s = stops(n >= 8 ? loadWord(p + n - 8) >> (8 * (8 - (n - i))) : loadShort(p, n));
@@ -305,8 +306,8 @@ namespace {
 int walk(std::string_view text, Flags flags, bool stripped, AsciiRun from = {});
 
 // Cells of a width class: the Ambiguous class takes two in East Asian mode.
-template <bool kEastAsian>
-constexpr int kCells[4] = {0, 1, 2, kEastAsian ? 2 : 1};
+template <bool EastAsian>
+constexpr int kCells[4] = {0, 1, 2, EastAsian ? 2 : 1};
 
 // Where the run of well-formed three-byte characters (CJK text) starting at
 // p[i] ends, n - i >= 3, adding their cells to width; i itself when p[i]
@@ -314,7 +315,7 @@ constexpr int kCells[4] = {0, 1, 2, kEastAsian ? 2 : 1};
 // and a bad one leaves the loop by a branch rather than by a conditional
 // length: the next character is then read while this one is looked up,
 // instead of after a chain of the load, the check and the length.
-template <bool kEastAsian, bool kNarrowBoxDrawing>
+template <bool EastAsian, bool NarrowBoxDrawing>
 [[gnu::always_inline]] inline std::size_t threeByteRunEnd(const unsigned char* p, std::size_t i,
                                                           std::size_t n, int& width) noexcept {
   const CodePointTable& table = CodePointTable::Get();
@@ -323,10 +324,10 @@ template <bool kEastAsian, bool kNarrowBoxDrawing>
     const char32_t cp = char32_t(p[i] & 0x0F) << 12 | c1 << 6 | c2;
     // DecodeUtf8's rule: continuation bytes, no overlong form, no surrogate.
     if (!(((c1 | c2) < 0x40) & (cp >= 0x800) & ((cp & 0xF800) != 0xD800))) break;
-    if (kNarrowBoxDrawing && cp >= 0x2500 && cp <= 0x257F) {
+    if (NarrowBoxDrawing && cp >= 0x2500 && cp <= 0x257F) {
       ++width;
     } else {
-      width += kCells<kEastAsian>[static_cast<int>(table.Class(cp))];
+      width += kCells<EastAsian>[static_cast<int>(table.Class(cp))];
     }
     i += 3;
   } while (n - i >= 3 && (p[i] & 0xF0) == 0xE0);
@@ -336,7 +337,7 @@ template <bool kEastAsian, bool kNarrowBoxDrawing>
 // The walk for one setting of the flags, so that the loop holds neither
 // test: cells per width class, and whether the Box Drawing block is
 // narrow. Starts at byte i with width cells already counted.
-template <bool kEastAsian, bool kNarrowBoxDrawing>
+template <bool EastAsian, bool NarrowBoxDrawing>
 int walkAs(std::string_view text, bool stripped, std::size_t i, int width) {
   const CodePointTable& table = CodePointTable::Get();
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -350,8 +351,8 @@ int walkAs(std::string_view text, bool stripped, std::size_t i, int width) {
         width += TabWidth();
       } else if (b == kEsc && !stripped) {
         Flags flags;
-        flags.eastAsian = kEastAsian;
-        flags.narrowBoxDrawing = kNarrowBoxDrawing;
+        flags.eastAsian = EastAsian;
+        flags.narrowBoxDrawing = NarrowBoxDrawing;
         return walk(state().pattern.ReplaceAll(text), flags, true);
       }
       ++i;
@@ -359,15 +360,15 @@ int walkAs(std::string_view text, bool stripped, std::size_t i, int width) {
     }
     if ((b & 0xF0) == 0xE0 && n - i >= 3) {
       const std::size_t start = i;
-      i = threeByteRunEnd<kEastAsian, kNarrowBoxDrawing>(p, i, n, width);
+      i = threeByteRunEnd<EastAsian, NarrowBoxDrawing>(p, i, n, width);
       if (i != start) continue;
     }
     const Decoded d = DecodeUtf8(p + i, n - i);
     i += d.size;
-    if (d.cp == kInvalidByte || (kNarrowBoxDrawing && d.cp >= 0x2500 && d.cp <= 0x257F)) {
+    if (d.cp == kInvalidByte || (NarrowBoxDrawing && d.cp >= 0x2500 && d.cp <= 0x257F)) {
       ++width;
     } else {
-      width += kCells<kEastAsian>[static_cast<int>(table.Class(d.cp))];
+      width += kCells<EastAsian>[static_cast<int>(table.Class(d.cp))];
     }
   }
   return width;
@@ -399,8 +400,7 @@ int Width(std::string_view text) {
   State& s = state();
   const Flags flags = s.copyFlags();
   if (text.size() < kCacheMinBytes) return walk(text, flags, false, run);
-  // One fingerprint serves both: the doorkeeper's and the presence's parts
-  // of it are apart.
+  // One fingerprint serves both; they read different bits of it.
   const std::uint64_t f = fingerprint(text);
   if (s.presence.MayHold(f)) {
     if (auto [width, hit] = s.cache.Get(CacheKeyView{flags.eastAsian, text}); hit) return width;
