@@ -137,6 +137,9 @@ BENCHMARK(BM_WidthAscii)->Arg(8)->Arg(20)->Arg(64)->Arg(256);
 
 // A table's working set of distinct cell texts, cycled: below the cache size
 // every call hits; above it, least-recently-used order makes every call miss.
+// 16384 and 20000 texts come back later than the admission window and stay
+// out of the cache: every call walks, with no look-up, insertion or
+// eviction.
 void BM_WidthWorkingSet(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::vector<std::string> texts = corpus(n);
@@ -147,7 +150,7 @@ void BM_WidthWorkingSet(benchmark::State& state) {
     if (++i == n) i = 0;
   }
 }
-BENCHMARK(BM_WidthWorkingSet)->Arg(4096)->Arg(8192)->Arg(8193)->Arg(16384);
+BENCHMARK(BM_WidthWorkingSet)->Arg(4096)->Arg(8192)->Arg(8193)->Arg(16384)->Arg(20000);
 
 // The walk alone: what a miss costs without the cache.
 void BM_Walk(benchmark::State& state) {

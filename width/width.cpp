@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -30,33 +31,48 @@ std::uint64_t fingerprint(std::string_view text) noexcept {
 }
 
 // Admission to the width cache for texts worth caching: a text enters on its
-// second miss within a short window, so that a stream of distinct texts
+// second miss within a window of misses, so that a stream of distinct texts
 // (more than the cache holds) pays neither insertion nor eviction, while a
 // text measured again soon is cached from then on. The window is a table of
 // fingerprints, read and written without a lock: a lost or mistaken entry
-// only admits a text a miss later or sooner, never changes a width. It is
-// kept shorter than the cache, so that what it admits is likely to be hit
-// before it is evicted: with a window as long as the cache, texts repeating
-// only after more than 8192 others (a corpus measured twice) were admitted
-// and evicted unhit, every one of them (BM_WidthMiss).
+// only admits a text a miss later or sooner, never changes a width.
+//
+// Each fingerprint carries the time of its miss, counted in misses, and a
+// text seen again later than the window is not admitted. Without the time,
+// one in forty texts of a corpus that repeats only after 20,000 other misses
+// (measured pass after pass) still found its fingerprint, was admitted, and
+// was then hit once a pass with the cache's memory gone cold: each such hit
+// cost more than the walk it saved, a sixth of the whole pass
+// (bench_width_corpus). The window is as long as the cache: a working set
+// the cache can hold is admitted as often as before (BM_WidthWorkingSet),
+// while texts coming back later, even if the cache held some of them, would
+// mostly be hit cold.
 class Doorkeeper {
  public:
-  bool Admit(std::string_view text) noexcept {
-    const std::uint64_t f = fingerprint(text);
+  // f is the text's fingerprint.
+  bool Admit(std::uint64_t f) noexcept {
     std::atomic<std::uint32_t>& slot = seen_[f & (kSlots - 1)];
-    const auto tag = static_cast<std::uint32_t>(f >> 32) | 1;
+    // The upper bits tell texts apart; one of them is set, so that no entry
+    // reads as an empty slot.
+    const std::uint32_t tag =
+        (static_cast<std::uint32_t>(f >> 32) & ~kEpochMask) | (kEpochMask + 1);
+    const std::uint32_t tick = tick_.load(std::memory_order_relaxed);
+    tick_.store(tick + 1, std::memory_order_relaxed);
+    const std::uint32_t epoch = (tick >> kEpochShift) & kEpochMask;
     const std::uint32_t held = slot.load(std::memory_order_relaxed);
-    if (held == tag) return true;
+    if ((held & ~kEpochMask) == tag) {
+      if (((epoch - held) & kEpochMask) < kWindowEpochs) return true;
+      slot.store(tag | epoch, std::memory_order_relaxed);
+      return false;
+    }
     // Another text's fingerprint is replaced three times in four, at
     // random: two texts of a working set that share a slot would otherwise
     // wipe each other out on every round and never be admitted, while a
     // stream of distinct texts still wipes out almost every fingerprint
     // before its text comes again (BM_WidthWorkingSet). Lost updates of the
     // counter only change which time that is.
-    const std::uint32_t tick = tick_.load(std::memory_order_relaxed);
-    tick_.store(tick + 1, std::memory_order_relaxed);
     const bool replace = held == 0 || ((tick * 0x9E3779B9u) ^ tag) >> 30 != 0;
-    if (replace) slot.store(tag, std::memory_order_relaxed);
+    if (replace) slot.store(tag | epoch, std::memory_order_relaxed);
     return false;
   }
   void Clear() noexcept {
@@ -65,6 +81,11 @@ class Doorkeeper {
 
  private:
   static constexpr std::size_t kSlots = 4096;
+  // Time in epochs of 1024 misses, kept in the low byte of a slot; it wraps
+  // after 256 epochs, and a fingerprint that old is almost always gone.
+  static constexpr int kEpochShift = 10;
+  static constexpr std::uint32_t kEpochMask = 0xFF;
+  static constexpr std::uint32_t kWindowEpochs = (kWidthCacheSize >> kEpochShift) + 1;
   std::array<std::atomic<std::uint32_t>, kSlots> seen_{};
   std::atomic<std::uint32_t> tick_{0};
 };
@@ -79,14 +100,15 @@ class Doorkeeper {
 // two threads: that text is then walked once more, its width the same.
 class Presence {
  public:
-  bool MayHold(std::string_view text) const noexcept {
-    return counts_[index(text)].load(std::memory_order_relaxed) != 0;
+  // Each takes the text's fingerprint.
+  bool MayHold(std::uint64_t f) const noexcept {
+    return counts_[index(f)].load(std::memory_order_relaxed) != 0;
   }
-  void Added(std::string_view text) noexcept {
-    counts_[index(text)].fetch_add(1, std::memory_order_relaxed);
+  void Added(std::uint64_t f) noexcept {
+    counts_[index(f)].fetch_add(1, std::memory_order_relaxed);
   }
-  void Evicted(std::string_view text) noexcept {
-    counts_[index(text)].fetch_sub(1, std::memory_order_relaxed);
+  void Evicted(std::uint64_t f) noexcept {
+    counts_[index(f)].fetch_sub(1, std::memory_order_relaxed);
   }
   void Clear() noexcept {
     for (auto& c : counts_) c.store(0, std::memory_order_relaxed);
@@ -99,9 +121,7 @@ class Presence {
   // bucket empty at least six times in ten. A count that wraps only costs
   // walks.
   static constexpr std::size_t kBuckets = 16384;
-  static std::size_t index(std::string_view text) noexcept {
-    return (fingerprint(text) >> 12) & (kBuckets - 1);
-  }
+  static std::size_t index(std::uint64_t f) noexcept { return (f >> 12) & (kBuckets - 1); }
   std::array<std::atomic<std::uint8_t>, kBuckets> counts_{};
 };
 
@@ -113,8 +133,9 @@ struct State {
   std::atomic<Flags> flags;
   EscapePattern pattern;
   Presence presence;
-  WidthCache cache{kWidthCacheSize,
-                   [this](const cacheKey& key, const int&) { presence.Evicted(key.str); }};
+  WidthCache cache{kWidthCacheSize, [this](const cacheKey& key, const int&) {
+                     presence.Evicted(fingerprint(key.str));
+                   }};
   Doorkeeper doorkeeper;
 
   State() : pattern(Filter()) {
@@ -144,28 +165,58 @@ struct AsciiRun {
   int width = 0;
 };
 
-AsciiRun asciiRun(std::string_view text) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  // Eight bytes at a time while all are printable: a byte below 0x20 borrows
-  // into its high bit, one of 0x7F or above carries into it or has it set.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  auto printable = [&](std::size_t at) {
-    std::uint64_t w;
-    std::memcpy(&w, p + at, 8);
-    return ((((w - 0x20 * kOnes) & ~w) | ((w + kOnes) | w)) & kHighs) == 0;
+// Eight bytes from p on, the first lowest.
+std::uint64_t loadWord(const unsigned char* p) noexcept {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+// The n bytes of a text shorter than eight, zeros after them: two
+// overlapping reads rather than a byte loop.
+std::uint64_t loadShort(const unsigned char* p, std::size_t n) noexcept {
+  auto part = [p](std::size_t at, std::size_t size) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p + at, size);
+    return std::uint64_t{v} << (8 * at);
   };
+  if (n >= 4) return part(0, 4) | part(n - 4, 4);
+  if (n >= 2) return part(0, 2) | part(n - 2, 2);
+  return n == 1 ? p[0] : 0;
+}
+
+// The high bit of every byte of w that is not printable ASCII: a byte below
+// 0x20 borrows into its high bit, one of 0x7F or above carries into it or
+// has it set. Borrows and carries spill only from such a byte upwards, so
+// the lowest marked byte is exact, and its place is the length of the
+// printable bytes the word starts with.
+std::uint64_t stops(std::uint64_t w) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  return (((w - 0x20 * kOnes) & ~w) | ((w + kOnes) | w)) & kHighs;
+}
+
+AsciiRun asciiRun(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  // Where the printable bytes end, found a word at a time and counted
+  // rather than walked: a byte loop's exit is mispredicted on nearly every
+  // text of a mixed stream. The last word of a text is its last eight
+  // bytes, shifted so that the ones not yet read come first.
+  std::size_t i = 0;
+  std::uint64_t s = 0;
   for (; i + 8 <= n; i += 8) {
-    if (!printable(i)) break;
+    s = stops(loadWord(p + i));
+    if (s != 0) break;
   }
-  // A text of printable ASCII ends in its last eight bytes, read once more
-  // in part, rather than in a byte loop whose exit is mispredicted on
-  // nearly every text of a mixed stream.
-  if (i + 8 > n && n >= 8 && printable(n - 8)) return {n, static_cast<int>(n)};
+  if (s == 0 && i < n) {
+    s = stops(n >= 8 ? loadWord(p + n - 8) >> (8 * (8 - (n - i))) : loadShort(p, n));
+  }
+  if (s != 0) i += static_cast<std::size_t>(std::countr_zero(s) >> 3);
+  if (i == n || p[i] >= 0x80) return {i, static_cast<int>(i)};
+  // A control byte: the run goes on to the first other byte or ESC, its
+  // tabs counted.
   int width = static_cast<int>(i), tabs = 0;
   for (; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(p[i]);
+    const unsigned char b = p[i];
     if (b >= 0x80 || b == static_cast<unsigned char>(kEsc)) break;
     width += b >= 0x20 && b < 0x7F;
     tabs += b == '\t';
@@ -252,17 +303,46 @@ WidthCache& widthCache() { return state().cache; }
 
 namespace {
 
-// The walk of measure, from the end of an ASCII run already counted; the
-// first ESC sends the whole text through the escape pattern (once), so that
-// a text without one is read only once.
-int walk(std::string_view text, Flags flags, bool stripped, AsciiRun from = {}) {
+int walk(std::string_view text, Flags flags, bool stripped, AsciiRun from = {});
+
+// Cells of a width class: the Ambiguous class takes two in East Asian mode.
+template <bool EastAsian>
+constexpr int kCells[4] = {0, 1, 2, EastAsian ? 2 : 1};
+
+// Where the run of well-formed three-byte characters (CJK text) starting at
+// p[i] ends, n - i >= 3, adding their cells to width; i itself when p[i]
+// starts none. Each character's end is known before its bytes are judged,
+// and a bad one leaves the loop by a branch rather than by a conditional
+// length: the next character is then read while this one is looked up,
+// instead of after a chain of the load, the check and the length.
+template <bool EastAsian, bool NarrowBoxDrawing>
+[[gnu::always_inline]] inline std::size_t threeByteRunEnd(const unsigned char* p, std::size_t i,
+                                                          std::size_t n, int& width) noexcept {
   const CodePointTable& table = CodePointTable::Get();
-  // The class-to-cells map for these flags, so that the loop is a lookup.
-  const int cells[4] = {0, 1, 2, flags.eastAsian ? 2 : 1};
+  do {
+    const unsigned c1 = p[i + 1] ^ 0x80u, c2 = p[i + 2] ^ 0x80u;
+    const char32_t cp = char32_t(p[i] & 0x0F) << 12 | c1 << 6 | c2;
+    // DecodeUtf8's rule: continuation bytes, no overlong form, no surrogate.
+    if (!(((c1 | c2) < 0x40) & (cp >= 0x800) & ((cp & 0xF800) != 0xD800))) break;
+    if (NarrowBoxDrawing && cp >= 0x2500 && cp <= 0x257F) {
+      ++width;
+    } else {
+      width += kCells<EastAsian>[static_cast<int>(table.Class(cp))];
+    }
+    i += 3;
+  } while (n - i >= 3 && (p[i] & 0xF0) == 0xE0);
+  return i;
+}
+
+// The walk for one setting of the flags, so that the loop holds neither
+// test: cells per width class, and whether the Box Drawing block is
+// narrow. Starts at byte i with width cells already counted.
+template <bool EastAsian, bool NarrowBoxDrawing>
+int walkAs(std::string_view text, bool stripped, std::size_t i, int width) {
+  const CodePointTable& table = CodePointTable::Get();
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  int width = from.width;
-  for (std::size_t i = from.end; i < n;) {
+  while (i < n) {
     const unsigned char b = p[i];
     if (b < 0x80) {
       if (b >= 0x20 && b < 0x7F) {
@@ -270,20 +350,40 @@ int walk(std::string_view text, Flags flags, bool stripped, AsciiRun from = {}) 
       } else if (b == '\t') {
         width += TabWidth();
       } else if (b == kEsc && !stripped) {
+        Flags flags;
+        flags.eastAsian = EastAsian;
+        flags.narrowBoxDrawing = NarrowBoxDrawing;
         return walk(state().pattern.ReplaceAll(text), flags, true);
       }
       ++i;
       continue;
     }
+    if ((b & 0xF0) == 0xE0 && n - i >= 3) {
+      const std::size_t start = i;
+      i = threeByteRunEnd<EastAsian, NarrowBoxDrawing>(p, i, n, width);
+      if (i != start) continue;
+    }
     const Decoded d = DecodeUtf8(p + i, n - i);
     i += d.size;
-    if (d.cp == kInvalidByte || (flags.narrowBoxDrawing && d.cp >= 0x2500 && d.cp <= 0x257F)) {
+    if (d.cp == kInvalidByte || (NarrowBoxDrawing && d.cp >= 0x2500 && d.cp <= 0x257F)) {
       ++width;
     } else {
-      width += cells[static_cast<int>(table.Class(d.cp))];
+      width += kCells<EastAsian>[static_cast<int>(table.Class(d.cp))];
     }
   }
   return width;
+}
+
+// The walk of measure, from the end of an ASCII run already counted; the
+// first ESC sends the whole text through the escape pattern (once), so that
+// a text without one is read only once.
+int walk(std::string_view text, Flags flags, bool stripped, AsciiRun from) {
+  if (flags.narrowBoxDrawing) {
+    return flags.eastAsian ? walkAs<true, true>(text, stripped, from.end, from.width)
+                           : walkAs<false, true>(text, stripped, from.end, from.width);
+  }
+  return flags.eastAsian ? walkAs<true, false>(text, stripped, from.end, from.width)
+                         : walkAs<false, false>(text, stripped, from.end, from.width);
 }
 
 }  // namespace
@@ -300,12 +400,14 @@ int Width(std::string_view text) {
   State& s = state();
   const Flags flags = s.copyFlags();
   if (text.size() < kCacheMinBytes) return walk(text, flags, false, run);
-  if (s.presence.MayHold(text)) {
+  // One fingerprint serves both; they read different bits of it.
+  const std::uint64_t f = fingerprint(text);
+  if (s.presence.MayHold(f)) {
     if (auto [width, hit] = s.cache.Get(CacheKeyView{flags.eastAsian, text}); hit) return width;
   }
   const int width = walk(text, flags, false, run);
-  if (s.doorkeeper.Admit(text)) {
-    s.presence.Added(text);
+  if (s.doorkeeper.Admit(f)) {
+    s.presence.Added(f);
     s.cache.Add(cacheKey{flags.eastAsian, std::string(text)}, width);
   }
   return width;

@@ -183,6 +183,26 @@ TEST(Width, RepeatedTextEntersTheCacheOnItsSecondMeasure) {
   EXPECT_EQ(widthCache().Misses(), misses);
 }
 
+// Texts measured round after round enter the cache only when they come back
+// within the admission window (as many misses as the cache holds): a hit on
+// a text that comes back later finds the cache's memory cold and costs more
+// than the walk it saves.
+TEST(Width, OnlyTextsComingBackSoonEnterTheCache) {
+  struct Case {
+    int texts;
+    bool admitted;
+  };
+  for (const Case c : {Case{6000, true}, Case{12000, false}}) {
+    SCOPED_TRACE(c.texts);
+    ScopedFlagsForTesting fresh(kOff);
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < c.texts; ++i)
+        Width("缓存里的文本 round after round " + std::to_string(i));
+    }
+    EXPECT_EQ(widthCache().Len() > 0, c.admitted) << widthCache().Len() << " admitted";
+  }
+}
+
 // Evicted texts are looked up no more, and measured right either way.
 TEST(Width, EvictedTextIsMeasuredAgain) {
   ScopedFlagsForTesting fresh(kOff);
