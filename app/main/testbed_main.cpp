@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "app/run.hpp"
@@ -31,11 +30,18 @@ int main(int argc, char** argv) {
 
   static std::string roots;  // the client only views it
   if (const char* path = std::getenv("VALQUIN_TESTBED_ROOTS")) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return refuse(std::string("cannot read VALQUIN_TESTBED_ROOTS file ") + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    roots = std::move(text).str();
+    // Read at its size in one piece: grown through a string stream, the
+    // copies of a 200 KB bundle cost the fetch benchmark more page faults
+    // than the trust pool itself. A directory opens too and tells an absurd
+    // size; any bundle is far smaller than the bound.
+    constexpr std::streamoff kMaxRootsBytes = std::streamoff{64} << 20;
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+    const bool sized = size >= 0 && size <= kMaxRootsBytes;
+    if (sized) roots.resize(static_cast<std::size_t>(size));
+    if (!sized || !file.seekg(0) || !file.read(roots.data(), size)) {
+      return refuse(std::string("cannot read VALQUIN_TESTBED_ROOTS file ") + path);
+    }
     settings.roots = roots;
   }
 
