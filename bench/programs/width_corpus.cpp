@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,18 +33,28 @@
 
 namespace {
 
-// n zeroed values in pages that are already there; never unmapped, the
-// process ends with them.
+// n zeroed values, never unmapped (the process ends with them), in memory
+// that asks for huge pages and is filled in at once. A page fault costs
+// microseconds on a virtual machine; the corpus and its line index in 4 KiB
+// pages took more than a pass to fault in.
 template <typename T>
-std::span<T> populated(std::size_t n) {
+std::span<T> region(std::size_t n) {
   if (n == 0) return {};
-  void* at = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  const std::size_t bytes = (n * sizeof(T) + kHuge - 1) / kHuge * kHuge;
+  void* at =
+      ::mmap(nullptr, bytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (at == MAP_FAILED) {
     std::cerr << "bench_width_corpus: out of memory\n";
     std::exit(1);
   }
-  return {static_cast<T*>(at), n};
+  auto* aligned =
+      reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(at) + kHuge - 1) / kHuge * kHuge);
+  // Either may be refused (no huge pages, an older kernel): the memory is
+  // then only slower to fill.
+  ::madvise(aligned, bytes, MADV_HUGEPAGE);
+  ::madvise(aligned, bytes, MADV_POPULATE_WRITE);
+  return {reinterpret_cast<T*>(aligned), n};
 }
 
 }  // namespace
@@ -70,10 +81,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Set-up is the same for both sides and not what is compared, so it is
-  // kept out of the way: the corpus is mapped privately with its pages
-  // copied in one call, and the line index comes in pages that are already
-  // there. Read into fresh memory and faulted in page by page, the corpus
-  // and the index cost more than a pass on a machine where faults are dear.
+  // kept out of the way (see region).
   const int fd = ::open(path, O_RDONLY);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -81,27 +89,28 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto size = static_cast<std::size_t>(info.st_size);
-  std::span<char> text;
-  if (size > 0) {
-    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (at == MAP_FAILED) {
+  // One byte more, for a last line feed the file may lack.
+  std::span<char> text = region<char>(size + 1);
+  for (std::size_t got = 0; got < size;) {
+    const ssize_t n = ::read(fd, text.data() + got, size - got);
+    if (n <= 0) {
       std::cerr << "bench_width_corpus: cannot read " << path << "\n";
       return 1;
     }
-    text = {static_cast<char*>(at), size};
+    got += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  if (size > 0 && text[size - 1] != '\n') {
-    // The last line lacks its line feed, and the mapping has no byte to spare.
-    std::span<char> copy = populated<char>(size + 1);
-    std::copy(text.begin(), text.end(), copy.begin());
-    copy[size++] = '\n';
-    text = copy;
-  }
+  if (size > 0 && text[size - 1] != '\n') text[size++] = '\n';
   // Each line ends in a NUL where its line feed was, as mbstowcs wants.
-  const auto count = static_cast<std::size_t>(std::count(text.data(), text.data() + size, '\n'));
-  std::span<std::string_view> lines = populated<std::string_view>(count);
-  std::span<int> widths = populated<int>(count);
+  // Line feeds found by memchr, as below: a byte loop here cost a third of a
+  // pass.
+  std::size_t count = 0;
+  for (const char *at = text.data(), *end = at + size;
+       (at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr; ++at) {
+    ++count;
+  }
+  std::span<std::string_view> lines = region<std::string_view>(count);
+  std::span<int> widths = region<int>(count);
   std::size_t longest = 0;
   for (std::size_t at = 0, i = 0; at < size; ++i) {
     const auto nl = static_cast<std::size_t>(
