@@ -8,9 +8,14 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/run.hpp"
 #include "rates/trust_bundle.hpp"
@@ -28,21 +33,24 @@ int main(int argc, char** argv) {
   valquin::rates::ClientSettings settings{.roots = valquin::rates::trustBundle};
   if (const char* url = std::getenv("VALQUIN_TESTBED_URL")) settings.url = url;
 
-  static std::string roots;  // the client only views it
   if (const char* path = std::getenv("VALQUIN_TESTBED_ROOTS")) {
-    // Read at its size in one piece: grown through a string stream, the
-    // copies of a 200 KB bundle cost the fetch benchmark more page faults
-    // than the trust pool itself. A directory opens too and tells an absurd
-    // size; any bundle is far smaller than the bound.
-    constexpr std::streamoff kMaxRootsBytes = std::streamoff{64} << 20;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
-    const bool sized = size >= 0 && size <= kMaxRootsBytes;
-    if (sized) roots.resize(static_cast<std::size_t>(size));
-    if (!sized || !file.seekg(0) || !file.read(roots.data(), size)) {
+    // Mapped, as the built-in bundle is part of the mapped program, rather
+    // than copied into the heap: the fetch benchmark compares the two and a
+    // page fault is dear. The client only views the text; the mapping lives
+    // as long as the process.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      if (fd >= 0) ::close(fd);
       return refuse(std::string("cannot read VALQUIN_TESTBED_ROOTS file ") + path);
     }
-    settings.roots = roots;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* text = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (text == MAP_FAILED) {
+      return refuse(std::string("cannot read VALQUIN_TESTBED_ROOTS file ") + path);
+    }
+    settings.roots = std::string_view(static_cast<const char*>(text), size);
   }
 
   if (const char* value = std::getenv("VALQUIN_TESTBED_TIMEOUT_MS")) {
