@@ -27,10 +27,12 @@ class LRU {
   // not call back into the same cache.
   using EvictCallback = std::function<void(const K&, const V&)>;
 
-  explicit LRU(int size, EvictCallback onEvict = {}) : size_(size), onEvict_(std::move(onEvict)) {
-    // Room for one entry over capacity, the moment before an eviction.
-    if (size_ > 0) items_.reserve(static_cast<std::size_t>(size_) + 1);
-  }
+  // The map grows with its entries rather than reserving the capacity at
+  // once: a short-lived program that caches a few dozen entries in a cache
+  // of thousands would otherwise clear tens of kilobytes of buckets it never
+  // uses. Growing rehashes only while the cache fills; entries are nodes and
+  // keep their places.
+  explicit LRU(int size, EvictCallback onEvict = {}) : size_(size), onEvict_(std::move(onEvict)) {}
   LRU(const LRU&) = delete;
   LRU& operator=(const LRU&) = delete;
 
