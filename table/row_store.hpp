@@ -131,7 +131,7 @@ class RowStore {
   Word* room(std::size_t words) {
     if (blocks_.empty() || blockFree_ < words) {
       const std::size_t size = std::max(words, kBlockWords);
-      blocks_.push_back(std::make_unique_for_overwrite<Word[]>(size));
+      blocks_.push_back(newBlock(size));
       blockUsed_ = 0;
       blockFree_ = size;
     }
@@ -140,6 +140,10 @@ class RowStore {
     blockFree_ -= words;
     return at;
   }
+
+  // size words, with their memory made present in one request where the
+  // system offers it (see row_store.cpp).
+  static std::unique_ptr<Word[]> newBlock(std::size_t size);
 
   std::vector<std::unique_ptr<Word[]>> blocks_;
   std::size_t blockUsed_ = 0;  // of the last block
