@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "renderer/blueprint.hpp"
+#include "table/prefault_internal.hpp"
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
 #include "width/width.hpp"
@@ -647,7 +648,11 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
   ctx.logger = TableInternals::logger(t);
 
   const RowStore& rows = TableInternals::rows(t);
+  // Both are filled in full right away.
   ctx.rowLines.reserve(rows.size());
+  prefault(ctx.rowLines.data(), rows.size() * sizeof(PreparedRow));
+  ctx.textWidths.reserve(rows.cellTotal());
+  prefault(ctx.textWidths.data(), rows.cellTotal());
   ctx.textWidths.assign(rows.cellTotal(), kUnmeasured);
   {
     ContentPreparer preparer(t, cfg.Row);

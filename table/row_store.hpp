@@ -141,8 +141,8 @@ class RowStore {
     return at;
   }
 
-  // size words, with their memory made present in one request where the
-  // system offers it (see row_store.cpp).
+  // size words, their memory made present at once (prefault_internal.hpp):
+  // a large table fills one fresh block after another.
   static std::unique_ptr<Word[]> newBlock(std::size_t size);
 
   std::vector<std::unique_ptr<Word[]>> blocks_;
