@@ -7,6 +7,7 @@
 
 #include "renderer/blueprint_internal.hpp"
 #include "renderer/junction.hpp"
+#include "width/utf8.hpp"
 #include "width/width.hpp"
 
 namespace valquin::renderer {
@@ -31,14 +32,12 @@ struct Measure {
   bool additive;
 };
 inline Measure measure(std::string_view text) {
-  if (text.size() == 1) {  // the usual padding, " "
-    const auto b = static_cast<unsigned char>(text[0]);
-    if (b >= 0x20 && b < 0x7F) return {1, true};
+  // The usual padding, " ", and then the usual cell, printable ASCII
+  // throughout: one test per byte.
+  if (text.size() == 1 && width::IsPrintableAscii(text[0])) return {1, true};
+  if (width::PrintableAsciiPrefix(text) == text.size()) {
+    return {static_cast<int>(text.size()), true};
   }
-  // Printable ASCII throughout, the usual cell: one test per byte.
-  std::size_t i = 0;
-  while (i < text.size() && static_cast<unsigned char>(text[i] - 0x20) < 0x5F) ++i;
-  if (i == text.size()) return {static_cast<int>(text.size()), true};
   bool ascii = true;
   for (char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
@@ -156,7 +155,7 @@ void appendSegment(std::string& out, const Junction& j, Glyph role, int g, int t
 bool appendPlainCell(std::string& out, std::string_view text, int w, int width,
                      std::string_view align, std::string_view padL, std::string_view padR) {
   auto plain = [](std::string_view pad) {
-    return pad.empty() || (pad.size() == 1 && static_cast<unsigned char>(pad[0] - 0x20) < 0x5F);
+    return pad.empty() || (pad.size() == 1 && width::IsPrintableAscii(pad[0]));
   };
   if (!plain(padL) || !plain(padR)) return false;
   const int l = static_cast<int>(padL.size());

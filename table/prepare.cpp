@@ -14,6 +14,7 @@
 #include "table/table_internal.hpp"
 #include "table/text_internal.hpp"
 #include "table/wrap/wrap.hpp"
+#include "width/utf8.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -23,12 +24,7 @@ constexpr std::string_view kEllipsis = "…";
 constexpr std::string_view kBreakMark = "↩";
 
 // Printable ASCII throughout: one display cell a byte in every width mode.
-bool printableAscii(std::string_view s) {
-  for (char ch : s) {
-    if (static_cast<unsigned char>(ch - 0x20) >= 0x5F) return false;
-  }
-  return true;
-}
+bool printableAscii(std::string_view s) { return width::PrintableAsciiPrefix(s) == s.size(); }
 
 // A C0 control or DEL: a text holding one is measured as a whole, in place.
 bool hasControl(std::string_view s) {

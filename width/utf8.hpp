@@ -63,6 +63,20 @@ struct Decoded {
   return kBad;  // a stray continuation byte, or F8 to FF
 }
 
+// A printable ASCII byte, space to tilde: one cell in every width mode and
+// next to anything. The usual cell is made of nothing else, which is why
+// every layer asks.
+constexpr bool IsPrintableAscii(char ch) noexcept {
+  return static_cast<unsigned char>(ch - 0x20) < 0x5F;
+}
+
+// The number of printable ASCII bytes text starts with.
+inline std::size_t PrintableAsciiPrefix(std::string_view text) noexcept {
+  std::size_t i = 0;
+  while (i < text.size() && IsPrintableAscii(text[i])) ++i;
+  return i;
+}
+
 // The character starting at text[at], at < text.size().
 inline Decoded DecodeUtf8(std::string_view text, std::size_t at) noexcept {
   return DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);

@@ -147,5 +147,26 @@ TEST(DecodeUtf8, AgreesWithTheTableOfWellFormedSequences) {
   EXPECT_EQ(disagreements, 0u);
 }
 
+// The byte test is written with a wrap-around subtraction on a char that may
+// be signed: the edges on both sides of the range, and bytes above 0x7F
+// (negative chars), are where that would go wrong.
+TEST(PrintableAscii, SpaceToTildeAndNothingElse) {
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(IsPrintableAscii(static_cast<char>(b)), b >= 0x20 && b <= 0x7E) << "byte " << b;
+  }
+  struct Case {
+    std::string_view text;
+    std::size_t prefix;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"", 0},
+                                                   {"USD 7.25", 8},
+                                                   {"a\tb", 1},
+                                                   {"~\x7F", 1},
+                                                   {"7.25\xE5\xB8\x81", 4},
+                                                   {"\x1F ", 0}}) {
+    EXPECT_EQ(PrintableAsciiPrefix(c.text), c.prefix) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace valquin::width

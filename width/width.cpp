@@ -218,7 +218,7 @@ AsciiRun asciiRun(std::string_view text) {
   for (; i < n; ++i) {
     const unsigned char b = p[i];
     if (b >= 0x80 || b == static_cast<unsigned char>(kEsc)) break;
-    width += b >= 0x20 && b < 0x7F;
+    width += IsPrintableAscii(static_cast<char>(b));
     tabs += b == '\t';
   }
   return {i, tabs == 0 ? width : width + tabs * TabWidth()};
@@ -345,7 +345,7 @@ int walkAs(std::string_view text, bool stripped, std::size_t i, int width) {
   while (i < n) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      if (b >= 0x20 && b < 0x7F) {
+      if (IsPrintableAscii(static_cast<char>(b))) {
         ++width;
       } else if (b == '\t') {
         width += TabWidth();
