@@ -48,8 +48,8 @@ std::span<T> region(std::size_t n) {
     std::cerr << "bench_width_corpus: out of memory\n";
     std::exit(1);
   }
-  auto* aligned =
-      reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(at) + kHuge - 1) / kHuge * kHuge);
+  const std::size_t misalign = reinterpret_cast<std::uintptr_t>(at) % kHuge;
+  char* aligned = static_cast<char*>(at) + (misalign == 0 ? 0 : kHuge - misalign);
   // Either may be refused (no huge pages, an older kernel): the memory is
   // then only slower to fill.
   ::madvise(aligned, bytes, MADV_HUGEPAGE);
