@@ -21,6 +21,9 @@ option(VALQUIN_STATIC_RUNTIME
        "Link the tool's executables with static ICU, libstdc++ and libgcc" ${valquin_static_runtime_default})
 
 add_library(valquin_icu INTERFACE)
+# What a library of this build names as its ICU: valquin_icu here, the shared
+# ICU in the installed package.
+set(VALQUIN_ICU "$<BUILD_INTERFACE:valquin_icu>" "$<INSTALL_INTERFACE:ICU::uc>")
 set(valquin_wants_static "$<BOOL:$<TARGET_PROPERTY:VALQUIN_STATIC_RUNTIME>>")
 target_link_libraries(valquin_icu INTERFACE
   "$<$<NOT:${valquin_wants_static}>:ICU::uc>")

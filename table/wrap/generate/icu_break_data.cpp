@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   const auto headerSize = read<std::uint16_t>(package);
   const char* toc = package + headerSize;
   const auto count = read<std::uint32_t>(toc);
+  if (headerSize + 4 + std::size_t{8} * count > size) return fail("malformed table of contents");
   const std::string_view prefix = U_ICUDATA_NAME "/brkitr/";
   std::ofstream items(argv[2]);
   int kept = 0;
