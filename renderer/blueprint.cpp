@@ -32,19 +32,14 @@ struct Measure {
   bool additive;
 };
 inline Measure measure(std::string_view text) {
-  // The usual padding, " ", and then the usual cell, printable ASCII
-  // throughout: one test per byte.
-  if (text.size() == 1 && width::IsPrintableAscii(text[0])) return {1, true};
-  if (width::PrintableAsciiPrefix(text) == text.size()) {
-    return {static_cast<int>(text.size()), true};
-  }
-  bool ascii = true;
-  for (char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b == 0x7F) return {width::Width(text), false};
-    ascii = ascii && b < 0x80;
-  }
-  return {ascii ? static_cast<int>(text.size()) : width::Width(text), true};
+  // The usual padding, " ", and the usual cell: printable ASCII throughout,
+  // one test per byte.
+  const std::size_t plain = width::PrintableAsciiPrefix(text);
+  if (plain == text.size()) return {static_cast<int>(text.size()), true};
+  // Past the prefix stands a control byte or a byte of a wider character.
+  const bool control = std::any_of(text.begin() + static_cast<std::ptrdiff_t>(plain), text.end(),
+                                   width::IsControlByte);
+  return {width::Width(text), !control};
 }
 
 // Walks a sorted map in ascending key order, as a line walks its columns.

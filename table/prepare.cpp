@@ -28,10 +28,7 @@ bool printableAscii(std::string_view s) { return width::PrintableAsciiPrefix(s) 
 
 // A C0 control or DEL: a text holding one is measured as a whole, in place.
 bool hasControl(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char ch) {
-    const auto b = static_cast<unsigned char>(ch);
-    return b < 0x20 || b == 0x7F;
-  });
+  return std::any_of(s.begin(), s.end(), width::IsControlByte);
 }
 
 const Padding& columnPadding(const CellConfig& cfg, std::size_t j) {

@@ -70,6 +70,13 @@ class RowStore {
       const std::uint32_t begin = j == 0 ? 0 : ends[j - 1];
       return {text + begin, ends[j] - begin};
     }
+    // The row as a list of its own texts.
+    std::vector<std::string> texts() const {
+      std::vector<std::string> out;
+      out.reserve(count);
+      for (std::size_t j = 0; j < count; ++j) out.emplace_back(cell(j));
+      return out;
+    }
   };
   RowView view(std::size_t row) const noexcept { return view(ref(row)); }
 
@@ -97,13 +104,7 @@ class RowStore {
   std::size_t cellTotal() const noexcept { return cellTotal_; }
 
   // A row as a list of its own texts.
-  std::vector<std::string> line(std::size_t row) const {
-    const RowView v = view(row);
-    std::vector<std::string> out;
-    out.reserve(v.count);
-    for (std::size_t j = 0; j < v.count; ++j) out.emplace_back(v.cell(j));
-    return out;
-  }
+  std::vector<std::string> line(std::size_t row) const { return view(row).texts(); }
   // Every row as such a list.
   std::vector<std::vector<std::string>> lines() const {
     std::vector<std::vector<std::string>> out;

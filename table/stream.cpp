@@ -696,7 +696,7 @@ Status Table::streamRow(std::expected<CellLine, Error> cells) {
   applyFilters(*cells, config_.Row);
   if (!s.laidOut) {
     if (!rows_.add(*cells))
-      return Fail(std::string(kAppendFailed), Error("row too large: its texts exceed 4 GiB"));
+      return Fail(std::string(kAppendFailed), Error(std::string(kRowTooLarge)));
     if (maxColumns() > 0) layoutStream();
     return {};
   }

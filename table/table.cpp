@@ -122,7 +122,7 @@ bool Table::wantsAutoHeader() const {
 Status Table::appendRow(std::expected<CellLine, Error> cells) {
   if (!cells) return std::unexpected(std::move(cells.error()));
   applyFilters(*cells, config_.Row);
-  if (!rows_.add(*cells)) return Fail("row too large: its texts exceed 4 GiB");
+  if (!rows_.add(*cells)) return Fail(std::string(kRowTooLarge));
   return {};
 }
 

@@ -122,9 +122,11 @@ class Table {
 
   // Adds one row made from the values; a single std::vector<std::string>
   // rvalue is taken without converting, and its texts are kept compactly
-  // (RowStore). Fails (adding nothing) when a value cannot be converted. While streaming (after
-  // Start) the row is drawn at once instead and not kept; it fails with "failed to stream append
-  // row" and the cause. After Close it fails until the next Start.
+  // (RowStore). Fails (adding nothing) when a value cannot be converted or
+  // the row's texts together exceed 4 GiB. While streaming (after Start) the
+  // row is drawn at once instead and not kept; it fails with "failed to
+  // stream append row" and the cause. After Close it fails until the next
+  // Start.
   template <class... Ts>
   Status Append(Ts&&... values) {
     ensureInitialized();

@@ -43,13 +43,7 @@ class LineTexts {
   // cellIndex of the line's first cell in its store, or kNotStored.
   static constexpr std::size_t kNotStored = static_cast<std::size_t>(-1);
   std::size_t firstCell() const noexcept { return stored_ ? row_.firstCell : kNotStored; }
-  CellLine copy() const {
-    if (line_) return *line_;
-    CellLine out;
-    out.reserve(row_.count);
-    for (std::size_t j = 0; j < row_.count; ++j) out.emplace_back(row_.cell(j));
-    return out;
-  }
+  CellLine copy() const { return line_ ? *line_ : row_.texts(); }
 
  private:
   const CellLine* line_ = nullptr;
@@ -88,6 +82,9 @@ struct TableInternals {
                       t.config_.Behavior.TrimTab.Enabled());
   }
 };
+
+// Why a row the store cannot keep (RowStore::add) is refused.
+inline constexpr std::string_view kRowTooLarge = "row too large: its texts exceed 4 GiB";
 
 // No text of the line is left by the table's trimming rule.
 bool blankLine(const Table& t, LineTexts line);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "table/render_internal.hpp"
+#include "width/utf8.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -19,31 +20,23 @@ namespace {
 // Printable ASCII is one cell per byte in every width mode; most cells are
 // just that and need no trip through the width library.
 int lineWidth(std::string_view s) {
-  for (char ch : s) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b >= 0x7F) return width::Width(s);
-  }
-  return static_cast<int>(s.size());
+  if (width::PrintableAsciiPrefix(s) == s.size()) return static_cast<int>(s.size());
+  return width::Width(s);
 }
 
 // Width of a cell text: its widest piece between line breaks. One pass over
 // a cell of printable ASCII, the usual one; a search for line breaks first
 // would read every cell twice.
 int contentWidth(std::string_view s) {
-  for (char ch : s) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b >= 0x7F) {
-      if (s.find('\n') == std::string_view::npos) return width::Width(s);
-      int widest = 0;
-      while (true) {
-        const std::size_t nl = s.find('\n');
-        widest = std::max(widest, lineWidth(s.substr(0, nl)));
-        if (nl == std::string_view::npos) return widest;
-        s.remove_prefix(nl + 1);
-      }
-    }
+  if (width::PrintableAsciiPrefix(s) == s.size()) return static_cast<int>(s.size());
+  if (s.find('\n') == std::string_view::npos) return width::Width(s);
+  int widest = 0;
+  while (true) {
+    const std::size_t nl = s.find('\n');
+    widest = std::max(widest, lineWidth(s.substr(0, nl)));
+    if (nl == std::string_view::npos) return widest;
+    s.remove_prefix(nl + 1);
   }
-  return static_cast<int>(s.size());
 }
 
 // Left plus right padding width of each column of a section, measured once.

@@ -70,6 +70,13 @@ constexpr bool IsPrintableAscii(char ch) noexcept {
   return static_cast<unsigned char>(ch - 0x20) < 0x5F;
 }
 
+// A C0 control or DEL: a byte whose effect on the width depends on what
+// surrounds it (a tab, the start of an escape sequence).
+constexpr bool IsControlByte(char ch) noexcept {
+  const auto b = static_cast<unsigned char>(ch);
+  return b < 0x20 || b == 0x7F;
+}
+
 // The number of printable ASCII bytes text starts with.
 inline std::size_t PrintableAsciiPrefix(std::string_view text) noexcept {
   std::size_t i = 0;

@@ -150,9 +150,10 @@ TEST(DecodeUtf8, AgreesWithTheTableOfWellFormedSequences) {
 // The byte test is written with a wrap-around subtraction on a char that may
 // be signed: the edges on both sides of the range, and bytes above 0x7F
 // (negative chars), are where that would go wrong.
-TEST(PrintableAscii, SpaceToTildeAndNothingElse) {
+TEST(AsciiBytes, PrintableIsSpaceToTildeAndControlIsC0AndDel) {
   for (int b = 0; b < 256; ++b) {
     EXPECT_EQ(IsPrintableAscii(static_cast<char>(b)), b >= 0x20 && b <= 0x7E) << "byte " << b;
+    EXPECT_EQ(IsControlByte(static_cast<char>(b)), b < 0x20 || b == 0x7F) << "byte " << b;
   }
   struct Case {
     std::string_view text;
