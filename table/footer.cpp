@@ -1,10 +1,9 @@
-// The footer section and the caption.
+// The footer section.
 //
 // The footer is drawn like the header with three differences: the rule above
 // it gives way to a top padding text, its bottom padding line is written here
 // (with the column glyph) rather than by the renderer, and its rules carry
-// Level 2. The caption is printed around the table once the table has been
-// rendered into a buffer, so that it can be fitted to the table's width.
+// Level 2.
 
 #include <algorithm>
 #include <string>
@@ -83,45 +82,6 @@ CellLine writeFooterBottomPadding(renderContext& ctx, const mergeContext& mc) {
   return pads;
 }
 
-// The caption's alignment: an empty, "left" or "none" one takes the spot's own
-// side (left for 1 and 4, right for 3 and 6, centre for 2 and 5).
-std::string_view captionAlign(const Caption& c) {
-  if (!c.Align.empty() && c.Align != AlignLeft && c.Align != AlignNone) return c.Align;
-  switch (c.Spot) {
-    case 1:
-    case 4:
-      return AlignLeft;
-    case 3:
-    case 6:
-      return AlignRight;
-    default:
-      return AlignCenter;
-  }
-}
-
-// Display width of the widest line of a rendered table.
-int tableWidth(std::string_view text) {
-  const std::size_t end = text.find_last_not_of("\r\n \t");
-  text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-  int widest = 0;
-  while (true) {
-    const std::size_t nl = text.find('\n');
-    widest = std::max(widest, width::Width(text.substr(0, nl)));
-    if (nl == std::string_view::npos) return widest;
-    text.remove_prefix(nl + 1);
-  }
-}
-
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> out;
-  while (true) {
-    const std::size_t nl = text.find('\n');
-    out.emplace_back(text.substr(0, nl));
-    if (nl == std::string_view::npos) return out;
-    text.remove_prefix(nl + 1);
-  }
-}
-
 }  // namespace
 
 void prepareFooter(renderContext& ctx, mergeContext& mc) {
@@ -146,6 +106,9 @@ void prepareFooter(renderContext& ctx, mergeContext& mc) {
   ctx.footerPrepared = true;
 }
 
+namespace {
+
+// The footer section when the footer has lines or padding texts.
 void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
   // A table without a single column has nothing for a footer padding to
   // stand under: drawing its borders alone would leave stray glyphs.
@@ -231,39 +194,27 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
   }
 }
 
-void printTopBottomCaption(Table& t, Writer& out, int tableWidth) {
-  const Caption& c = TableInternals::caption(t);
-  if (c.Text.empty() || c.Spot < 1 || c.Spot > 6) return;
-  int wrapWidth = c.Width > 0 ? c.Width : tableWidth > 4 ? tableWidth : width::Width(c.Text);
-  if (wrapWidth < 1) wrapWidth = 10;
-  WrapResult wrapped = WrapString(c.Text, wrapWidth);
-  std::vector<std::string> lines =
-      wrapped.limit == 0 || wrapped.lines.empty() ? splitLines(c.Text) : std::move(wrapped.lines);
-  const int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
-  const std::string_view align = captionAlign(c);
-  for (const auto& line : lines) (void)out.Write(renderer::Pad(line, " ", padWidth, align) + "\n");
-}
+}  // namespace
 
-void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered) {
-  const Caption& c = TableInternals::caption(t);
-  const std::string& newLine = TableInternals::newLine(t);
-  std::string table = buffered;
-  if (table.empty()) {
-    // An empty table still shows where it is: a minimal box.
-    const Rendition settings = TableInternals::renderer(t)->Config();
-    if (settings.Borders.Top.Enabled()) table = "+--+" + newLine;
-    if (settings.Borders.Bottom.Enabled()) table += "+--+";
+void renderFooter(renderContext& ctx, mergeContext& mc) {
+  if (!ctx.footerPrepared) prepareFooter(ctx, mc);
+  const Config& cfg = ctx.table->GetConfig();
+  if (!ctx.footerLines.empty() || !cfg.Footer.Padding.Global.Top.empty() ||
+      footerHasBottomPadding(cfg)) {
+    renderFooterWithLines(ctx, mc);
+    return;
   }
-  // Whatever follows the table starts on a line of its own.
-  if (!table.empty() && !std::string_view(table).ends_with(newLine)) table += "\n";
-  const int w = tableWidth(table);
-  if (c.Spot >= 1 && c.Spot <= 3) {
-    printTopBottomCaption(t, out, w);
-    if (!table.empty()) (void)out.Write(table);
-  } else {
-    if (!table.empty()) (void)out.Write(table);
-    printTopBottomCaption(t, out, w);
-  }
+  if (ctx.rowLines.empty() && ctx.headerLines.empty()) return;
+  if (!ctx.cfg.Borders.Bottom.Enabled() || !ctx.cfg.Settings.Lines.ShowBottom.Enabled()) return;
+
+  auto [cursor, style] = lastContentCursor(ctx, Location::End);
+  CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
+  Formatting f =
+      ruleFormatting(cursor.position, Location::End, Level::Footer, ctx.widths[Position::Row]);
+  f.Row.Current = std::move(maps.current);
+  f.Row.Previous = std::move(maps.previous);
+  f.Row.ColMaxWidths = cfg.Footer.ColMaxWidths;
+  ctx.renderer->Line(f);
 }
 
 }  // namespace valquin::table

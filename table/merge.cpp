@@ -12,6 +12,7 @@
 // the render's copy of its lines, so only the first cell shows the text.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -191,148 +192,143 @@ void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap
   }
 }
 
-void applyVerticalMerges(renderContext& ctx, mergeContext& mc) {
-  const Table& t = *ctx.table;
-  const std::vector<bool> treated = treatedColumns(t.GetConfig(), ctx.numCols);
-  const int rows = static_cast<int>(ctx.rowLines.size());
+MergeTracker::MergeTracker(const Table& t, int numCols) : numCols_(std::max(numCols, 0)) {
+  const int mode = bodyMergeMode(t.GetConfig());
+  vertical_ = (mode & kMergeVertical) != 0;
+  hierarchical_ = (mode & kMergeHierarchical) != 0;
+  if (!active()) return;
+  const auto n = static_cast<std::size_t>(numCols_);
+  treated_ = treatedColumns(t.GetConfig(), numCols_);
+  verticalBlocks_.assign(n, VerticalBlock{});
+  hierarchicalBlocks_.assign(n, HierarchicalBlock{});
+}
 
-  for (int j = 0; j < ctx.numCols; ++j) {
-    if (!treated[static_cast<std::size_t>(j)]) continue;
-    bool open = false;
-    int start = 0;    // the block's first row
-    int lastRow = 0;  // the block's last row so far (rows without lines are passed over)
-    std::string blockText;
+MergeState* MergeTracker::stateAt(renderContext& ctx, mergeContext& mc, std::int64_t row, int col) {
+  const int i = ctx.windowIndex(row);
+  return i < 0 ? nullptr : &mc.rowMerges[static_cast<std::size_t>(i)][col];
+}
 
-    // Closes the open block at its last row so far.
-    auto close = [&]() {
-      const int span = lastRow - start + 1;
-      MergeStateOption& first = mc.rowMerges[static_cast<std::size_t>(start)][j].Vertical;
-      first.Span = span;
-      first.End = span == 1;
-      if (lastRow != start) {
-        mc.rowMerges[static_cast<std::size_t>(lastRow)][j].Vertical = spanOption(span, false, true);
-      }
-      open = false;
-    };
+void MergeTracker::add(renderContext& ctx, mergeContext& mc, int i, std::int64_t row) {
+  if (vertical_) addVertical(ctx, mc, i, row);
+  if (hierarchical_) addHierarchical(ctx, mc, i, row);
+}
 
-    for (int r = 0; r < rows; ++r) {
-      PreparedRow& row = ctx.rowLines[static_cast<std::size_t>(r)];
-      if (row.lineCount() == 0) continue;
-      std::string text = columnText(t, row, static_cast<std::size_t>(j));
-      MergeState& cell = mc.rowMerges[static_cast<std::size_t>(r)][j];
-      if (open && !text.empty() && text == blockText) {
-        cell.Vertical = spanOption(0, false, false);
-        emptyCell(row, j);
-        lastRow = r;
-        continue;
-      }
-      if (open) close();
-      if (!text.empty()) {
-        cell.Vertical = spanOption(1, true, false);
-        open = true;
-        start = lastRow = r;
-        blockText = std::move(text);
-      } else if (!cell.Horizontal.Present) {
-        cell.Vertical = {};
-      }
-    }
-    if (open) close();
+void MergeTracker::closeAll(renderContext& ctx, mergeContext& mc) {
+  for (int j = 0; j < numCols_ && active(); ++j) {
+    closeVertical(ctx, mc, j);
+    closeHierarchical(ctx, mc, j);
   }
 }
 
-void applyHierarchicalMerges(renderContext& ctx, mergeContext& mc) {
-  const int rows = static_cast<int>(ctx.rowLines.size());
-  if (rows < 2) return;
-  const Table& t = *ctx.table;
-  const int n = ctx.numCols;
-  const std::vector<bool> treated = treatedColumns(t.GetConfig(), n);
+// Only the cells still in the window change: the others are drawn already.
+void MergeTracker::closeVertical(renderContext& ctx, mergeContext& mc, int j) {
+  VerticalBlock& b = verticalBlocks_[static_cast<std::size_t>(j)];
+  if (!b.open) return;
+  const int span = static_cast<int>(std::min<std::int64_t>(b.last - b.start + 1, INT32_MAX));
+  if (MergeState* first = stateAt(ctx, mc, b.start, j)) {
+    first->Vertical.Span = span;
+    first->Vertical.End = span == 1;
+  }
+  if (b.last != b.start) {
+    if (MergeState* last = stateAt(ctx, mc, b.last, j))
+      last->Vertical = spanOption(span, false, true);
+  }
+  b.open = false;
+}
 
-  // Every comparison reads the texts as they were before this pass empties
-  // any of them.
-  std::vector<std::vector<std::string>> snapshot(static_cast<std::size_t>(rows));
-  std::vector<bool> hasLines(static_cast<std::size_t>(rows));
-  for (int r = 0; r < rows; ++r) {
-    const PreparedRow& row = ctx.rowLines[static_cast<std::size_t>(r)];
-    hasLines[static_cast<std::size_t>(r)] = row.lineCount() > 0;
-    auto& texts = snapshot[static_cast<std::size_t>(r)];
-    texts.resize(static_cast<std::size_t>(std::max(n, 0)));
-    for (int j = 0; j < n; ++j) {
-      if (treated[static_cast<std::size_t>(j)] && row.lineCount() > 0) {
-        texts[static_cast<std::size_t>(j)] = columnText(t, row, static_cast<std::size_t>(j));
-      }
+void MergeTracker::closeHierarchical(renderContext& ctx, mergeContext& mc, int j) {
+  HierarchicalBlock& b = hierarchicalBlocks_[static_cast<std::size_t>(j)];
+  if (!b.open) return;
+  const int span = static_cast<int>(std::min<std::int64_t>(b.end - b.start + 1, INT32_MAX));
+  if (MergeState* first = stateAt(ctx, mc, b.start, j))
+    first->Hierarchical = spanOption(span, true, b.start == b.end);
+  if (b.end > b.start) {
+    if (MergeState* last = stateAt(ctx, mc, b.end, j))
+      last->Hierarchical = spanOption(span, false, true);
+  }
+  b.open = false;
+}
+
+// A row without lines is passed over: a block runs on across it.
+void MergeTracker::addVertical(renderContext& ctx, mergeContext& mc, int i, std::int64_t row) {
+  PreparedRow& prepared = ctx.rowLines[static_cast<std::size_t>(i)];
+  if (prepared.lineCount() == 0) return;
+  for (int j = 0; j < numCols_; ++j) {
+    if (!treated_[static_cast<std::size_t>(j)]) continue;
+    VerticalBlock& b = verticalBlocks_[static_cast<std::size_t>(j)];
+    std::string text = columnText(*ctx.table, prepared, static_cast<std::size_t>(j));
+    MergeState& cell = mc.rowMerges[static_cast<std::size_t>(i)][j];
+    if (b.open && !text.empty() && text == b.text) {
+      cell.Vertical = spanOption(0, false, false);
+      emptyCell(prepared, j);
+      b.last = row;
+      continue;
+    }
+    closeVertical(ctx, mc, j);
+    if (!text.empty()) {
+      cell.Vertical = spanOption(1, true, false);
+      b.open = true;
+      b.start = b.last = row;
+      b.text = std::move(text);
+    } else if (!cell.Horizontal.Present) {
+      cell.Vertical = {};
     }
   }
+}
 
-  struct Block {
-    bool open = false;
-    int start = 0;
-    int end = 0;  // the last row that joined so far
-  };
-  std::vector<Block> blocks(static_cast<std::size_t>(std::max(n, 0)));
-  auto state = [&](int r, int j) -> MergeStateOption& {
-    return mc.rowMerges[static_cast<std::size_t>(r)][j].Hierarchical;
-  };
-  auto finalize = [&](int j) {
-    Block& b = blocks[static_cast<std::size_t>(j)];
-    if (!b.open) return;
-    finalizeHierarchicalMergeBlock(ctx, mc, j, b.start, b.end);
-    b.open = false;
-  };
-
-  for (int r = 1; r < rows; ++r) {
+// Compares the texts as the vertical pass left them, before this pass empties
+// any; a row without lines breaks every block, one that was open ending at its
+// last row so that its cells are closed as they are drawn.
+void MergeTracker::addHierarchical(renderContext& ctx, mergeContext& mc, int i, std::int64_t row) {
+  PreparedRow& prepared = ctx.rowLines[static_cast<std::size_t>(i)];
+  const int n = numCols_;
+  const bool hasLines = prepared.lineCount() > 0;
+  std::vector<std::string> texts(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    if (treated_[static_cast<std::size_t>(j)] && hasLines)
+      texts[static_cast<std::size_t>(j)] =
+          columnText(*ctx.table, prepared, static_cast<std::size_t>(j));
+  }
+  if (row > 0) {
     bool leftContinued = false;
     for (int j = 0; j < n; ++j) {
       const auto col = static_cast<std::size_t>(j);
-      if (!treated[col]) {
+      if (!treated_[col]) {
         leftContinued = false;
         continue;
       }
-      if (!hasLines[static_cast<std::size_t>(r)] || !hasLines[static_cast<std::size_t>(r - 1)]) {
-        // A row without lines breaks every block: one that was open ends at
-        // its last row, so that its cells are closed as they are drawn.
-        if (hasLines[static_cast<std::size_t>(r)]) state(r, j) = {};
-        finalize(j);
+      MergeState& cell = mc.rowMerges[static_cast<std::size_t>(i)][j];
+      if (!hasLines || !aboveHasLines_) {
+        if (hasLines) cell.Hierarchical = {};
+        closeHierarchical(ctx, mc, j);
         leftContinued = false;
         continue;
       }
-      const std::string& text = snapshot[static_cast<std::size_t>(r)][col];
-      const bool continues = !text.empty() && text != kDash &&
-                             text == snapshot[static_cast<std::size_t>(r - 1)][col] &&
-                             (j == 0 || leftContinued);
+      const std::string& text = texts[col];
+      const bool continues =
+          !text.empty() && text != kDash && text == aboveTexts_[col] && (j == 0 || leftContinued);
       if (continues) {
-        const MergeStateOption above = state(r - 1, j);
-        Block& b = blocks[col];
-        if (!above.Present || above.End) {
-          finalize(j);
-          MergeStateOption& first = state(r - 1, j);
-          first.Present = true;
-          first.Start = true;
-          first.End = false;
-          b = {true, r - 1, r - 1};
+        HierarchicalBlock& b = hierarchicalBlocks_[col];
+        MergeState* above = stateAt(ctx, mc, row - 1, j);
+        if (above != nullptr && (!above->Hierarchical.Present || above->Hierarchical.End)) {
+          closeHierarchical(ctx, mc, j);
+          above->Hierarchical.Present = true;
+          above->Hierarchical.Start = true;
+          above->Hierarchical.End = false;
+          b = {true, row - 1, row - 1};
         }
-        state(r, j) = spanOption(0, false, false);
-        b.end = r;
-        emptyCell(ctx.rowLines[static_cast<std::size_t>(r)], j);
+        cell.Hierarchical = spanOption(0, false, false);
+        b.end = row;
+        emptyCell(prepared, j);
       } else {
-        state(r, j) = {};
-        finalize(j);
+        cell.Hierarchical = {};
+        closeHierarchical(ctx, mc, j);
       }
       leftContinued = continues;
     }
   }
-  for (int j = 0; j < n; ++j) finalize(j);
-}
-
-void finalizeHierarchicalMergeBlock(renderContext& ctx, mergeContext& mc, int col, int startRow,
-                                    int endRow) {
-  (void)ctx;
-  endRow = std::max(endRow, startRow);
-  const int span = endRow - startRow + 1;
-  mc.rowMerges[static_cast<std::size_t>(startRow)][col].Hierarchical =
-      spanOption(span, true, startRow == endRow);
-  if (endRow > startRow)
-    mc.rowMerges[static_cast<std::size_t>(endRow)][col].Hierarchical =
-        spanOption(span, false, true);
+  aboveTexts_ = std::move(texts);
+  aboveHasLines_ = hasLines;
 }
 
 }  // namespace valquin::table

@@ -149,8 +149,8 @@ const V* walkTo(typename Mapper<int, V>::const_iterator& it,
 }
 
 // Data, Width and Merge: what every cell map carries.
-void fillBaseCells(CellMap& map, const LineTexts& texts, const MergeMap& merges,
-                   const WidthMap& widths, int numCols) {
+void fillBase(CellMap& map, const LineTexts& texts, const MergeMap& merges, const WidthMap& widths,
+              int numCols) {
   shapeCells(map, numCols);
   auto w = widths.begin();
   eachCell(map, [&](int j, CellContext& c) {
@@ -204,8 +204,8 @@ void clearStyle(CellMap& map) {
 
 void fillNeighbour(CellMap& map, const renderContext& ctx, const mergeContext& mc,
                    const LineRef& ref) {
-  fillBaseCells(map, ref.texts, mergesFor(mc, ref.position, ref.row), ctx.widths[ref.position],
-                ctx.numCols);
+  fillBase(map, ref.texts, mergesFor(mc, ref.position, ref.row), ctx.widths[ref.position],
+           ctx.numCols);
 }
 
 bool isPaddingLine(const renderContext& ctx, const lineContext& cur) {
@@ -270,8 +270,8 @@ void updateLineCells(renderContext& ctx, const mergeContext& mc, const lineConte
 
   const int n = ctx.numCols;
   if (!found[0]) {
-    fillBaseCells(maps[0], cursor.texts(), mergesFor(mc, cursor.position, cursor.rowIdx),
-                  ctx.widths[cursor.position], n);
+    fillBase(maps[0], cursor.texts(), mergesFor(mc, cursor.position, cursor.rowIdx),
+             ctx.widths[cursor.position], n);
   }
   setStyle(maps[0], aligns, paddings);
   const std::optional<LineRef>* refs[3] = {nullptr, &up, &down};
@@ -292,6 +292,13 @@ void updateLineCells(renderContext& ctx, const mergeContext& mc, const lineConte
 }
 
 bool on(State s) { return s.Enabled(); }
+
+CellMap buildAdjacentCells(const renderContext& ctx, const mergeContext& mc,
+                           const lineContext& cursor, int direction) {
+  CellMap map;
+  if (const auto ref = neighbourLine(ctx, cursor, direction)) fillNeighbour(map, ctx, mc, *ref);
+  return map;
+}
 
 }  // namespace
 
@@ -356,25 +363,23 @@ bool footerHasBottomPadding(const Config& c) {
                      [](const Padding& p) { return !p.Bottom.empty(); });
 }
 
-bool hasFooterSection(const renderContext& ctx) {
-  const Config& c = ctx.table->GetConfig();
-  return !ctx.footerLines.empty() || !c.Footer.Padding.Global.Top.empty() ||
+bool hasFooterSection(const Table& t) {
+  const Config& c = t.GetConfig();
+  return !TableInternals::footers(t).empty() || !c.Footer.Padding.Global.Top.empty() ||
          footerHasBottomPadding(c);
+}
+
+void fillBaseCells(CellMap& map, const LineTexts& texts, const MergeMap& merges,
+                   const WidthMap& widths, int numCols) {
+  fillBase(map, texts, merges, widths, numCols);
 }
 
 CellMap buildCoreCellContexts(LineTexts line, const MergeMap& merges, const WidthMap& widths,
                               const Mapper<int, Align>& aligns,
                               const Mapper<int, Padding>& paddings, int numCols) {
   CellMap map;
-  fillBaseCells(map, line, merges, widths, numCols);
+  fillBase(map, line, merges, widths, numCols);
   setStyle(map, aligns, paddings);
-  return map;
-}
-
-CellMap buildAdjacentCells(const renderContext& ctx, const mergeContext& mc,
-                           const lineContext& cursor, int direction) {
-  CellMap map;
-  if (const auto ref = neighbourLine(ctx, cursor, direction)) fillNeighbour(map, ctx, mc, *ref);
   return map;
 }
 
@@ -511,210 +516,6 @@ void renderHeader(renderContext& ctx, mergeContext& mc) {
     cursor.location = Location::End;
     renderPadding(ctx, mc, cursor, bottomPad, style.aligns, style.paddings);
   }
-
-  if (on(ctx.cfg.Settings.Lines.ShowHeaderLine) &&
-      (!ctx.rowLines.empty() || !ctx.footerLines.empty())) {
-    CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
-    Formatting f =
-        ruleFormatting(Position::Header, Location::Middle, Level::Body, ctx.widths[Position::Row]);
-    f.Row.Current = std::move(maps.current);
-    f.Row.Previous = std::move(maps.previous);
-    // The next cells are those of the first line below, as it will be drawn.
-    if (!ctx.rowLines.empty()) {
-      const SectionStyle body = styleOf(t, t.GetConfig().Row);
-      const PreparedRow& first = ctx.rowLines.front();
-      const CellLine blank(static_cast<std::size_t>(ctx.numCols));
-      f.Row.Next = buildCoreCellContexts(first.lineCount() > 0 ? first.line(0) : blank,
-                                         mergesFor(mc, Position::Row, 0), ctx.widths[Position::Row],
-                                         body.aligns, body.paddings, ctx.numCols);
-    } else {
-      const SectionStyle foot = styleOf(t, t.GetConfig().Footer);
-      f.Row.Next = buildCoreCellContexts(ctx.footerLines.front(), mc.footerMerges,
-                                         ctx.widths[Position::Footer], foot.aligns, foot.paddings,
-                                         ctx.numCols);
-    }
-    ctx.renderer->Line(f);
-  }
-}
-
-void renderRow(renderContext& ctx, mergeContext& mc) {
-  if (ctx.rowLines.empty()) return;
-  const Table& t = *ctx.table;
-  const Config& cfg = t.GetConfig();
-  const SectionStyle style = styleOf(t, cfg.Row);
-  const std::string& topPad = cfg.Row.Padding.Global.Top;
-  const std::string& bottomPad = cfg.Row.Padding.Global.Bottom;
-  const bool footerSection = hasFooterSection(ctx);
-  const bool noHeader = ctx.headerLines.empty();
-  const bool trimLines = cfg.Behavior.TrimLine.Enabled();
-  const int rows = static_cast<int>(ctx.rowLines.size());
-  const CellLine blank(static_cast<std::size_t>(ctx.numCols));
-
-  if (noHeader && !footerSection && on(ctx.cfg.Borders.Top) && on(ctx.cfg.Settings.Lines.ShowTop)) {
-    Formatting f =
-        ruleFormatting(Position::Row, Location::First, Level::Header, ctx.widths[Position::Row]);
-    const PreparedRow& first = ctx.rowLines.front();
-    fillBaseCells(f.Row.Next, first.lineCount() > 0 ? first.line(0) : blank,
-                  mergesFor(mc, Position::Row, 0), ctx.widths[Position::Row], ctx.numCols);
-    ctx.renderer->Line(f);
-  }
-
-  lineContext cursor;
-  cursor.position = Position::Row;
-  for (int i = 0; i < rows; ++i) {
-    const PreparedRow& row = ctx.rowLines[static_cast<std::size_t>(i)];
-    const int count = row.lineCount();
-    const bool lastRow = i == rows - 1;
-    if (!topPad.empty()) {
-      cursor.rowIdx = i;
-      cursor.lineIdx = -1;
-      cursor.location = i == 0 && noHeader ? Location::First : Location::Middle;
-      renderPadding(ctx, mc, cursor, topPad, style.aligns, style.paddings);
-    }
-    for (int j = 0; j < count; ++j) {
-      cursor.rowIdx = i;
-      cursor.lineIdx = j;
-      cursor.line = row.line(j);
-      if (trimLines && j > 0 && blankLine(t, cursor.line)) continue;
-      if (i == 0 && j == 0 && topPad.empty() && noHeader) {
-        cursor.location = Location::First;
-      } else if (!lastRow || j != count - 1 || !bottomPad.empty() || footerSection) {
-        cursor.location = Location::Middle;
-      } else {
-        cursor.location = Location::End;
-      }
-      renderLine(ctx, mc, cursor, style.aligns, style.paddings);
-    }
-    if (!bottomPad.empty()) {
-      cursor.rowIdx = i;
-      cursor.lineIdx = count;
-      cursor.location = lastRow && !footerSection ? Location::End : Location::Middle;
-      renderPadding(ctx, mc, cursor, bottomPad, style.aligns, style.paddings);
-    }
-    if (on(ctx.cfg.Settings.Separators.BetweenRows) && !lastRow) {
-      CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
-      Formatting f =
-          ruleFormatting(Position::Row, Location::Middle, Level::Body, ctx.widths[Position::Row]);
-      f.Row.Current = std::move(maps.current);
-      f.Row.Previous = std::move(maps.previous);
-      f.Row.ColMaxWidths = cfg.Row.ColMaxWidths;
-      f.HasFooter = footerSection;
-      const PreparedRow& below = ctx.rowLines[static_cast<std::size_t>(i) + 1];
-      const MergeMap& belowMerges = mergesFor(mc, Position::Row, i + 1);
-      if (!topPad.empty()) {
-        f.Row.Next = buildCoreCellContexts(
-            buildPaddingLineContents(topPad, ctx.widths[Position::Row], ctx.numCols, belowMerges),
-            belowMerges, ctx.widths[Position::Row], style.aligns, style.paddings, ctx.numCols);
-      } else {
-        f.Row.Next = buildCoreCellContexts(below.lineCount() > 0 ? below.line(0) : blank,
-                                           belowMerges, ctx.widths[Position::Row], style.aligns,
-                                           style.paddings, ctx.numCols);
-      }
-      ctx.renderer->Line(f);
-    }
-  }
-}
-
-void renderFooter(renderContext& ctx, mergeContext& mc) {
-  if (!ctx.footerPrepared) prepareFooter(ctx, mc);
-  const Config& cfg = ctx.table->GetConfig();
-  if (!ctx.footerLines.empty() || !cfg.Footer.Padding.Global.Top.empty() ||
-      footerHasBottomPadding(cfg)) {
-    renderFooterWithLines(ctx, mc);
-    return;
-  }
-  if (ctx.rowLines.empty() && ctx.headerLines.empty()) return;
-  if (!on(ctx.cfg.Borders.Bottom) || !on(ctx.cfg.Settings.Lines.ShowBottom)) return;
-
-  auto [cursor, style] = lastContentCursor(ctx, Location::End);
-  CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
-  Formatting f =
-      ruleFormatting(cursor.position, Location::End, Level::Footer, ctx.widths[Position::Row]);
-  f.Row.Current = std::move(maps.current);
-  f.Row.Previous = std::move(maps.previous);
-  f.Row.ColMaxWidths = cfg.Footer.ColMaxWidths;
-  ctx.renderer->Line(f);
-}
-
-std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
-  renderContext ctx;
-  mergeContext mc;
-  const Config& cfg = t.GetConfig();
-  ctx.table = &t;
-  ctx.numCols = t.maxColumns();
-  ctx.renderer = TableInternals::renderer(t);
-  ctx.cfg = ctx.renderer->Config();
-  ctx.blueprint = dynamic_cast<renderer::Blueprint*>(ctx.renderer.get());
-  ctx.logger = TableInternals::logger(t);
-
-  const RowStore& rows = TableInternals::rows(t);
-  // Both are filled in full right away.
-  ctx.rowLines.reserve(rows.size());
-  prefault(ctx.rowLines.data(), rows.size() * sizeof(PreparedRow));
-  ctx.textWidths.reserve(rows.cellTotal());
-  prefault(ctx.textWidths.data(), rows.cellTotal());
-  ctx.textWidths.assign(rows.cellTotal(), kUnmeasured);
-  {
-    ContentPreparer preparer(t, cfg.Row);
-    CellLines lines;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      std::uint8_t* widths =
-          rows.cellCount(r) > 0 ? &ctx.textWidths[rows.cellIndex(r, 0)] : nullptr;
-      if (preparer.prepare(LineTexts(rows, r), lines, widths)) {
-        ctx.rowLines.push_back(PreparedRow::Own(std::move(lines)));
-        lines = CellLines();
-      } else {
-        ctx.rowLines.push_back(PreparedRow::Borrow(rows, r));
-      }
-    }
-  }
-
-  EmptyColumnInfo empty = getEmptyColumnInfo(t, ctx.rowLines, ctx.numCols);
-  ctx.emptyColumns = std::move(empty.emptyColumns);
-  ctx.visibleColCount = empty.visibleColCount;
-
-  // A merge state per row only where rows can merge: unmerged rows read
-  // none (mergesFor), and a large table saves a map per row.
-  const bool bodyMerges = cfg.Row.Merging.Mode != 0 || cfg.Row.Formatting.MergeMode != 0;
-  if (bodyMerges) mc.rowMerges.resize(rows.size());
-  ctx.headerLines = TableInternals::headers(t);
-  ctx.footerLines = TableInternals::footers(t);
-
-  calculateAndNormalizeWidths(ctx);
-
-  mc.headerMerges =
-      prepareWithMerges(t, ctx.headerLines, Position::Header, cfg.Header, ctx.numCols);
-  for (std::size_t i = 0; bodyMerges && i < ctx.rowLines.size(); ++i) {
-    prepareRowWithMerges(t, ctx.rowLines[i], mc.rowMerges[i], cfg.Row, ctx.numCols);
-  }
-
-  applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);
-  const int bodyMode = bodyMergeMode(cfg);
-  if ((bodyMode & kMergeVertical) != 0) applyVerticalMerges(ctx, mc);
-  if ((bodyMode & kMergeHierarchical) != 0) applyHierarchicalMerges(ctx, mc);
-
-  prepareFooter(ctx, mc);
-
-  if (cfg.Behavior.AutoHide.Enabled()) {
-    for (std::size_t j = 0; j < ctx.emptyColumns.size(); ++j) {
-      if (!ctx.emptyColumns[j]) continue;
-      const int col = static_cast<int>(j);
-      ctx.widths[Position::Row].Set(col, 0);
-      // The first column of a merged header or footer block already holds the
-      // width of the block's visible columns (applyHorizontalMerges): the
-      // block stays drawn over them even when its own column is hidden.
-      if (!startsHorizontal(mc.headerMerges, col)) ctx.widths[Position::Header].Set(col, 0);
-      if (!startsHorizontal(mc.footerMerges, col)) ctx.widths[Position::Footer].Set(col, 0);
-    }
-  }
-  if (ctx.logger && ctx.logger->Enabled()) {
-    std::string widths;
-    for (const auto& [col, w] : ctx.widths[Position::Row])
-      widths += (widths.empty() ? "" : ",") + std::to_string(w);
-    ctx.logger->Debug("render prepared: " + std::to_string(ctx.numCols) + " columns, " +
-                      std::to_string(rows.size()) + " rows, widths " + widths);
-  }
-  return {std::move(ctx), std::move(mc)};
 }
 
 Status Table::Render() {
@@ -753,7 +554,9 @@ Status Table::Render() {
   if (auto started = renderer_->Start(writer_); !started)
     return Fail("renderer start failed", started.error());
   renderHeader(ctx, mc);
-  renderRow(ctx, mc);
+  const int rows = static_cast<int>(ctx.rowLines.size());
+  for (int i = 0; i < rows; ++i) drawBodyRow(ctx, mc, i, i == rows - 1);
+  closeBody(ctx, mc);
   renderFooter(ctx, mc);
   auto closed = renderer_->Close();
   writer_ = out;

@@ -1,16 +1,24 @@
 #pragma once
 // The render driver's working records and steps. Not installed.
 //
-// One render (Table::Render, render.cpp):
-//   1. snapshot    the renderer's settings (Config) taken once;
-//   2. prepare     every appended row into visual lines (prepareContent);
-//   3. widths      one width per column from header, body and footer
-//                  (calculateAndNormalizeWidths, widths.cpp);
-//   4. merges      line padding and merge passes (merge.cpp), footer
-//                  preparation (footer.cpp), hiding of empty columns;
-//   5. calls       Start, top border, header lines, rule under the header,
-//                  rows (with rules between them), footer, bottom border,
-//                  Close, each line described by a Formatting.
+// One driver draws both a batch render (Table::Render) and a stream (Start,
+// Append, Close); a batch render is a stream that knows the whole body in
+// advance.
+//   1. layout      the renderer's settings (Config) taken once; the header,
+//                  every row appended so far and the footer prepared into
+//                  visual lines (prepareContent); one width per column
+//                  (calculateAndNormalizeWidths, widths.cpp); horizontal
+//                  merges; hidden columns (layout.cpp);
+//   2. header      top border, header lines (render.cpp);
+//   3. body        each row prepared, merged against the rows above it by
+//                  the MergeTracker (merge.cpp) and drawn through the row
+//                  window with the rule above it (body.cpp): a batch render's
+//                  window is the whole body, merged before the first row is
+//                  drawn; a stream's is its last rows, drawn as they come;
+//   4. footer      the footer section or the bottom border (footer.cpp);
+//   5. caption     above or below the table, fitted to its width (caption.cpp).
+// Every line reaches the renderer described by a Formatting (render.cpp), or
+// through its plain-line path when the line has no merged cell.
 
 #include <algorithm>
 #include <array>
@@ -85,13 +93,35 @@ struct LineKey {
   friend bool operator==(const LineKey&, const LineKey&) = default;
 };
 
+// A section's per-column alignments and paddings.
+struct SectionStyle {
+  Mapper<int, Align> aligns;
+  Mapper<int, Padding> paddings;
+};
+
+// The cursor: which line is being drawn.
+struct lineContext {
+  Position position = Position::Header;
+  int rowIdx = 0;   // logical row, by its place in the row window; 0 outside the body
+  int lineIdx = 0;  // visual line; -1 top padding line, the line count: bottom padding line
+  Location location = Location::First;
+  LineTexts line;  // the line's texts (may be shorter than numCols) ...
+  CellLine own;    // ... or these, when line refers to nothing (padding lines)
+
+  LineTexts texts() const { return line.valid() ? line : LineTexts(own); }
+};
+
 struct renderContext {
   Table* table = nullptr;
   RendererPtr renderer;
   Rendition cfg;  // snapshot of renderer->Config() at the start of the render
   int numCols = 0;
   CellLines headerLines;
+  // The row window: the body rows the driver still reads, in order. A batch
+  // render holds the whole body here (windowRows empty: row r at index r); a
+  // stream its last few rows, windowRows naming each one's row number.
   std::vector<PreparedRow> rowLines;
+  std::vector<std::int64_t> windowRows;
   // The display widths of the stored cells that rows read in place, as
   // preparation measured them (by RowStore::cellIndex; kUnmeasured: not
   // measured): the widths step and the Blueprint use them.
@@ -115,38 +145,51 @@ struct renderContext {
   // cells from its texts alone (Blueprint::PlainLine); else null.
   renderer::Blueprint* blueprint = nullptr;
   std::vector<renderer::PlainCell> plainCells;  // the line handed to it, reused
+
+  // The body as drawn so far: the cursor on its last drawn line (a row
+  // without lines leaves it where the row before left it), the body's style
+  // and how many rows were drawn.
+  lineContext body;
+  SectionStyle rowStyle;
+  std::int64_t rowsDrawn = 0;
+
+  // Where body row `row` stands in the window, or -1 when it is not there.
+  int windowIndex(std::int64_t row) const {
+    if (windowRows.empty())
+      return row >= 0 && static_cast<std::size_t>(row) < rowLines.size() ? static_cast<int>(row)
+                                                                         : -1;
+    for (std::size_t k = 0; k < windowRows.size(); ++k) {
+      if (windowRows[k] == row) return static_cast<int>(k);
+    }
+    return -1;
+  }
 };
 
 struct mergeContext {
   MergeMap headerMerges;
   std::vector<MergeMap> rowMerges;  // one per body row
   MergeMap footerMerges;
-  std::array<Mapper<int, bool>, 3> horzMerges;  // by Position; the batch render leaves them empty
-};
-
-// The cursor: which line is being drawn.
-struct lineContext {
-  Position position = Position::Header;
-  int rowIdx = 0;   // logical row; 0 outside the body
-  int lineIdx = 0;  // visual line; -1 top padding line, the line count: bottom padding line
-  Location location = Location::First;
-  LineTexts line;  // the line's texts (may be shorter than numCols) ...
-  CellLine own;    // ... or these, when line refers to nothing (padding lines)
-
-  LineTexts texts() const { return line.valid() ? line : LineTexts(own); }
 };
 
 struct CellMaps {
   CellMap current, previous, next;
 };
 
-// Preparation (render.cpp).
+// Layout (layout.cpp): the contexts of a render of the table as it stands,
+// its body merged in full.
 std::pair<renderContext, mergeContext> prepareContexts(Table& t);
+// The layout a stream draws with: as prepareContexts, but no column hidden
+// and every column without a fixed width kept wide enough for a later text
+// to be broken rather than lost; the body and footer left empty.
+std::pair<renderContext, mergeContext> prepareStreamContexts(Table& t);
 
-// Section steps and line drawing (render.cpp).
+// The room for text in each of n columns: the width less the paddings.
+std::vector<int> contentRooms(const CellConfig& c, const WidthMap& widths, int n);
+
+// Header and line drawing (render.cpp).
+// The top border and the header lines; the rule under the header waits for
+// the line below it (openBody, closeBody).
 void renderHeader(renderContext& ctx, mergeContext& mc);
-void renderRow(renderContext& ctx, mergeContext& mc);
-void renderFooter(renderContext& ctx, mergeContext& mc);
 void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
                 const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings);
 void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& cursor,
@@ -155,21 +198,18 @@ void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& curs
 CellMaps buildCellContexts(const renderContext& ctx, const mergeContext& mc,
                            const lineContext& cursor, const Mapper<int, Align>& aligns,
                            const Mapper<int, Padding>& paddings);
+// Data, Width and Merge of a line's cells (what a rule reads of the line
+// below it); with the aligns and paddings too for buildCoreCellContexts.
+void fillBaseCells(CellMap& map, const LineTexts& texts, const MergeMap& merges,
+                   const WidthMap& widths, int numCols);
 CellMap buildCoreCellContexts(LineTexts line, const MergeMap& merges, const WidthMap& widths,
                               const Mapper<int, Align>& aligns,
                               const Mapper<int, Padding>& paddings, int numCols);
-CellMap buildAdjacentCells(const renderContext& ctx, const mergeContext& mc,
-                           const lineContext& cursor, int direction);
 CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& widths, int numCols,
                                   const MergeMap& merges);
 // The merge map that goes with a cursor's section (and row).
 const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx);
 
-// A section's per-column alignments and paddings.
-struct SectionStyle {
-  Mapper<int, Align> aligns;
-  Mapper<int, Padding> paddings;
-};
 SectionStyle styleOf(const Table& t, const CellConfig& c);
 // A rule's Formatting with its section, place, level and widths; nothing else.
 Formatting ruleFormatting(Position p, Location l, Level level, const WidthMap& widths);
@@ -177,6 +217,20 @@ Formatting ruleFormatting(Position p, Location l, Level level, const WidthMap& w
 // visual line, else the last header line) at the given place, with its
 // section's style.
 std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx, Location location);
+
+// The body (body.cpp).
+// Adds a prepared row to a stream's window as body row `number` and gives
+// its place there; the window keeps the rows that the rule above the next
+// row and the merges still read.
+int pushWindowRow(renderContext& ctx, mergeContext& mc, PreparedRow row, MergeMap merges,
+                  std::int64_t number);
+// Draws the row at window index i: the rule or border above it (the rule
+// under the header before the first row), then its lines. last: the row is
+// known to be the body's last (a stream never knows it).
+void drawBodyRow(renderContext& ctx, mergeContext& mc, int i, bool last);
+// Before the footer: the rule under the header of a table whose header is
+// followed by the footer alone.
+void closeBody(renderContext& ctx, mergeContext& mc);
 
 // Widths (widths.cpp).
 Status calculateAndNormalizeWidths(renderContext& ctx);
@@ -200,28 +254,86 @@ MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position,
 void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg,
                           int numCols);
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges);
-void applyVerticalMerges(renderContext& ctx, mergeContext& mc);
-void applyHierarchicalMerges(renderContext& ctx, mergeContext& mc);
 // The body columns that vertical and hierarchical merging look at.
 std::vector<bool> treatedColumns(const Config& cfg, int numCols);
 // Empties column j in every visual line of a body row.
 void emptyCell(PreparedRow& row, int j);
-// Closes the hierarchical block of column col over rows startRow … endRow.
-void finalizeHierarchicalMergeBlock(renderContext& ctx, mergeContext& mc, int col, int startRow,
-                                    int endRow);
 // The text of column j as merging compares it: the column's texts in all the
 // lines joined without separator, then trimmed by the table's rule.
 std::string columnText(const Table& t, const CellLines& lines, std::size_t j);
 std::string columnText(const Table& t, const PreparedRow& row, std::size_t j);
 
-// Footer and caption (footer.cpp).
+// Vertical and hierarchical merging, one body row at a time, for a batch
+// render and a stream alike. Each row is compared with the rows before it as
+// it arrives; a block's first cell learns its Span when the block closes, so
+// a cell drawn while its block is still open shows Present, Start and End
+// but not yet the Span. A covered cell's text is emptied in the window's copy.
+class MergeTracker {
+ public:
+  MergeTracker(const Table& t, int numCols);
+  // Vertical or hierarchical merging is on. The table is read through the
+  // render's context at each call: a streaming table may have moved.
+  bool active() const noexcept { return vertical_ || hierarchical_; }
+  // Body row number `row`, at window index i with its horizontal merges
+  // found, against the rows before it; may change cells of rows above it
+  // that are still in the window.
+  void add(renderContext& ctx, mergeContext& mc, int i, std::int64_t row);
+  // Closes every open block: the body is complete.
+  void closeAll(renderContext& ctx, mergeContext& mc);
+
+ private:
+  struct VerticalBlock {
+    bool open = false;
+    std::int64_t start = 0;
+    std::int64_t last = 0;  // the block's last row so far
+    std::string text;
+  };
+  struct HierarchicalBlock {
+    bool open = false;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+  };
+  static MergeState* stateAt(renderContext& ctx, mergeContext& mc, std::int64_t row, int col);
+  void addVertical(renderContext& ctx, mergeContext& mc, int i, std::int64_t row);
+  void addHierarchical(renderContext& ctx, mergeContext& mc, int i, std::int64_t row);
+  void closeVertical(renderContext& ctx, mergeContext& mc, int j);
+  void closeHierarchical(renderContext& ctx, mergeContext& mc, int j);
+
+  int numCols_ = 0;
+  bool vertical_ = false;
+  bool hierarchical_ = false;
+  std::vector<bool> treated_;
+  std::vector<VerticalBlock> verticalBlocks_;
+  std::vector<HierarchicalBlock> hierarchicalBlocks_;
+  std::vector<std::string> aboveTexts_;  // the row above, as hierarchical merging compares it
+  bool aboveHasLines_ = false;
+};
+
+// Footer (footer.cpp).
 void prepareFooter(renderContext& ctx, mergeContext& mc);
-// The footer section when the footer has lines or padding texts.
-void renderFooterWithLines(renderContext& ctx, mergeContext& mc);
-// Writes the caption and the table rendered into `buffered` to out.
-void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered);
+// The footer section, or the bottom border of a table without one.
+void renderFooter(renderContext& ctx, mergeContext& mc);
+
+// Caption (caption.cpp).
+// The width of the widest line of a drawn table, fed as it is written:
+// trailing white space at the very end does not count.
+class LineMeter {
+ public:
+  void add(std::string_view text);
+  int widest() const { return std::max(committed_, lastTrimmed_); }
+
+ private:
+  int committed_ = 0;  // lines followed by a line with text
+  int lastFull_ = 0, lastTrimmed_ = 0;
+  int blankTail_ = 0;  // blank lines after the last line with text
+};
+// What a table that drew nothing shows instead, so that its place and its
+// caption's are seen: a minimal box, "" without top and bottom borders.
+std::string emptyTableBox(const Table& t);
 // Writes the caption's lines, wrapped and padded for a table tableWidth wide.
 void printTopBottomCaption(Table& t, Writer& out, int tableWidth);
+// Writes the caption and the table rendered into `buffered` to out.
+void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered);
 
 // Section helpers shared by the steps above.
 inline bool hasHorizontalBit(int mode) { return (mode & kMergeHorizontal) != 0; }
@@ -240,7 +352,8 @@ inline bool startsHorizontal(const MergeMap& merges, int j) {
 }
 // Bottom text in the global or any per-column padding of the footer.
 bool footerHasBottomPadding(const Config& c);
-// Footer lines, or a top padding text, or bottom padding.
-bool hasFooterSection(const renderContext& ctx);
+// The table has a footer section: footer lines, or a top or bottom padding
+// text of the footer.
+bool hasFooterSection(const Table& t);
 
 }  // namespace valquin::table

@@ -14,7 +14,16 @@ Table::Table(WriterPtr writer) : writer_(std::move(writer)), config_(defaultConf
   renderer_ = renderer::NewBlueprint();
 }
 
-Table::~Table() = default;
+// A table that owns an open stream finishes it, as an object that owns
+// output should: the footer and the bottom border are drawn; a failure then
+// has nobody left to report to.
+Table::~Table() {
+  if (!stream_) return;
+  try {
+    (void)Close();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
+  }
+}
 
 Table NewWriter(std::ostream& out) { return NewTable(std::make_shared<OstreamWriter>(out)); }
 Table NewWriter(WriterPtr writer) { return NewTable(std::move(writer)); }

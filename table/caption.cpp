@@ -1,0 +1,105 @@
+// The caption: printed above (spots 1 to 3) or below (4 to 6) the table,
+// wrapped and padded to the table's width, which is known only once the
+// table is drawn: a batch render draws into a buffer first, a stream measures
+// its lines as it writes them.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "renderer/blueprint.hpp"
+#include "table/render_internal.hpp"
+#include "table/wrap/wrap.hpp"
+#include "width/width.hpp"
+
+namespace valquin::table {
+namespace {
+
+// The caption's alignment: an empty, "left" or "none" one takes the spot's own
+// side (left for 1 and 4, right for 3 and 6, centre for 2 and 5).
+std::string_view captionAlign(const Caption& c) {
+  if (!c.Align.empty() && c.Align != AlignLeft && c.Align != AlignNone) return c.Align;
+  switch (c.Spot) {
+    case 1:
+    case 4:
+      return AlignLeft;
+    case 3:
+    case 6:
+      return AlignRight;
+    default:
+      return AlignCenter;
+  }
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> out;
+  while (true) {
+    const std::size_t nl = text.find('\n');
+    out.emplace_back(text.substr(0, nl));
+    if (nl == std::string_view::npos) return out;
+    text.remove_prefix(nl + 1);
+  }
+}
+
+}  // namespace
+
+void LineMeter::add(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    const std::string_view line = text.substr(0, nl);
+    const std::size_t content = line.find_last_not_of(" \t\r");
+    if (content == std::string_view::npos) {
+      blankTail_ = std::max(blankTail_, width::Width(line));
+    } else {
+      committed_ = std::max({committed_, lastFull_, blankTail_});
+      blankTail_ = 0;
+      lastFull_ = width::Width(line);
+      lastTrimmed_ = width::Width(line.substr(0, content + 1));
+    }
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+}
+
+std::string emptyTableBox(const Table& t) {
+  const std::string& newLine = TableInternals::newLine(t);
+  const Rendition settings = TableInternals::renderer(t)->Config();
+  std::string box;
+  if (settings.Borders.Top.Enabled()) box = "+--+" + newLine;
+  if (settings.Borders.Bottom.Enabled()) box += "+--+";
+  return box;
+}
+
+void printTopBottomCaption(Table& t, Writer& out, int tableWidth) {
+  const Caption& c = TableInternals::caption(t);
+  if (c.Text.empty() || c.Spot < 1 || c.Spot > 6) return;
+  int wrapWidth = c.Width > 0 ? c.Width : tableWidth > 4 ? tableWidth : width::Width(c.Text);
+  if (wrapWidth < 1) wrapWidth = 10;
+  WrapResult wrapped = WrapString(c.Text, wrapWidth);
+  std::vector<std::string> lines =
+      wrapped.limit == 0 || wrapped.lines.empty() ? splitLines(c.Text) : std::move(wrapped.lines);
+  const int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
+  const std::string_view align = captionAlign(c);
+  for (const auto& line : lines) (void)out.Write(renderer::Pad(line, " ", padWidth, align) + "\n");
+}
+
+void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered) {
+  const Caption& c = TableInternals::caption(t);
+  const std::string& newLine = TableInternals::newLine(t);
+  std::string table = buffered.empty() ? emptyTableBox(t) : buffered;
+  // Whatever follows the table starts on a line of its own.
+  if (!table.empty() && !std::string_view(table).ends_with(newLine)) table += "\n";
+  LineMeter meter;
+  meter.add(table);
+  const int w = meter.widest();
+  if (c.Spot >= 1 && c.Spot <= 3) {
+    printTopBottomCaption(t, out, w);
+    if (!table.empty()) (void)out.Write(table);
+  } else {
+    if (!table.empty()) (void)out.Write(table);
+    printTopBottomCaption(t, out, w);
+  }
+}
+
+}  // namespace valquin::table
