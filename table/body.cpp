@@ -51,11 +51,7 @@ void headerRule(renderContext& ctx, const mergeContext& mc, LineTexts below,
     cursor.lineIdx = count - 1;
     cursor.line = ctx.headerLines.back();
   }
-  CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
-  Formatting f =
-      ruleFormatting(Position::Header, Location::Middle, Level::Body, ctx.widths[Position::Row]);
-  f.Row.Current = std::move(maps.current);
-  f.Row.Previous = std::move(maps.previous);
+  Formatting f = ruleUnder(ctx, mc, cursor, style, Position::Header, Location::Middle, Level::Body);
   f.Row.Next = buildCoreCellContexts(below, belowMerges, ctx.widths[belowPosition],
                                      belowStyle.aligns, belowStyle.paddings, ctx.numCols);
   ctx.renderer->Line(f);
@@ -89,11 +85,7 @@ void ruleAbove(renderContext& ctx, const mergeContext& mc, int i) {
   const std::string& topPad = cfg.Row.Padding.Global.Top;
   const int n = ctx.numCols;
   const SectionStyle& style = ctx.rowStyle;
-  CellMaps maps = buildCellContexts(ctx, mc, ctx.body, style.aligns, style.paddings);
-  Formatting f =
-      ruleFormatting(Position::Row, Location::Middle, Level::Body, ctx.widths[Position::Row]);
-  f.Row.Current = std::move(maps.current);
-  f.Row.Previous = std::move(maps.previous);
+  Formatting f = ruleUnder(ctx, mc, ctx.body, style, Position::Row, Location::Middle, Level::Body);
   f.Row.ColMaxWidths = cfg.Row.ColMaxWidths;
   f.HasFooter = hasFooterSection(*ctx.table);
   const PreparedRow& below = ctx.rowLines[static_cast<std::size_t>(i)];

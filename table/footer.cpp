@@ -130,11 +130,8 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
                                ctx.cfg.Settings.Lines.ShowHeaderLine.Enabled();
   if (contentAbove && footerLine && topPad.empty() && count > 0 && !headerRuleAbove) {
     auto [above, aboveStyle] = lastContentCursor(ctx, Location::Middle);
-    CellMaps maps = buildCellContexts(ctx, mc, above, aboveStyle.aligns, aboveStyle.paddings);
     Formatting f =
-        ruleFormatting(above.position, Location::Middle, Level::Footer, ctx.widths[Position::Row]);
-    f.Row.Current = std::move(maps.current);
-    f.Row.Previous = std::move(maps.previous);
+        ruleUnder(ctx, mc, above, aboveStyle, above.position, Location::Middle, Level::Footer);
     const CellLine& first = ctx.footerLines.front();
     const WidthMap& footerWidths = ctx.widths[Position::Footer];
     for (int j = 0; j < ctx.numCols; ++j) {
@@ -184,11 +181,8 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
       cursor.lineIdx = count - 1;
       cursor.line = ctx.footerLines.back();
     }
-    CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
     Formatting f =
-        ruleFormatting(Position::Footer, Location::End, Level::Footer, ctx.widths[Position::Row]);
-    f.Row.Current = std::move(maps.current);
-    f.Row.Previous = std::move(maps.previous);
+        ruleUnder(ctx, mc, cursor, style, Position::Footer, Location::End, Level::Footer);
     f.Row.ColMaxWidths = fc.ColMaxWidths;
     ctx.renderer->Line(f);
   }
@@ -208,11 +202,7 @@ void renderFooter(renderContext& ctx, mergeContext& mc) {
   if (!ctx.cfg.Borders.Bottom.Enabled() || !ctx.cfg.Settings.Lines.ShowBottom.Enabled()) return;
 
   auto [cursor, style] = lastContentCursor(ctx, Location::End);
-  CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
-  Formatting f =
-      ruleFormatting(cursor.position, Location::End, Level::Footer, ctx.widths[Position::Row]);
-  f.Row.Current = std::move(maps.current);
-  f.Row.Previous = std::move(maps.previous);
+  Formatting f = ruleUnder(ctx, mc, cursor, style, cursor.position, Location::End, Level::Footer);
   f.Row.ColMaxWidths = cfg.Footer.ColMaxWidths;
   ctx.renderer->Line(f);
 }

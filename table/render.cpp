@@ -311,6 +311,15 @@ Formatting ruleFormatting(Position p, Location l, Level level, const WidthMap& w
   return f;
 }
 
+Formatting ruleUnder(const renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
+                     const SectionStyle& style, Position p, Location l, Level level) {
+  CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
+  Formatting f = ruleFormatting(p, l, level, ctx.widths[Position::Row]);
+  f.Row.Current = std::move(maps.current);
+  f.Row.Previous = std::move(maps.previous);
+  return f;
+}
+
 SectionStyle styleOf(const Table& t, const CellConfig& c) {
   return {t.buildAligns(c), t.buildPadding(c.Padding.Global, c.Padding.PerColumn)};
 }

@@ -213,6 +213,11 @@ const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx)
 SectionStyle styleOf(const Table& t, const CellConfig& c);
 // A rule's Formatting with its section, place, level and widths; nothing else.
 Formatting ruleFormatting(Position p, Location l, Level level, const WidthMap& widths);
+// The Formatting of a rule drawn under the cursor's line (drawn with style):
+// as ruleFormatting with the body's widths, Current the cursor's cells and
+// Previous the line above them. Next is the caller's.
+Formatting ruleUnder(const renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
+                     const SectionStyle& style, Position p, Location l, Level level);
 // The cursor on the last content line above the footer (the body's last
 // visual line, else the last header line) at the given place, with its
 // section's style.
