@@ -12,6 +12,7 @@
 
 #include "bench/alloc_counter.hpp"
 #include "table/table.hpp"
+#include "table/table_internal.hpp"
 
 namespace {
 
@@ -35,7 +36,7 @@ void BM_PrepareContent(benchmark::State& state) {
   }
   const long long before = allocations();
   for (auto _ : state) {
-    auto lines = t.prepareContent(kRow, cfg);
+    auto lines = vt::TableInternals::prepareContent(t, kRow, cfg);
     benchmark::DoNotOptimize(lines);
   }
   state.counters["allocs_per_op"] =

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "table/table.hpp"
+#include "table/table_internal.hpp"
 
 namespace valquin::table {
 namespace {
@@ -295,7 +296,7 @@ TEST(Config, BuildPaddingPrefersSetPerColumnEntries) {
       Padding{.Overwrite = true},  // set although empty: no padding at all
       stars,
   };
-  const auto m = t.buildPadding(kSpaces, perColumn);
+  const auto m = TableInternals::buildPadding(t, kSpaces, perColumn);
   EXPECT_EQ(m.Len(), 4);
   EXPECT_EQ(m.Get(0), kSpaces);
   EXPECT_EQ(m.Get(1), Padding{.Overwrite = true});
@@ -341,7 +342,7 @@ TEST(Config, BuildAligns) {
     cfg.Alignment.Global = c.global;
     cfg.Alignment.PerColumn = c.perColumn;
     cfg.ColumnAligns = c.columnAligns;
-    const auto m = t.buildAligns(cfg);
+    const auto m = TableInternals::buildAligns(t, cfg);
     std::vector<Align> got;
     for (const auto& [k, v] : m) got.push_back(v);
     EXPECT_EQ(got, c.want);

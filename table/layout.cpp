@@ -49,7 +49,7 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
   mergeContext mc;
   const Config& cfg = t.GetConfig();
   ctx.table = &t;
-  ctx.numCols = t.maxColumns();
+  ctx.numCols = TableInternals::maxColumns(t);
   ctx.renderer = TableInternals::renderer(t);
   ctx.cfg = ctx.renderer->Config();
   ctx.blueprint = dynamic_cast<renderer::Blueprint*>(ctx.renderer.get());

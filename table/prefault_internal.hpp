@@ -2,11 +2,11 @@
 // prefault: the memory a large table is about to fill, made present at once.
 //
 // Every page of fresh memory is otherwise faulted in on its first write, one
-// trap a page; on a virtual machine, where such a fault costs microseconds,
-// the faults of a 100,000-row sheet's row store and per-row records took a
-// third of its render. One request for the whole range costs a fraction of
-// that. Where the system offers no such request (or an older kernel refuses
-// it) nothing happens and the pages come one by one, as before.
+// trap a page, which on a virtual machine costs microseconds each; one request
+// for the whole range costs a fraction of that. Only whole pages (of the
+// system's page size) inside the range are asked for, so memory outside it is
+// never touched. Where the system offers no such request, or the kernel
+// refuses it, nothing happens and the pages come one by one on first write.
 
 #include <cstddef>
 

@@ -93,8 +93,8 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   columns_.assign(static_cast<std::size_t>(n), Column{});
   for (int j = 0; j < n; ++j) {
     const Padding& pad = columnPadding(use, static_cast<std::size_t>(j));
-    columns_[static_cast<std::size_t>(j)].limit = table_.calculateContentMaxWidth(
-        j, width::Width(pad.Left), width::Width(pad.Right), false, use);
+    columns_[static_cast<std::size_t>(j)].limit = TableInternals::calculateContentMaxWidth(
+        table_, j, width::Width(pad.Left), width::Width(pad.Right), false, use);
   }
   return columns_;
 }

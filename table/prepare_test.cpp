@@ -38,7 +38,7 @@ TEST(Prepare, TrimmingRule) {
     SCOPED_TRACE(c.in);
     TableInternals::config(t).Behavior.TrimSpace = c.space;
     TableInternals::config(t).Behavior.TrimTab = c.tab;
-    EXPECT_EQ(t.Trimmer(c.in), c.want);
+    EXPECT_EQ(TableInternals::trimmer(t, c.in), c.want);
   }
 }
 
@@ -142,7 +142,7 @@ TEST(Prepare, PrepareContent) {
     section.Formatting.AutoWrap = c.wrap;
     section.Formatting.AutoFormat = c.format ? State::On : State::Off;
     section.ColMaxWidths.Global = c.colMax;
-    const CellLines got = t.prepareContent(c.cells, section);
+    const CellLines got = TableInternals::prepareContent(t, c.cells, section);
     EXPECT_EQ(got, CellLines(c.want.begin(), c.want.end()));
   }
 }
@@ -151,7 +151,7 @@ TEST(Prepare, TabsBecomeSpaces) {
   std::ostringstream out;
   auto t = NewWriter(out);
   const std::string spaces(static_cast<std::size_t>(width::TabWidth()), ' ');
-  EXPECT_EQ(t.prepareContent({"a\tb\t\tc"}, t.GetConfig().Row),
+  EXPECT_EQ(TableInternals::prepareContent(t, {"a\tb\t\tc"}, t.GetConfig().Row),
             CellLines{{"a" + spaces + "b" + spaces + spaces + "c"}});
 }
 
@@ -163,14 +163,14 @@ TEST(Prepare, DerivedLimitSharesMaxWidthOverTheColumns) {
   cfg.MaxWidth = 20;
   cfg.Row.Formatting.AutoWrap = kWrapTruncate;
   t.Options(WithConfig(cfg));
-  EXPECT_EQ(t.prepareContent({"abcdefgh", "abcd", "abcde"}, t.GetConfig().Row),
+  EXPECT_EQ(TableInternals::prepareContent(t, {"abcdefgh", "abcd", "abcde"}, t.GetConfig().Row),
             (CellLines{{"ab…", "abcd", "ab…"}}));
 
   // Fixed widths switch the derivation off: MaxWidth itself is then the limit.
   Config fixed = cfg;
   fixed.Widths.PerColumn = {{5, 3}};
   t.Options(WithConfig(fixed));
-  EXPECT_EQ(t.prepareContent({"abcdefgh", "abcd", "abcde"}, t.GetConfig().Row),
+  EXPECT_EQ(TableInternals::prepareContent(t, {"abcdefgh", "abcd", "abcde"}, t.GetConfig().Row),
             (CellLines{{"abcdefgh", "abcd", "abcde"}}));
 }
 
@@ -223,7 +223,7 @@ TEST(Prepare, ContentMaxWidthTakesTheFirstRuleThatGivesAWidth) {
     CellConfig section = cfg.Row;
     section.Formatting.AutoWrap = c.wrap;
     section.ColMaxWidths = {c.colGlobal, c.colFixed};
-    EXPECT_EQ(t.calculateContentMaxWidth(1, 1, 1, c.streaming, section), c.want);
+    EXPECT_EQ(TableInternals::calculateContentMaxWidth(t, 1, 1, 1, c.streaming, section), c.want);
   }
 }
 

@@ -321,7 +321,8 @@ Formatting ruleUnder(const renderContext& ctx, const mergeContext& mc, const lin
 }
 
 SectionStyle styleOf(const Table& t, const CellConfig& c) {
-  return {t.buildAligns(c), t.buildPadding(c.Padding.Global, c.Padding.PerColumn)};
+  return {TableInternals::buildAligns(t, c),
+          TableInternals::buildPadding(t, c.Padding.Global, c.Padding.PerColumn)};
 }
 
 // Cursor on the last content line above the footer, located "end" or wherever

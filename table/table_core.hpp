@@ -178,8 +178,9 @@ class Table {
   const std::string& Trace() const noexcept;
   const Config& GetConfig() const noexcept { return config_; }
 
-  // --- engine steps, exposed for renderers and tests ---
-
+ private:
+  friend struct TableInternals;
+  // Engine steps, reached by the driver and the tests through TableInternals.
   // The text trimmed by Behavior.TrimSpace / TrimTab.
   std::string Trimmer(std::string_view text) const;
   // Column index → alignment for columns 0 … getNumColsToUse()-1.
@@ -200,8 +201,6 @@ class Table {
   int calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth, bool isStreaming,
                                const CellConfig& cfg) const;
 
- private:
-  friend struct TableInternals;
   friend TableOption WithConfig(Config cfg);
   friend TableOption WithRenderer(RendererPtr renderer);
   friend TableOption WithCounters(std::vector<std::shared_ptr<Counter>> counters);

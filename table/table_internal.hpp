@@ -76,6 +76,25 @@ struct TableInternals {
   static void clearBatchRenderNumCols(Table& t) { t.isBatchRenderNumColsSet_ = false; }
   static void markPrinted(Table& t) { t.hasPrinted_ = true; }
 
+  // The engine's steps (table_core.hpp).
+  static std::string trimmer(const Table& t, std::string_view text) { return t.Trimmer(text); }
+  static Mapper<int, Align> buildAligns(const Table& t, const CellConfig& cfg) {
+    return t.buildAligns(cfg);
+  }
+  static Mapper<int, Padding> buildPadding(const Table& t, const Padding& global,
+                                           const std::vector<Padding>& perColumn) {
+    return t.buildPadding(global, perColumn);
+  }
+  static int maxColumns(const Table& t) { return t.maxColumns(); }
+  static int getNumColsToUse(const Table& t) { return t.getNumColsToUse(); }
+  static CellLines prepareContent(const Table& t, const CellLine& cells, const CellConfig& cfg) {
+    return t.prepareContent(cells, cfg);
+  }
+  static int calculateContentMaxWidth(const Table& t, int colIdx, int padLeftWidth,
+                                      int padRightWidth, bool isStreaming, const CellConfig& cfg) {
+    return t.calculateContentMaxWidth(colIdx, padLeftWidth, padRightWidth, isStreaming, cfg);
+  }
+
   // The trimming rule without a copy.
   static std::string_view trim(const Table& t, std::string_view s) {
     return text::trim(s, t.config_.Behavior.TrimSpace.Enabled(),

@@ -79,8 +79,8 @@ TEST(Intake, AppendShapesAndColumnCount) {
   ASSERT_TRUE(f.t.Append("one"));
   ASSERT_TRUE(f.t.Append(1, 2.5, true, "x", std::optional<int>{}));
   EXPECT_EQ(f.rows(), (CellLines{{}, {"one"}, {"1", "2.5", "true", "x", ""}}));
-  EXPECT_EQ(f.t.maxColumns(), 5);
-  EXPECT_EQ(f.t.getNumColsToUse(), 5);
+  EXPECT_EQ(TableInternals::maxColumns(f.t), 5);
+  EXPECT_EQ(TableInternals::getNumColsToUse(f.t), 5);
 }
 
 TEST(Intake, RowsKeepTheirTextsAndCellCounts) {
@@ -93,7 +93,7 @@ TEST(Intake, RowsKeepTheirTextsAndCellCounts) {
                           {std::string("nul\0inside", 10)}};
   for (const auto& row : rows) ASSERT_TRUE(f.t.Append(row));
   EXPECT_EQ(f.rows(), rows);
-  EXPECT_EQ(f.t.maxColumns(), 3);
+  EXPECT_EQ(TableInternals::maxColumns(f.t), 3);
 }
 
 TEST(Intake, RowsKeepTheirTextsAcrossStorageBlocks) {
