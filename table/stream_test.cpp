@@ -351,5 +351,31 @@ TEST(Stream, CountersSeeWhatIsDrawn) {
   EXPECT_FALSE(out->String().empty());
 }
 
+// A table owns its output: dropped with a stream open, it finishes the stream
+// as Close would, footer and bottom border included; a closed or moved-from
+// table draws nothing more.
+TEST(Stream, ATableDestroyedWhileStreamingClosesTheStream) {
+  auto build = [](const std::shared_ptr<Writer>& out) {
+    Table t = asciiTable(out, streaming());
+    t.Header(Texts{"item", "qty"});
+    t.Footer(Texts{"total", "3"});
+    EXPECT_TRUE(t.Start());
+    EXPECT_TRUE(t.Append(Texts{"apple", "3"}));
+    return t;
+  };
+  auto closed = std::make_shared<Writes>();
+  {
+    Table t = build(closed);
+    ASSERT_TRUE(t.Close());
+  }
+  auto dropped = std::make_shared<Writes>();
+  {
+    Table t = build(dropped);
+    Table moved = std::move(t);
+  }
+  EXPECT_EQ(dropped->all(), closed->all());
+  EXPECT_NE(closed->all().find("total"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace valquin::table
