@@ -11,8 +11,8 @@
 //                  merges; hidden columns (layout.cpp);
 //   2. header      top border, header lines (render.cpp);
 //   3. body        each row prepared, merged against the rows above it by
-//                  the MergeTracker (merge.cpp) and drawn through the row
-//                  window with the rule above it (body.cpp): a batch render's
+//                  the MergeTracker (merge_tracker.cpp) and drawn through the row
+//                  window with the rule above it (row_window.cpp): a batch render's
 //                  window is the whole body, merged before the first row is
 //                  drawn; a stream's is its last rows, drawn as they come;
 //   4. footer      the footer section or the bottom border (footer.cpp);
@@ -223,7 +223,7 @@ Formatting ruleUnder(const renderContext& ctx, const mergeContext& mc, const lin
 // section's style.
 std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx, Location location);
 
-// The body (body.cpp).
+// The body (row_window.cpp).
 // Adds a prepared row to a stream's window as body row `number` and gives
 // its place there; the window keeps the rows that the rule above the next
 // row and the merges still read.

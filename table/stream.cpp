@@ -6,7 +6,7 @@
 //           the rows appended before Start;
 //   Append  prepare the row, fit it to the fixed widths, then hand it to the
 //           body as a batch render does (merged against the rows above it,
-//           drawn through the row window, body.cpp);
+//           drawn through the row window, row_window.cpp);
 //   Close   close the open merge blocks, draw the footer and the bottom
 //           border, print a caption at spots 4-6.
 //
