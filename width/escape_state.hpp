@@ -1,0 +1,56 @@
+#pragma once
+// The SGR attributes and the OSC 8 link that a text leaves in force, so that a
+// text cut into lines can have each line drawn on its own: each line re-opens
+// what was in force where it starts and closes what is in force where it ends.
+//
+//   std::vector<std::string> lines = {"\x1b[31mred and", "more\x1b[0m"};
+//   SelfContainedLines(lines);
+//   // {"\x1b[31mred and\x1b[0m", "\x1b[31mmore\x1b[0m"}
+//
+// Attributes are followed as a terminal applies them (a reset clears all, 22
+// ends bold and dim, 39 the foreground colour, …), so a line re-opens one
+// canonical sequence however many led to its state. Parameters this model does
+// not know are kept in order and re-sent as they came, a bounded number of
+// them. Escape sequences are recognised as Width skips them (width/escape.hpp).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace valquin::width {
+
+class EscapeState {
+ public:
+  // Follows every SGR and OSC 8 sequence of text, in order.
+  void Feed(std::string_view text);
+  // Nothing is in force: no attribute, no colour, no link.
+  bool Default() const noexcept;
+  // The sequences that put this state in force on a terminal in the default
+  // state; "" when Default().
+  std::string Open() const;
+  // The sequences that take a terminal in this state back to the default:
+  // an SGR reset and an OSC 8 close, each only where needed.
+  std::string Close() const;
+
+  friend bool operator==(const EscapeState&, const EscapeState&) = default;
+
+ private:
+  void applySgr(std::string_view params);
+  void reset() noexcept;
+  bool sgrDefault() const noexcept;
+
+  std::uint32_t flags_ = 0;  // bold, dim, italic, ... by bit
+  std::string underline_;    // its SGR parameter ("4", "4:3", "21"), "" none
+  std::string foreground_, background_, underlineColour_;  // their SGR parameters, "" default
+  std::vector<std::string> others_;                        // parameters not modelled, in order
+  std::string link_;  // the OSC 8 sequence of the open link, "" none
+};
+
+// Makes each line of one cell's text (in order) self-contained: a line starts
+// with the state in force where it starts and ends closing the state in force
+// where it ends. Lines without escape sequences, and lines that already open
+// and close their own, are left as they are.
+void SelfContainedLines(std::vector<std::string>& lines);
+
+}  // namespace valquin::width
