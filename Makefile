@@ -16,7 +16,7 @@ SOURCES = $(shell git ls-files '*.cpp' '*.hpp')
 DEPS_STAMP = build/.deps-installed
 
 .PHONY: all deps build run test demo bench fuzz fuzz-smoke check-sanitize install \
-	format format-check lint clean
+	format format-check lint clean unicode
 
 all: build
 
@@ -57,6 +57,11 @@ fuzz-smoke:
 
 install: build
 	@cmake --install build $(if $(PREFIX),--prefix $(PREFIX))
+
+# Rewrites the width library's committed Unicode tables (width/code_point_table.cpp,
+# width/grapheme_table.cpp) from the data in ../shared/data/ucd-17.0.0.
+unicode:
+	@$(call CONFIGURE,default) && cmake --build --preset default --target valquin_unicode_tables
 
 # Rewrites every source file in the .clang-format style.
 format:

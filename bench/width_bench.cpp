@@ -1,6 +1,7 @@
 // Display width: the one-byte shortcut, cache hits and misses, the cut, and
-// the walk itself against glibc's mbstowcs+wcswidth and a bare ICU property
-// loop over the same mixed Chinese/ASCII texts.
+// the walk itself (in the CodePoints and the Graphemes modes) against
+// glibc's mbstowcs+wcswidth and a bare ICU property loop over the same mixed
+// Chinese/ASCII texts.
 #include <benchmark/benchmark.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -18,6 +19,9 @@
 
 namespace {
 
+using valquin::width::ClusterMode;
+using valquin::width::Flags;
+using valquin::width::Rules;
 using valquin::width::Width;
 
 // count distinct 20-character texts: Chinese and ASCII about half and half,
@@ -78,6 +82,19 @@ void BM_WidthMiss(benchmark::State& state) {
 }
 BENCHMARK(BM_WidthMiss);
 
+// The miss of BM_WidthMiss in the Graphemes mode: texts without a code
+// point that can join a cluster take the same walk.
+void BM_WidthMissGraphemes(benchmark::State& state) {
+  static const std::vector<std::string> kTexts = corpus(65536);
+  const Rules rules{valquin::width::CurrentFlags(), ClusterMode::Graphemes};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Width(kTexts[i], rules));
+    i = (i + 1) & 65535;
+  }
+}
+BENCHMARK(BM_WidthMissGraphemes);
+
 // What a miss cost before admission, and still costs a text on its second
 // miss: the lookup, the walk, the insertion and an eviction.
 void BM_WidthMissInsert(benchmark::State& state) {
@@ -87,10 +104,11 @@ void BM_WidthMissInsert(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const std::string& t = kTexts[i];
-    auto [w, hit] = cache.Get(valquin::width::CacheKeyView{flags.eastAsian, t});
+    const std::uint8_t key = valquin::width::packRules({flags});
+    auto [w, hit] = cache.Get(valquin::width::CacheKeyView{key, t});
     if (!hit) {
       w = valquin::width::measure(t, flags);
-      cache.Add(valquin::width::cacheKey{flags.eastAsian, t}, w);
+      cache.Add(valquin::width::cacheKey{key, t}, w);
     }
     benchmark::DoNotOptimize(w);
     i = (i + 1) & 65535;
@@ -124,7 +142,7 @@ BENCHMARK(BM_CacheHitByLength)->Apply(byLength);
 
 void BM_WalkByLength(benchmark::State& state) {
   const std::string text = chinese(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(valquin::width::measure(text, {}));
+  for (auto _ : state) benchmark::DoNotOptimize(valquin::width::measure(text, Flags{}));
 }
 BENCHMARK(BM_WalkByLength)->Apply(byLength);
 
@@ -152,6 +170,33 @@ void BM_WidthWorkingSet(benchmark::State& state) {
 }
 BENCHMARK(BM_WidthWorkingSet)->Arg(4096)->Arg(8192)->Arg(8193)->Arg(16384)->Arg(20000);
 
+// Texts that do hold clusters (emoji with U+FE0F, ZWJ sequences, flags,
+// jamo) among Chinese: the walk gives way to the cluster scan. Beside it the
+// same texts in the CodePoints mode.
+void clusterTexts(benchmark::State& state, ClusterMode mode) {
+  static const std::vector<std::string> kTexts = [] {
+    static const char* const kClusters[] = {"\u2764\uFE0F", "👨\u200D👩\u200D👧",    "🇨🇳",
+                                            "👍🏽",     "\u1112\u1161\u11AB", "e\u0301"};
+    std::vector<std::string> texts = corpus(1024);
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] += kClusters[i % 6];
+    return texts;
+  }();
+  const Rules rules{valquin::width::CurrentFlags(), mode};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(valquin::width::measure(kTexts[i], rules));
+    i = (i + 1) & 1023;
+  }
+}
+void BM_WalkClustersCodePoints(benchmark::State& state) {
+  clusterTexts(state, ClusterMode::CodePoints);
+}
+BENCHMARK(BM_WalkClustersCodePoints);
+void BM_WalkClustersGraphemes(benchmark::State& state) {
+  clusterTexts(state, ClusterMode::Graphemes);
+}
+BENCHMARK(BM_WalkClustersGraphemes);
+
 // The walk alone: what a miss costs without the cache.
 void BM_Walk(benchmark::State& state) {
   const auto& texts = mixed();
@@ -163,6 +208,19 @@ void BM_Walk(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Walk);
+
+// The same in the Graphemes mode: none of these texts holds a code point
+// that can join a cluster.
+void BM_WalkGraphemes(benchmark::State& state) {
+  const auto& texts = mixed();
+  const Rules rules{valquin::width::CurrentFlags(), ClusterMode::Graphemes};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(valquin::width::measure(texts[i], rules));
+    i = (i + 1) & 1023;
+  }
+}
+BENCHMARK(BM_WalkGraphemes);
 
 // The decoder alone over the same texts (half of their characters CJK):
 // what the three-byte form's place in it costs.

@@ -36,11 +36,48 @@ const Padding& columnPadding(const CellConfig& cfg, std::size_t j) {
   return j < perColumn.size() && perColumn[j].IsSet() ? perColumn[j] : cfg.Padding.Global;
 }
 
+// hardBreak in the width library's cluster modes: each piece is whole
+// grapheme clusters and escape sequences, at most w cells wide with the mark
+// unless its first cluster alone is wider.
+void hardBreakClusters(std::string_view r, int w, std::vector<std::string>& out) {
+  const int budget = std::max(w - width::Width(kBreakMark), 0);
+  const std::vector<std::string_view> pieces = width::Graphemes(r);
+  std::size_t next = 0;  // the first piece not yet taken
+  std::size_t at = 0;    // where it starts in r
+  while (width::Width(r.substr(at)) > w) {
+    std::size_t end = at;
+    int sum = 0;
+    for (; next < pieces.size(); ++next) {
+      const int cells = width::Width(pieces[next]);
+      if (sum > 0 && sum + cells > budget) break;
+      sum += cells;
+      end += pieces[next].size();
+      // The first cluster that takes room is taken even when it alone is
+      // too wide, so that every piece moves on.
+      if (sum > budget) {
+        ++next;
+        break;
+      }
+    }
+    if (end == at) break;
+    std::string piece(r.substr(at, end - at));
+    piece += kBreakMark;
+    out.push_back(std::move(piece));
+    at = end;
+  }
+  if (width::Width(r.substr(at)) > 0) out.emplace_back(r.substr(at));
+}
+
 }  // namespace
 
 // Each piece but the last ends in the break mark and is at most w cells wide
-// unless its first character alone is wider.
+// unless its first character (in the cluster modes, its first cluster) alone
+// is wider.
 void hardBreak(std::string_view r, int w, std::vector<std::string>& out) {
+  if (width::CurrentClusterMode() != width::ClusterMode::CodePoints) {
+    hardBreakClusters(r, w, out);
+    return;
+  }
   const int mark = width::Width(kBreakMark);
   while (width::Width(r) > w) {
     const int budget = std::max(w - mark, 0);

@@ -147,6 +147,34 @@ TEST(Prepare, PrepareContent) {
   }
 }
 
+// In the width library's cluster modes the hard break cuts only between
+// grapheme clusters, escape sequences kept whole; a cluster wider than the
+// room stands alone.
+TEST(Prepare, HardBreakInTheClusterModesKeepsClustersWhole) {
+  const std::string jamo = "\u1112\u1161\u11AB";
+  const struct {
+    const char* name;
+    std::string text;
+    int width;
+    Texts want;
+  } cases[] = {
+      {"flags", "🇨🇳🇯🇵🇺🇸", 3, {"🇨🇳↩", "🇯🇵↩", "🇺🇸"}},
+      {"ZWJ sequence wider than the room", "👨\u200D👩\u200D👧x", 2, {"👨\u200D👩\u200D👧↩", "x"}},
+      {"jamo syllables", jamo + jamo + "ab", 3, {jamo + "↩", jamo + "↩", "ab"}},
+      {"colours", "\x1b[31m🇨🇳🇯🇵\x1b[0m", 3, {"\x1b[31m🇨🇳↩", "🇯🇵\x1b[0m"}},
+      {"fits", "🇨🇳", 2, {"🇨🇳"}},
+  };
+  const width::ClusterMode before = width::CurrentClusterMode();
+  width::SetClusterMode(width::ClusterMode::Graphemes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Texts got;
+    hardBreak(c.text, c.width, got);
+    EXPECT_EQ(got, c.want);
+  }
+  width::SetClusterMode(before);
+}
+
 TEST(Prepare, TabsBecomeSpaces) {
   std::ostringstream out;
   auto t = NewWriter(out);

@@ -3,6 +3,20 @@
 //
 //   Graphemes("e\u0301🇨🇳") == {"e\u0301", "🇨🇳"}
 //   SetClusterMode(ClusterMode::Graphemes);  Width("🇨🇳") == 2
+//
+// In the Graphemes mode a cluster counts 2 when it is an emoji ZWJ sequence
+// (by the structure of UAX #29 rule GB11, whether or not a font joins it), a
+// pair of regional indicators, an emoji modifier sequence, a keycap sequence
+// with U+FE0F, an emoji tag sequence, a character followed by U+FE0F where
+// the pair is an emoji variation sequence, or a leading Hangul jamo followed
+// by vowel or trailing jamo; every other cluster counts the sum of its code
+// points as in the CodePoints mode (U+FE0E never narrows). An escape
+// sequence always ends a cluster, so a text's width is the sum of its
+// pieces' widths wherever it is cut. The Terminal mode asks the controlling
+// terminal, once per distinct cluster, how wide each cluster that the
+// Graphemes rules count 2 by one of those rules is drawn, and counts by the
+// Graphemes rules whenever the terminal cannot be asked. Width, Truncate
+// and the table's cuts never split a cluster in either mode.
 
 #include <string_view>
 #include <vector>
@@ -25,11 +39,29 @@ void SetClusterMode(ClusterMode mode);
 ClusterMode CurrentClusterMode();
 
 // Sets both width flags for the whole process, from any thread at any time,
-// over what the environment decided.
+// over what the environment decided (and over what the terminal answers in
+// the Terminal mode).
 void SetFlags(Flags flags);
+
+// Everything a width depends on besides the text, read together: a caller
+// that measures many texts for one result (a table's render) takes it once
+// and passes it to Width and Truncate, so that a change meanwhile cannot
+// make the texts disagree.
+struct Rules {
+  Flags flags;
+  ClusterMode mode = ClusterMode::CodePoints;
+
+  friend bool operator==(const Rules&, const Rules&) = default;
+};
+
+// The flags and the mode in force. The first call that finds the Terminal
+// mode asks the terminal for the flags (unless RUNEWIDTH_EASTASIAN gives
+// them or SetFlags has been called) and waits for its answer.
+Rules CurrentRules();
 
 // The extended grapheme clusters of text, in order; an escape sequence is a
 // piece of its own, and so is each byte that starts no valid UTF-8 sequence.
+// The pieces cover the text exactly.
 std::vector<std::string_view> Graphemes(std::string_view text);
 
 }  // namespace valquin::width

@@ -1,6 +1,7 @@
 #pragma once
-// Per-code-point widths: the compact width-class table generated at build
-// time from ICU, read over the decoding of width/utf8.hpp. Shared by the
+// Per-code-point widths: the compact width-class table generated from the
+// Unicode Character Database (width/code_point_table.cpp, rewritten by
+// `make unicode`), read over the decoding of width/utf8.hpp. Shared by the
 // measure, the cut and their tests.
 
 #include <cstddef>
@@ -17,11 +18,20 @@ enum class WidthClass : std::uint8_t { Zero = 0, One = 1, Two = 2, Ambiguous = 3
 
 // Two-level table over all code points: a block index per 128 code points
 // and the distinct blocks (a few hundred), about 50 KB in all. The data is
-// constant, generated at build time from ICU (code_point_table_generator),
-// so that nothing is derived when a process starts.
+// constant and committed (width/generate/unicode_tables.cpp writes it), so
+// that nothing is derived when a process starts and nothing outside the
+// library is asked.
+//
+// An entry is the width class in its low two bits, plus kJoins.
 class CodePointTable {
  public:
   static constexpr int kBlockBits = 7;
+  static constexpr std::uint8_t kClassMask = 3;
+  // The code point can make a grapheme cluster that the Graphemes rules count
+  // otherwise than the sum of its code points (a zero-width joiner, U+FE0F,
+  // a regional indicator, an emoji modifier, a tag character, a leading
+  // Hangul jamo): a text without one measures the same in every mode.
+  static constexpr std::uint8_t kJoins = 4;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
   static constexpr char32_t kEnd = 0x110000;
   static constexpr std::size_t kIndexSize = kEnd >> kBlockBits;
@@ -32,13 +42,16 @@ class CodePointTable {
     return kTable;
   }
 
-  WidthClass Class(char32_t cp) const noexcept {
+  std::uint8_t Entry(char32_t cp) const noexcept {
     const std::size_t block = kIndex[cp >> kBlockBits];
-    return static_cast<WidthClass>(kBlocks[block << kBlockBits | (cp & (kBlockSize - 1))]);
+    return kBlocks[block << kBlockBits | (cp & (kBlockSize - 1))];
+  }
+  WidthClass Class(char32_t cp) const noexcept {
+    return static_cast<WidthClass>(Entry(cp) & kClassMask);
   }
   std::size_t DistinctBlocks() const noexcept { return kDistinctBlocks; }
 
-  // The Unicode version of the ICU the tables were generated from, "15.0.0".
+  // The Unicode version of the data the tables were generated from, "17.0.0".
   static const char kUnicodeVersion[];
 
  private:

@@ -1,10 +1,13 @@
 // Every code point, measured alone, against the Unicode Character Database
-// files of Debian's unicode-data package, in the three flag settings.
+// the width tables are generated from (its JSON rendering, found at
+// VALQUIN_UCD_DIR), in the three flag settings.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,74 +18,54 @@
 namespace valquin::width {
 namespace {
 
-constexpr const char* kUcdDir = "/usr/share/unicode";
 constexpr char32_t kCodePoints = 0x110000;
 
 struct Database {
-  std::string version;           // of EastAsianWidth.txt, "15.0.0"
+  std::string version;           // of the data folder, "17.0.0"
   std::vector<std::string> eaw;  // East_Asian_Width per code point
   std::vector<std::string> gc;   // General_Category per code point
 };
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-// "0000..001F" or "0020" into first and last.
-void parseRange(const std::string& field, char32_t& first, char32_t& last) {
-  const auto dots = field.find("..");
-  first = static_cast<char32_t>(std::stoul(field.substr(0, dots), nullptr, 16));
-  last = dots == std::string::npos
-             ? first
-             : static_cast<char32_t>(std::stoul(field.substr(dots + 2), nullptr, 16));
+// Sets field for every code point of every entry of a data file.
+bool loadProperty(const std::string& file, const std::string& key, const char* field,
+                  std::vector<std::string>& out, std::string& why) {
+  std::ifstream in(std::string(VALQUIN_UCD_DIR) + "/" + file);
+  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.contains(key)) {
+    why = file + " is not a data file";
+    return false;
+  }
+  for (const auto& entry : doc[key]) {
+    const auto& range = entry["range"];
+    const auto first =
+        static_cast<char32_t>(std::stoul(range.front().get<std::string>(), nullptr, 16));
+    const auto last =
+        static_cast<char32_t>(std::stoul(range.back().get<std::string>(), nullptr, 16));
+    for (char32_t cp = first; cp <= last; ++cp) out[cp] = entry[field].get<std::string>();
+  }
+  return true;
 }
 
 bool load(Database& db, std::string& why) {
-  db.eaw.assign(kCodePoints, "N");
-  db.gc.assign(kCodePoints, "Cn");
-  std::ifstream eaw(std::string(kUcdDir) + "/EastAsianWidth.txt");
-  std::ifstream data(std::string(kUcdDir) + "/UnicodeData.txt");
-  if (!eaw || !data) {
-    why = "unicode-data is not installed (scripts/install-deps installs it)";
+  const std::filesystem::path dir = VALQUIN_UCD_DIR;
+  if (!std::filesystem::is_directory(dir)) {
+    why = "no Unicode data in " + dir.string();
     return false;
   }
-  std::string line;
-  std::getline(eaw, line);  // "# EastAsianWidth-15.0.0.txt"
-  if (auto at = line.find("EastAsianWidth-"); at != std::string::npos)
-    db.version = line.substr(at + 15, line.find(".txt") - at - 15);
-  // Unassigned code points that the file's header gives class W.
+  db.version = dir.filename().string().substr(std::string_view("ucd-").size());
+  db.eaw.assign(kCodePoints, "N");
+  db.gc.assign(kCodePoints, "Cn");
+  // Unassigned code points that UAX #11 gives class W, where the file does
+  // not list them.
   for (auto [lo, hi] : {std::pair<char32_t, char32_t>{0x3400, 0x4DBF},
                         {0x4E00, 0x9FFF},
                         {0xF900, 0xFAFF},
                         {0x20000, 0x2FFFD},
                         {0x30000, 0x3FFFD}})
     for (char32_t cp = lo; cp <= hi; ++cp) db.eaw[cp] = "W";
-  while (std::getline(eaw, line)) {
-    line = line.substr(0, line.find('#'));
-    const auto semi = line.find(';');
-    if (semi == std::string::npos) continue;
-    char32_t first, last;
-    parseRange(trim(line.substr(0, semi)), first, last);
-    const std::string value = trim(line.substr(semi + 1));
-    for (char32_t cp = first; cp <= last; ++cp) db.eaw[cp] = value;
-  }
-  // UnicodeData.txt: "code;name;category;..."; big ranges as <..., First> and <..., Last>.
-  char32_t rangeStart = 0;
-  while (std::getline(data, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    for (std::string field; std::getline(ss, field, ';');) f.push_back(field);
-    if (f.size() < 3) continue;
-    const auto cp = static_cast<char32_t>(std::stoul(f[0], nullptr, 16));
-    if (f[1].ends_with(", First>")) {
-      rangeStart = cp;
-      continue;
-    }
-    const char32_t first = f[1].ends_with(", Last>") ? rangeStart : cp;
-    for (char32_t c = first; c <= cp; ++c) db.gc[c] = f[2];
-  }
-  return true;
+  return loadProperty("EastAsianWidth.json", "EastAsianWidth", "width", db.eaw, why) &&
+         loadProperty("extracted/DerivedGeneralCategory.json", "DerivedGeneralCategory", "category",
+                      db.gc, why);
 }
 
 // The width rules, restated from the data files.
@@ -126,9 +109,9 @@ class Conformance : public testing::Test {
   static void SetUpTestSuite() {
     db = new Database;
     if (!load(*db, why)) return;
-    // The widths come from the table generated from ICU at build time; data
-    // of another Unicode version would differ on every character added or
-    // reclassified in between.
+    // The widths come from the committed tables; data of another Unicode
+    // version would differ on every character added or reclassified in
+    // between.
     const std::string table = CodePointTable::kUnicodeVersion;
     if (db->version != table)
       why = "the data files are Unicode " + db->version + ", the width table " + table;

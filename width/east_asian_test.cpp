@@ -310,13 +310,17 @@ std::string runProbe(const std::vector<std::string>& vars) {
 TEST(StartUp, ReadsTheProcessEnvironmentOnce) {
   const struct {
     std::vector<std::string> vars;
-    const char* want;  // flags, é, ─, mode
+    const char* want;  // flags, é, ─, mode, cluster mode, 🇨🇳
   } cases[] = {
-      {{}, "probe:00:1:1:default_ascii"},
-      {{"LANG=zh_CN.UTF-8"}, "probe:10:2:2:locale_cjk"},
-      {{"LANG=zh_CN.UTF-8", "TERM=xterm-256color"}, "probe:00:1:1:modern_env"},
-      {{"RUNEWIDTH_EASTASIAN=1", "TERM_PROGRAM=WezTerm"}, "probe:11:2:1:override_on"},
-      {{"RUNEWIDTH_EASTASIAN=1", "TERM=linux"}, "probe:10:2:2:override_on"},
+      {{}, "probe:00:1:1:default_ascii:0:4"},
+      {{"LANG=zh_CN.UTF-8"}, "probe:10:2:2:locale_cjk:0:4"},
+      {{"LANG=zh_CN.UTF-8", "TERM=xterm-256color"}, "probe:00:1:1:modern_env:0:4"},
+      {{"RUNEWIDTH_EASTASIAN=1", "TERM_PROGRAM=WezTerm"}, "probe:11:2:1:override_on:0:4"},
+      {{"RUNEWIDTH_EASTASIAN=1", "TERM=linux"}, "probe:10:2:2:override_on:0:4"},
+      {{"VALQUIN_WIDTH_CLUSTERS=GraPhemes"}, "probe:00:1:1:default_ascii:1:2"},
+      // Standard output is a pipe: no terminal to ask, so the Graphemes count.
+      {{"VALQUIN_WIDTH_CLUSTERS=terminal", "LANG=zh_CN.UTF-8"}, "probe:10:2:2:locale_cjk:2:2"},
+      {{"VALQUIN_WIDTH_CLUSTERS=clusters"}, "probe:00:1:1:default_ascii:0:4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.vars));

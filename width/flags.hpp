@@ -1,6 +1,8 @@
 #pragma once
-// The two process-wide width flags, set once at start-up from the
-// environment (width/east_asian.hpp) and only read afterwards.
+// The two process-wide width flags, set at start-up from the environment
+// (width/east_asian.hpp), and afterwards only by a program that asks
+// (SetFlags) or, in the Terminal mode, from the terminal's answer
+// (width/cluster.hpp).
 
 namespace valquin::width {
 

@@ -1,31 +1,13 @@
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <limits>
 
-#include "width/code_point_internal.hpp"
 #include "width/text_internal.hpp"
 
 namespace valquin::width {
 
 std::string lowerCase(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    const Decoded d = DecodeUtf8(p + i, text.size() - i);
-    if (d.cp == kInvalidByte) {
-      out.push_back(text[i]);
-    } else if (d.cp < 0x80) {
-      out.push_back(static_cast<char>(d.cp >= 'A' && d.cp <= 'Z' ? d.cp + ('a' - 'A') : d.cp));
-    } else {
-      char buf[U8_MAX_LENGTH];
-      std::size_t len = 0;
-      const UChar32 lower = u_tolower(static_cast<UChar32>(d.cp));
-      U8_APPEND_UNSAFE(buf, len, lower);
-      out.append(buf, len);
-    }
-    i += d.size;
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   }
   return out;
 }

@@ -6,8 +6,8 @@
 
 namespace valquin::width {
 
-// Unicode simple lower-casing, code point by code point; bytes that are not
-// valid UTF-8 are kept as they are.
+// The ASCII letters lower-cased, every other byte kept: the names the
+// environment rules compare with are all ASCII.
 std::string lowerCase(std::string_view text);
 
 // text without leading and trailing ASCII white space.

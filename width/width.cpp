@@ -6,8 +6,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
+#include "width/cluster_internal.hpp"
 #include "width/code_point_internal.hpp"
+#include "width/terminal_probe_internal.hpp"
+#include "width/text_internal.hpp"
 #include "width/width_internal.hpp"
 
 namespace valquin::width {
@@ -38,15 +43,13 @@ std::uint64_t fingerprint(std::string_view text) noexcept {
 // only admits a text a miss later or sooner, never changes a width.
 //
 // Each fingerprint carries the time of its miss, counted in misses, and a
-// text seen again later than the window is not admitted. Without the time,
-// one in forty texts of a corpus that repeats only after 20,000 other misses
-// (measured pass after pass) still found its fingerprint, was admitted, and
-// was then hit once a pass with the cache's memory gone cold: each such hit
-// cost more than the walk it saved, a sixth of the whole pass
-// (bench_width_corpus). The window is as long as the cache: a working set
-// the cache can hold is admitted as often as before (BM_WidthWorkingSet),
-// while texts coming back later, even if the cache held some of them, would
-// mostly be hit cold.
+// text seen again later than the window is not admitted: a text that comes
+// back only after more misses than the cache holds entries would be hit
+// with the cache's memory gone cold, a hit that costs more than the walk it
+// saves. The window is as long as the cache, so a working set the cache can
+// hold is admitted on its second round (BM_WidthWorkingSet), and a stream
+// that repeats only after more misses than that is never admitted
+// (bench_width_corpus).
 class Doorkeeper {
  public:
   // f is the text's fingerprint.
@@ -94,7 +97,7 @@ class Doorkeeper {
 // fingerprint bucket, raised on admission and lowered on eviction. A text
 // whose bucket is empty is not looked up: in a stream of texts that are
 // mostly not cached, the look-up in a full cache (its locks, the hash of the
-// whole text and the buckets and entries it reads from memory) cost more
+// whole text and the buckets and entries it reads from memory) costs more
 // than the walk it could save. A bucket never reads empty while a text of it
 // is cached, except for the moment between an eviction and an admission on
 // two threads: that text is then walked once more, its width the same.
@@ -116,21 +119,32 @@ class Presence {
 
  private:
   // Two buckets for each entry of the cache, one byte each: small enough to
-  // stay in the processor's cache beside the doorkeeper (a larger table
-  // cost a memory read per text), and a text that is not cached finds its
-  // bucket empty at least six times in ten. A count that wraps only costs
+  // stay in the processor's cache beside the doorkeeper (a larger one costs
+  // a memory read per text), and with the cache full a text that is not
+  // cached finds its bucket empty six times in ten. A count that wraps only costs
   // walks.
   static constexpr std::size_t kBuckets = 16384;
   static std::size_t index(std::uint64_t f) noexcept { return (f >> 12) & (kBuckets - 1); }
   std::array<std::atomic<std::uint8_t>, kBuckets> counts_{};
 };
 
+Rules unpackRules(std::uint8_t packed) noexcept {
+  return {{.eastAsian = (packed & 1) != 0, .narrowBoxDrawing = (packed & 2) != 0},
+          static_cast<ClusterMode>(packed >> 2)};
+}
+
 // Everything the measure shares across the process, made on first use (or by
 // Init) so that no other file's static initialisation can see it half-built.
 struct State {
-  // Both flags in one atomic: read on every measure, written only at start
-  // and by tests, so a lock would cost every reader for nothing.
-  std::atomic<Flags> flags;
+  // Both flags and the cluster mode in one atomic byte (packRules): read on
+  // every measure and written rarely, so a lock would cost every reader for
+  // nothing. Writers take writeMu, so that a write from code and the
+  // terminal's answer cannot overtake each other.
+  std::atomic<std::uint8_t> rules;
+  std::mutex writeMu;
+  bool flagsFromCode = false;  // SetFlags was called (under writeMu)
+  std::once_flag terminalFlagsOnce;
+  std::atomic<bool> terminalFlagsAsked{false};
   EscapePattern pattern;
   Presence presence;
   WidthCache cache{kWidthCacheSize, [this](const cacheKey& key, const int&) {
@@ -139,10 +153,15 @@ struct State {
   Doorkeeper doorkeeper;
 
   State() : pattern(Filter()) {
-    flags.store(startupFlags(EastAsianDetect(), Environment::Process()));
+    const Environment env = Environment::Process();
+    rules.store(packRules({startupFlags(EastAsianDetect(), env), startupClusterMode(env)}));
   }
 
-  Flags copyFlags() const noexcept { return flags.load(std::memory_order_acquire); }
+  Rules load() const noexcept { return unpackRules(rules.load(std::memory_order_acquire)); }
+  // Under writeMu.
+  void storeFlags(Flags flags) noexcept {
+    rules.store(packRules({flags, load().mode}), std::memory_order_release);
+  }
 };
 
 State& state() {
@@ -224,8 +243,11 @@ AsciiRun asciiRun(std::string_view text) {
   return {i, tabs == 0 ? width : width + tabs * TabWidth()};
 }
 
-// Walks text, cutting it to budget cells; see Truncate.
-std::string cut(std::string_view text, int budget, Flags flags) {
+// Walks text, cutting it to budget cells; see Truncate. In the cluster modes
+// a visible character takes the rest of its cluster with it.
+std::string cut(std::string_view text, int budget, Rules rules) {
+  const Flags flags = rules.flags;
+  const bool clusters = rules.mode != ClusterMode::CodePoints;
   const CodePointTable& table = CodePointTable::Get();
   const EscapePattern& pattern = state().pattern;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -236,8 +258,9 @@ std::string cut(std::string_view text, int budget, Flags flags) {
   int copied = 0;
 
   for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
     const Decoded d = DecodeUtf8(p + i, text.size() - i);
-    const std::string_view bytes = d.cp == kInvalidByte ? kReplacementUtf8 : text.substr(i, d.size);
+    std::string_view bytes = d.cp == kInvalidByte ? kReplacementUtf8 : text.substr(i, d.size);
     i += d.size;
     bool afterLoneEsc = false;
 
@@ -280,7 +303,13 @@ std::string cut(std::string_view text, int budget, Flags flags) {
 
     // The result holds a real U+FFFD where a bad byte was, so it is charged
     // what U+FFFD measures (2 in East Asian mode), not the bad byte's 1.
-    const int w = codePointWidth(d.cp == kInvalidByte ? kReplacement : d.cp, flags, table);
+    int w = codePointWidth(d.cp == kInvalidByte ? kReplacement : d.cp, flags, table);
+    if (clusters && d.cp != kInvalidByte) {
+      const ClusterScan scan = scanCluster(text, start, flags);
+      bytes = text.substr(start, scan.end - start);
+      w = clusterCells(bytes, scan, rules.mode);
+      i = scan.end;
+    }
     if (budget == 0 || copied + w > budget) break;
     if (afterLoneEsc) out.push_back(kEsc);
     out.append(bytes);
@@ -293,29 +322,94 @@ std::string cut(std::string_view text, int budget, Flags flags) {
   return out;
 }
 
+// The Terminal mode's flags, asked of the terminal once per process unless
+// something explicit gave them; every caller waits for the answer.
+void askTerminalFlags(State& s) {
+  std::call_once(s.terminalFlagsOnce, [&s] {
+    bool chosen = checkOverrides(Environment::Process()).applies;
+    if (!chosen) {
+      std::lock_guard lock(s.writeMu);
+      chosen = s.flagsFromCode;
+    }
+    if (!chosen) {
+      if (const std::optional<Flags> answered = terminalFlags()) {
+        std::lock_guard lock(s.writeMu);
+        if (!s.flagsFromCode) s.storeFlags(*answered);
+      }
+    }
+    s.terminalFlagsAsked.store(true, std::memory_order_release);
+  });
+}
+
+Rules currentRules(State& s) {
+  const Rules rules = s.load();
+  if (rules.mode != ClusterMode::Terminal || s.terminalFlagsAsked.load(std::memory_order_acquire))
+      [[likely]]
+    return rules;
+  askTerminalFlags(s);
+  return s.load();
+}
+
 }  // namespace
+
+std::uint8_t packRules(const Rules& rules) noexcept {
+  return static_cast<std::uint8_t>(int{rules.flags.eastAsian} |
+                                   int{rules.flags.narrowBoxDrawing} << 1 |
+                                   static_cast<int>(rules.mode) << 2);
+}
+
+ClusterMode startupClusterMode(const Environment& env) {
+  const std::string value = lowerCase(env.Get("VALQUIN_WIDTH_CLUSTERS"));
+  if (value == "graphemes") return ClusterMode::Graphemes;
+  if (value == "terminal") return ClusterMode::Terminal;
+  return ClusterMode::CodePoints;
+}
 
 void Init() { state(); }
 
-Flags CurrentFlags() { return state().copyFlags(); }
+Rules CurrentRules() { return currentRules(state()); }
+
+Flags CurrentFlags() { return CurrentRules().flags; }
+
+ClusterMode CurrentClusterMode() { return state().load().mode; }
+
+void SetClusterMode(ClusterMode mode) {
+  State& s = state();
+  std::lock_guard lock(s.writeMu);
+  s.rules.store(packRules({s.load().flags, mode}), std::memory_order_release);
+}
+
+void SetFlags(Flags flags) {
+  State& s = state();
+  std::lock_guard lock(s.writeMu);
+  s.flagsFromCode = true;
+  s.storeFlags(flags);
+}
 
 WidthCache& widthCache() { return state().cache; }
 
 namespace {
 
-int walk(std::string_view text, Flags flags, bool stripped, AsciiRun from = {});
+int walkCodePoints(std::string_view text, Flags flags, bool stripped, AsciiRun from = {});
 
-// Cells of a width class: the Ambiguous class takes two in East Asian mode.
+// Cells of a table entry (CodePointTable): the Ambiguous class takes two in
+// East Asian mode; kJoins does not change the cells.
 template <bool EastAsian>
-constexpr int kCells[4] = {0, 1, 2, EastAsian ? 2 : 1};
+constexpr int kCells[8] = {0, 1, 2, EastAsian ? 2 : 1, 0, 1, 2, EastAsian ? 2 : 1};
+
+// What a walk in a cluster mode gives when the text holds a code point that
+// can join a cluster: the text is then measured cluster by cluster.
+constexpr int kNeedsClusters = -1;
+constexpr std::size_t kJoinsCluster = static_cast<std::size_t>(-1);
 
 // Where the run of well-formed three-byte characters (CJK text) starting at
 // p[i] ends, n - i >= 3, adding their cells to width; i itself when p[i]
-// starts none. Each character's end is known before its bytes are judged,
-// and a bad one leaves the loop by a branch rather than by a conditional
-// length: the next character is then read while this one is looked up,
-// instead of after a chain of the load, the check and the length.
-template <bool EastAsian, bool NarrowBoxDrawing>
+// starts none; kJoinsCluster in a cluster mode at a code point that can join
+// a cluster. Each character's end is known before its bytes are judged, and
+// a bad one leaves the loop by a branch rather than by a conditional length:
+// the next character is then read while this one is looked up, instead of
+// after a chain of the load, the check and the length.
+template <bool EastAsian, bool NarrowBoxDrawing, bool Clusters>
 [[gnu::always_inline]] inline std::size_t threeByteRunEnd(const unsigned char* p, std::size_t i,
                                                           std::size_t n, int& width) noexcept {
   const CodePointTable& table = CodePointTable::Get();
@@ -324,10 +418,14 @@ template <bool EastAsian, bool NarrowBoxDrawing>
     const char32_t cp = char32_t(p[i] & 0x0F) << 12 | c1 << 6 | c2;
     // DecodeUtf8's rule: continuation bytes, no overlong form, no surrogate.
     if (!(((c1 | c2) < 0x40) & (cp >= 0x800) & ((cp & 0xF800) != 0xD800))) break;
+    const std::uint8_t entry = table.Entry(cp);
+    if constexpr (Clusters) {
+      if ((entry & CodePointTable::kJoins) != 0) return kJoinsCluster;
+    }
     if (NarrowBoxDrawing && cp >= 0x2500 && cp <= 0x257F) {
       ++width;
     } else {
-      width += kCells<EastAsian>[static_cast<int>(table.Class(cp))];
+      width += kCells<EastAsian>[entry];
     }
     i += 3;
   } while (n - i >= 3 && (p[i] & 0xF0) == 0xE0);
@@ -337,7 +435,12 @@ template <bool EastAsian, bool NarrowBoxDrawing>
 // The walk for one setting of the flags, so that the loop holds neither
 // test: cells per width class, and whether the Box Drawing block is
 // narrow. Starts at byte i with width cells already counted.
-template <bool EastAsian, bool NarrowBoxDrawing>
+//
+// In the cluster modes (Clusters) an escape sequence is skipped where it
+// stands, as a piece of its own, and the first code point that can join a
+// cluster ends the walk with kNeedsClusters: without one every cluster
+// counts the sum of its code points, which is what the walk adds up.
+template <bool EastAsian, bool NarrowBoxDrawing, bool Clusters>
 int walkAs(std::string_view text, bool stripped, std::size_t i, int width) {
   const CodePointTable& table = CodePointTable::Get();
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -349,68 +452,113 @@ int walkAs(std::string_view text, bool stripped, std::size_t i, int width) {
         ++width;
       } else if (b == '\t') {
         width += TabWidth();
-      } else if (b == kEsc && !stripped) {
-        Flags flags;
-        flags.eastAsian = EastAsian;
-        flags.narrowBoxDrawing = NarrowBoxDrawing;
-        return walk(state().pattern.ReplaceAll(text), flags, true);
+      } else if (b == kEsc) {
+        if constexpr (Clusters) {
+          if (const std::size_t match = state().pattern.MatchAt(text, i); match > 0) {
+            i += match;
+            continue;
+          }
+        } else if (!stripped) {
+          Flags flags;
+          flags.eastAsian = EastAsian;
+          flags.narrowBoxDrawing = NarrowBoxDrawing;
+          return walkCodePoints(state().pattern.ReplaceAll(text), flags, true);
+        }
       }
       ++i;
       continue;
     }
     if ((b & 0xF0) == 0xE0 && n - i >= 3) {
       const std::size_t start = i;
-      i = threeByteRunEnd<EastAsian, NarrowBoxDrawing>(p, i, n, width);
+      i = threeByteRunEnd<EastAsian, NarrowBoxDrawing, Clusters>(p, i, n, width);
+      if constexpr (Clusters) {
+        if (i == kJoinsCluster) return kNeedsClusters;
+      }
       if (i != start) continue;
     }
     const Decoded d = DecodeUtf8(p + i, n - i);
     i += d.size;
+    if constexpr (Clusters) {
+      if (d.cp != kInvalidByte && (table.Entry(d.cp) & CodePointTable::kJoins) != 0)
+        return kNeedsClusters;
+    }
     if (d.cp == kInvalidByte || (NarrowBoxDrawing && d.cp >= 0x2500 && d.cp <= 0x257F)) {
       ++width;
     } else {
-      width += kCells<EastAsian>[static_cast<int>(table.Class(d.cp))];
+      width += kCells<EastAsian>[table.Entry(d.cp)];
     }
   }
   return width;
 }
 
-// The walk of measure, from the end of an ASCII run already counted; the
-// first ESC sends the whole text through the escape pattern (once), so that
-// a text without one is read only once.
-int walk(std::string_view text, Flags flags, bool stripped, AsciiRun from) {
+// The walk of measure in the CodePoints mode, from the end of an ASCII run
+// already counted; the first ESC sends the whole text through the escape
+// pattern (once), so that a text without one is read only once.
+int walkCodePoints(std::string_view text, Flags flags, bool stripped, AsciiRun from) {
   if (flags.narrowBoxDrawing) {
-    return flags.eastAsian ? walkAs<true, true>(text, stripped, from.end, from.width)
-                           : walkAs<false, true>(text, stripped, from.end, from.width);
+    return flags.eastAsian ? walkAs<true, true, false>(text, stripped, from.end, from.width)
+                           : walkAs<false, true, false>(text, stripped, from.end, from.width);
   }
-  return flags.eastAsian ? walkAs<true, false>(text, stripped, from.end, from.width)
-                         : walkAs<false, false>(text, stripped, from.end, from.width);
+  return flags.eastAsian ? walkAs<true, false, false>(text, stripped, from.end, from.width)
+                         : walkAs<false, false, false>(text, stripped, from.end, from.width);
+}
+
+// The walk of measure under any rules.
+int walk(std::string_view text, Rules rules, AsciiRun from = {}) {
+  if (rules.mode == ClusterMode::CodePoints) return walkCodePoints(text, rules.flags, false, from);
+  const Flags flags = rules.flags;
+  int width = 0;
+  if (flags.narrowBoxDrawing) {
+    width = flags.eastAsian ? walkAs<true, true, true>(text, false, from.end, from.width)
+                            : walkAs<false, true, true>(text, false, from.end, from.width);
+  } else {
+    width = flags.eastAsian ? walkAs<true, false, true>(text, false, from.end, from.width)
+                            : walkAs<false, false, true>(text, false, from.end, from.width);
+  }
+  return width != kNeedsClusters ? width : clusteredWidth(text, rules, state().pattern);
+}
+
+// Width past the ASCII run a text starts with (run.end < text.size()).
+int widthAfter(std::string_view text, AsciiRun run, Rules rules) {
+  if (text.size() < kCacheMinBytes) return walk(text, rules, run);
+  State& s = state();
+  // One fingerprint serves both; they read different bits of it.
+  const std::uint64_t f = fingerprint(text);
+  const std::uint8_t key = packRules(rules);
+  if (s.presence.MayHold(f)) {
+    if (auto [width, hit] = s.cache.Get(CacheKeyView{key, text}); hit) return width;
+  }
+  const int width = walk(text, rules, run);
+  if (s.doorkeeper.Admit(f)) {
+    s.presence.Added(f);
+    s.cache.Add(cacheKey{key, std::string(text)}, width);
+  }
+  return width;
 }
 
 }  // namespace
 
-int measure(std::string_view text, Flags flags) { return walk(text, flags, false); }
+int measure(std::string_view text, Flags flags) { return walkCodePoints(text, flags, false); }
+
+int measure(std::string_view text, const Rules& rules) { return walk(text, rules); }
 
 int Width(std::string_view text) {
   // The commonest cell texts are single ASCII characters: no flags, no cache.
   if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80)
     return text[0] == '\t' ? TabWidth() : 1;
-  // ASCII without ESC is counted, never looked up: cheaper than hashing it.
+  // ASCII without ESC is counted, never looked up: cheaper than hashing it,
+  // and the same in every mode.
   const AsciiRun run = asciiRun(text);
   if (run.end == text.size()) return run.width;
-  State& s = state();
-  const Flags flags = s.copyFlags();
-  if (text.size() < kCacheMinBytes) return walk(text, flags, false, run);
-  // One fingerprint serves both; they read different bits of it.
-  const std::uint64_t f = fingerprint(text);
-  if (s.presence.MayHold(f)) {
-    if (auto [width, hit] = s.cache.Get(CacheKeyView{flags.eastAsian, text}); hit) return width;
-  }
-  const int width = walk(text, flags, false, run);
-  if (s.doorkeeper.Admit(f)) {
-    s.presence.Added(f);
-    s.cache.Add(cacheKey{flags.eastAsian, std::string(text)}, width);
-  }
-  return width;
+  return widthAfter(text, run, currentRules(state()));
+}
+
+int Width(std::string_view text, const Rules& rules) {
+  if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80)
+    return text[0] == '\t' ? TabWidth() : 1;
+  const AsciiRun run = asciiRun(text);
+  if (run.end == text.size()) return run.width;
+  return widthAfter(text, run, rules);
 }
 
 std::string Truncate(std::string_view text, int maxWidth) {
@@ -418,9 +566,14 @@ std::string Truncate(std::string_view text, int maxWidth) {
 }
 
 std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix) {
+  return Truncate(text, maxWidth, suffix, CurrentRules());
+}
+
+std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix,
+                     const Rules& rules) {
   if (maxWidth < 0) return {};
-  const int textWidth = Width(text);
-  const int suffixWidth = Width(suffix);
+  const int textWidth = Width(text, rules);
+  const int suffixWidth = Width(suffix, rules);
   if (textWidth == 0) {
     if (!suffix.empty() && suffixWidth <= maxWidth) return std::string(suffix);
     return maxWidth > 0 ? std::string(text) : std::string();
@@ -434,29 +587,37 @@ std::string Truncate(std::string_view text, int maxWidth, std::string_view suffi
     return out;
   }
 
-  const Flags flags = CurrentFlags();
-  if (!suffix.empty() && flags.eastAsian && suffixWidth == maxWidth) return std::string(suffix);
+  if (!suffix.empty() && rules.flags.eastAsian && suffixWidth == maxWidth)
+    return std::string(suffix);
   const int budget = suffix.empty() ? maxWidth : maxWidth - suffixWidth;
   if (budget < 0) return {};
-  std::string out = cut(text, budget, flags);
+  std::string out = cut(text, budget, rules);
   out.append(suffix);
   return out;
 }
 
-ScopedFlagsForTesting::ScopedFlagsForTesting(Flags flags) {
+namespace {
+
+// Swaps the flags, keeping the mode, and empties the width cache and what it
+// was about to admit.
+Flags swapFlagsForTesting(Flags flags) {
   State& s = state();
-  saved_ = s.flags.exchange(flags);
+  Flags old;
+  {
+    std::lock_guard lock(s.writeMu);
+    old = s.load().flags;
+    s.storeFlags(flags);
+  }
   s.cache.Purge();
   s.presence.Clear();
   s.doorkeeper.Clear();
+  return old;
 }
 
-ScopedFlagsForTesting::~ScopedFlagsForTesting() {
-  State& s = state();
-  s.flags.store(saved_);
-  s.cache.Purge();
-  s.presence.Clear();
-  s.doorkeeper.Clear();
-}
+}  // namespace
+
+ScopedFlagsForTesting::ScopedFlagsForTesting(Flags flags) : saved_(swapFlagsForTesting(flags)) {}
+
+ScopedFlagsForTesting::~ScopedFlagsForTesting() { swapFlagsForTesting(saved_); }
 
 }  // namespace valquin::width

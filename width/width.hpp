@@ -4,22 +4,26 @@
 //   Width("币种") == 4;  Width("\x1b[31mred\x1b[0m") == 3;  Width("e\u0301") == 1
 //   Truncate("abcdef", 4, "...") == "a..."
 //
-// Each code point counts alone (no grapheme clustering): 0 for controls,
-// combining and format marks, 2 for wide and fullwidth East Asian characters
-// and emoji, 1 or 2 for Ambiguous ones by the East Asian flag, 1 otherwise.
-// A byte that is not valid UTF-8 counts 1. Escape sequences count nothing.
+// Each code point counts alone by default (ClusterMode::CodePoints): 0 for
+// controls, combining and format marks, 2 for wide and fullwidth East Asian
+// characters and emoji, 1 or 2 for Ambiguous ones by the East Asian flag, 1
+// otherwise. A byte that is not valid UTF-8 counts 1. Escape sequences count
+// nothing. The other modes count some grapheme clusters as one emoji or
+// syllable and never cut one (width/cluster.hpp).
 //
 // Measures of texts that cost more to walk than to look up (not ASCII, 32
 // bytes or more) are cached, 8192 texts, each from its second measure on.
 // Safe to call from several threads.
-// The flags are decided once from the environment before first use; see
-// width/east_asian.hpp. This header brings in the whole public interface.
+// The flags are decided from the environment before first use (see
+// width/east_asian.hpp) unless a program sets them (SetFlags). This header
+// brings in the whole public interface.
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "width/cluster.hpp"
 #include "width/east_asian.hpp"
 #include "width/environment.hpp"
 #include "width/escape.hpp"
@@ -34,8 +38,10 @@ namespace valquin::width {
 // thing in main so that the environment is read before anything else runs.
 void Init();
 
-// Display width in terminal cells, 0 or more.
+// Display width in terminal cells, 0 or more, under the rules in force or
+// under the given ones.
 int Width(std::string_view text);
+int Width(std::string_view text, const Rules& rules);
 
 // The longest leading part of text that, with the suffix, fits in maxWidth
 // cells; escape sequences are kept whole and closed with the reset sequence
@@ -46,6 +52,8 @@ int Width(std::string_view text);
 //   Truncate("abc", 4, "...") == "abc";  Truncate("\x1b[31mabcdef", 3) == "\x1b[31mabc\x1b[0m"
 std::string Truncate(std::string_view text, int maxWidth);
 std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix);
+std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix,
+                     const Rules& rules);
 // Several suffixes are joined into one.
 template <class... Suffixes>
 requires(sizeof...(Suffixes) >= 2 &&

@@ -2,23 +2,35 @@
 // The process-wide width state, reachable by this folder's tests and
 // benchmarks (and by tests elsewhere that need the East Asian flags on).
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "cache/lru.hpp"
+#include "width/cluster.hpp"
+#include "width/environment.hpp"
 #include "width/width.hpp"
 
 namespace valquin::width {
 
-// Key of the width cache: the East Asian flag at the time of measuring and
-// the text exactly as given to Width.
+// The rules in one byte: the East Asian flag in bit 0, the narrow
+// box-drawing flag in bit 1, the cluster mode above them. 0 is the default:
+// both flags off, CodePoints.
+std::uint8_t packRules(const Rules& rules) noexcept;
+
+// The cluster mode that VALQUIN_WIDTH_CLUSTERS asks for.
+ClusterMode startupClusterMode(const Environment& env);
+
+// Key of the width cache: the rules the width was measured under (packed)
+// and the text exactly as given to Width, so that no width is served under
+// other flags or another mode.
 struct cacheKey {
-  bool eastAsian = false;
+  std::uint8_t rules = 0;
   std::string str;
 };
 struct CacheKeyView {
-  bool eastAsian = false;
+  std::uint8_t rules = 0;
   std::string_view str;
 };
 // Deliberately not noexcept: libstdc++ then keeps each entry's hash beside
@@ -26,17 +38,17 @@ struct CacheKeyView {
 // eviction does not hash the evicted text again.
 struct CacheKeyHash {
   using is_transparent = void;
-  std::size_t operator()(const cacheKey& k) const { return hash(k.eastAsian, k.str); }
-  std::size_t operator()(const CacheKeyView& k) const { return hash(k.eastAsian, k.str); }
-  static std::size_t hash(bool eastAsian, std::string_view str) noexcept {
-    return std::hash<std::string_view>{}(str) ^ static_cast<std::size_t>(eastAsian);
+  std::size_t operator()(const cacheKey& k) const { return hash(k.rules, k.str); }
+  std::size_t operator()(const CacheKeyView& k) const { return hash(k.rules, k.str); }
+  static std::size_t hash(std::uint8_t rules, std::string_view str) noexcept {
+    return std::hash<std::string_view>{}(str) ^ rules;
   }
 };
 struct CacheKeyEqual {
   using is_transparent = void;
   template <class A, class B>
   bool operator()(const A& a, const B& b) const noexcept {
-    return a.eastAsian == b.eastAsian && std::string_view(a.str) == std::string_view(b.str);
+    return a.rules == b.rules && std::string_view(a.str) == std::string_view(b.str);
   }
 };
 
@@ -46,13 +58,16 @@ using WidthCache = cache::LRU<cacheKey, int, CacheKeyHash, CacheKeyEqual>;
 // The process-wide width cache.
 WidthCache& widthCache();
 
-// Width without the one-byte shortcut and the cache, under the given flags.
+// Width without the one-byte shortcut and the cache, under the given flags
+// in the CodePoints mode, or under the given rules.
 int measure(std::string_view text, Flags flags);
+int measure(std::string_view text, const Rules& rules);
 
-// Sets the flags for the life of the object and restores them afterwards,
-// emptying the width cache (and forgetting what it was about to admit) both
-// ways so that no width measured under other flags is served. Tests only:
-// the flags are otherwise fixed at start-up.
+// Sets the flags (not the mode) for the life of the object and restores them
+// afterwards, emptying the width cache (and forgetting what it was about to
+// admit) both ways, so that every test starts from an empty cache. Tests
+// only; unlike SetFlags it leaves the Terminal mode free to ask the
+// terminal.
 class ScopedFlagsForTesting {
  public:
   explicit ScopedFlagsForTesting(Flags flags);

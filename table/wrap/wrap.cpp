@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -160,13 +161,11 @@ std::vector<std::string> joinLines(const std::vector<Item>& items,
   return lines;
 }
 
-// One iterator of each kind per thread: building one is costly, and a shared
-// one could not serve two threads at once. Null when ICU cannot make it.
-icu::BreakIterator* makeIterator(bool lines) {
+// One iterator per thread: building one is costly, and a shared one could
+// not serve two threads at once. Null when ICU cannot make it.
+icu::BreakIterator* makeLineIterator() {
   UErrorCode status = U_ZERO_ERROR;
-  icu::BreakIterator* made =
-      lines ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
-            : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status);
+  icu::BreakIterator* made = icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status);
   if (U_FAILURE(status)) {
     delete made;
     return nullptr;
@@ -174,14 +173,19 @@ icu::BreakIterator* makeIterator(bool lines) {
   return made;
 }
 
-icu::BreakIterator* graphemeIterator() {
-  thread_local const std::unique_ptr<icu::BreakIterator> kIterator(makeIterator(false));
+icu::BreakIterator* lineIterator() {
+  thread_local const std::unique_ptr<icu::BreakIterator> kIterator(makeLineIterator());
   return kIterator.get();
 }
 
-icu::BreakIterator* lineIterator() {
-  thread_local const std::unique_ptr<icu::BreakIterator> kIterator(makeIterator(true));
-  return kIterator.get();
+// Byte offsets of the ends of the grapheme clusters of text (escape
+// sequences and bad bytes as pieces of their own, width/cluster.hpp), in
+// order and ending with text.size().
+std::vector<std::size_t> clusterEnds(std::string_view text) {
+  std::vector<std::size_t> ends;
+  std::size_t end = 0;
+  for (const std::string_view piece : width::Graphemes(text)) ends.push_back(end += piece.size());
+  return ends;
 }
 
 // Byte offsets of the iterator's boundaries after the start of text, in order
@@ -215,8 +219,9 @@ std::vector<std::size_t> boundaryEnds(icu::BreakIterator* iterator, std::string_
 // The pieces of a word between its line-break opportunities (Unicode line
 // breaking: between ideographs, after a hyphen or a slash, never before
 // closing punctuation such as "，" or "。"). An escape sequence is never
-// split: half of one would reach the terminal as visible bytes. Without ICU's
-// break data the word is one piece.
+// split: half of one would reach the terminal as visible bytes. Nor, in the
+// cluster modes, is a grapheme cluster, which the terminal draws as one.
+// Without ICU's break data the word is one piece.
 std::vector<std::string_view> linePieces(std::string_view word) {
   std::vector<std::size_t> ends = boundaryEnds(lineIterator(), word);
   if (ends.empty()) return {word};
@@ -232,6 +237,13 @@ std::vector<std::string_view> linePieces(std::string_view word) {
       }
       if (end >= escapeEnd) kept.push_back(end);
     }
+    ends = std::move(kept);
+  }
+  if (width::CurrentClusterMode() != width::ClusterMode::CodePoints) {
+    const std::vector<std::size_t> clusters = clusterEnds(word);
+    std::vector<std::size_t> kept;
+    std::set_intersection(ends.begin(), ends.end(), clusters.begin(), clusters.end(),
+                          std::back_inserter(kept));
     ends = std::move(kept);
   }
   std::vector<std::string_view> pieces;
@@ -291,19 +303,6 @@ bool allWhiteSpace(std::string_view text) {
     if (!isWhiteSpace(nextCodePoint(text, i))) return false;
   }
   return true;
-}
-
-// Byte offsets of the grapheme cluster boundaries after the start of text, in
-// order and ending with text.size(). Without ICU's break data every code point
-// stands alone, which still never splits a character.
-std::vector<std::size_t> clusterEnds(std::string_view text) {
-  std::vector<std::size_t> ends = boundaryEnds(graphemeIterator(), text);
-  if (!ends.empty()) return ends;
-  for (std::size_t i = 0; i < text.size();) {
-    nextCodePoint(text, i);
-    ends.push_back(i);
-  }
-  return ends;
 }
 
 }  // namespace

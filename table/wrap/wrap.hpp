@@ -4,9 +4,10 @@
 //
 // Words are runs of non-white-space. A word wider than the limit is cut at
 // its Unicode line-break opportunities (between ideographs, after a hyphen,
-// never before closing punctuation such as "，"), and its pieces join the same
-// choice, with no space between two pieces of one word. Only a piece that
-// cannot be cut and is still too wide raises the limit.
+// never before closing punctuation such as "，"; in the width library's
+// cluster modes only where a grapheme cluster ends), and its pieces join the
+// same choice, with no space between two pieces of one word. Only a piece
+// that cannot be cut and is still too wide raises the limit.
 //
 //   WrapString("aaa bb cc ddddd", 6).lines == {"aaa", "bb cc", "ddddd"}
 //   WrapString("汇率仅供参考", 4).lines == {"汇率", "仅供", "参考"}

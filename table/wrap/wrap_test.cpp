@@ -266,6 +266,40 @@ TEST(WrapWords, CostsDoNotWrapAroundForWideLimits) {
   EXPECT_EQ(WrapWords(words, 1, 65537, 100000), want);
 }
 
+// In the width library's cluster modes (the Terminal mode cuts as the
+// Graphemes mode does) a word too wide for the limit is cut only where a
+// grapheme cluster ends, even where the line breaking rules would allow
+// more; the CodePoints mode keeps every opportunity.
+TEST(WrapString, ClusterModesCutWordsOnlyBetweenClusters) {
+  const struct {
+    const char* name;
+    std::string text;
+    int limit;
+    Lines codePoints;
+    Lines clusters;
+  } cases[] = {
+      // The skin tone after a letter is no emoji modifier sequence, yet it
+      // extends the letter's cluster; line breaking allows a break before it.
+      {"skin tone after a letter", "a🏽b🏽", 2, {"a", "🏽", "b", "🏽"}, {"a🏽", "b🏽"}},
+      {"flags", "🇨🇳🇯🇵🇺🇸", 2, {"🇨🇳", "🇯🇵", "🇺🇸"}, {"🇨🇳", "🇯🇵", "🇺🇸"}},
+      {"ZWJ sequences",
+       "👨\u200D👩\u200D👧👨\u200D👩\u200D👧",
+       2,
+       {"👨\u200D👩\u200D👧", "👨\u200D👩\u200D👧"},
+       {"👨\u200D👩\u200D👧", "👨\u200D👩\u200D👧"}},
+      {"ideographs", "汇率仅供参考", 4, {"汇率", "仅供", "参考"}, {"汇率", "仅供", "参考"}},
+  };
+  const width::ClusterMode before = width::CurrentClusterMode();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    width::SetClusterMode(width::ClusterMode::CodePoints);
+    EXPECT_EQ(WrapString(c.text, c.limit).lines, c.codePoints) << "CodePoints";
+    width::SetClusterMode(width::ClusterMode::Graphemes);
+    EXPECT_EQ(WrapString(c.text, c.limit).lines, c.clusters) << "Graphemes";
+  }
+  width::SetClusterMode(before);
+}
+
 TEST(StringToDisplayWidth, CutsBetweenGraphemeClusters) {
   const struct {
     const char* name;

@@ -5,9 +5,9 @@
 //   icu_break_data PACKAGE.dat ITEMS.txt
 //
 // The executables that link ICU statically carry only these items: the rules
-// and dictionaries behind the grapheme and line break iterators of the word
-// wrap, about a tenth of the package. Nothing else of the engine reads ICU's
-// data; case mapping and character properties are compiled into libicuuc.
+// and dictionaries behind the line break iterator of the word wrap, about a
+// tenth of the package. Nothing else of the engine reads ICU's data; case
+// mapping and character properties are compiled into libicuuc.
 #include <dlfcn.h>
 #include <link.h>
 #include <unicode/utypes.h>
