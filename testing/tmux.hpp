@@ -9,11 +9,11 @@
 //   EXPECT_EQ(tmux.lines(), (std::vector<std::string>{"first line", "second"}));
 //   EXPECT_EQ(tmux.cursorX(), 0);
 //
-// Each session starts its own server (tmux -L <name unique to the process
-// and session> -f /dev/null), so tests running in parallel never share a
-// terminal, and the server is killed when the session object goes, however
-// the test ends. The status line is off: the pane is the whole window,
-// width x height cells.
+// Each session starts its own server (tmux -S <a socket in the session's
+// scratch directory> -f /dev/null), so tests running in parallel never
+// share a terminal, and the server is killed and its socket removed when
+// the session object goes, however the test ends. The status line is off: the pane is the whole
+// window, width x height cells.
 //
 // The command is a shell command line (sh), so it may hold pipes,
 // redirections, `setsid`, or a background job of a shell with job control
@@ -29,7 +29,7 @@
 
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -69,9 +69,11 @@ inline std::string quoteForShell(std::string_view text) {
 }
 
 // Skips the running test, saying why, when tmux is not installed.
-#define VALQUIN_SKIP_WITHOUT_TMUX()                   \
-  if (::valquin::testing::findOnPath("tmux").empty()) \
-  GTEST_SKIP() << "tmux is not installed (scripts/install-deps installs it)"
+#define VALQUIN_SKIP_WITHOUT_TMUX()                                               \
+  do {                                                                            \
+    if (::valquin::testing::findOnPath("tmux").empty())                           \
+      GTEST_SKIP() << "tmux is not installed (scripts/install-deps installs it)"; \
+  } while (false)
 
 struct TmuxOptions {
   int width = 80;   // cells
@@ -94,13 +96,10 @@ class TmuxSession {
   explicit TmuxSession(const std::string& command, const TmuxOptions& options = {})
       : tmux_(findOnPath("tmux")) {
     if (tmux_.empty()) throw std::runtime_error("tmux is not installed");
-    static std::atomic<int> sessions = 0;
-    server_ = "valquin-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
-    std::vector<std::string> set = {"LC_ALL=C.UTF-8"};
-    for (const std::string& entry : options.set) {
-      if (entry.starts_with("LC_ALL=")) set.erase(set.begin());
-      set.push_back(entry);
-    }
+    std::vector<std::string> set = options.set;
+    if (std::none_of(set.begin(), set.end(),
+                     [](const std::string& entry) { return entry.starts_with("LC_ALL="); }))
+      set.push_back("LC_ALL=C.UTF-8");
     std::vector<std::string> unset = options.unset;
     unset.insert(unset.end(), {"TMUX", "TMUX_PANE"});
     env_ = environmentWith(set, unset);
@@ -188,7 +187,7 @@ class TmuxSession {
 
   // Any tmux command on this session's server.
   ChildResult run(std::vector<std::string> args) const {
-    args.insert(args.begin(), {tmux_, "-u", "-L", server_, "-f", "/dev/null"});
+    args.insert(args.begin(), {tmux_, "-u", "-S", dir_.path() + "/tmux.sock", "-f", "/dev/null"});
     ChildOptions options;
     options.env = env_;
     return runChild(args, options);
@@ -210,7 +209,6 @@ class TmuxSession {
   void kill() const { run({"kill-server"}); }
 
   std::string tmux_;
-  std::string server_;
   std::vector<std::string> env_;
   TempDir dir_;
 };
