@@ -530,6 +530,9 @@ void renderHeader(renderContext& ctx, mergeContext& mc) {
 
 Status Table::Render() {
   ensureInitialized();
+  // Every text of this render is measured by the same rules, whatever
+  // another thread changes meanwhile.
+  const width::RulesScope rules(width::CurrentRules());
   const WriterPtr out = writer_;
   // Whatever happens below, the table gets its own writer back and the
   // column count stops being fixed.

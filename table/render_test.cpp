@@ -11,6 +11,7 @@
 #include "table/table_internal.hpp"
 #include "testing/counting_writer.hpp"
 #include "testing/recording_renderer.hpp"
+#include "width/width.hpp"
 
 namespace valquin::table {
 namespace {
@@ -309,6 +310,61 @@ TEST(RenderCalls, CountersSeeEveryByteAndTheWriterComesBack) {
   EXPECT_EQ(a->Total(), static_cast<int>(out.str().size()));
   EXPECT_EQ(TableInternals::writer(t), own);
   EXPECT_TRUE(TableInternals::hasPrinted(t));
+}
+
+// Forwards to a Blueprint, and changes the process's width rules while the
+// render is under way: at its first body line.
+class RuleChanger final : public Renderer {
+ public:
+  explicit RuleChanger(RendererPtr inner) : inner_(std::move(inner)) {}
+  Status Close() override { return inner_->Close(); }
+  Rendition Config() const override { return inner_->Config(); }
+  void Footer(const std::vector<std::vector<std::string>>& l, const Formatting& f) override {
+    inner_->Footer(l, f);
+  }
+  void Header(const std::vector<std::vector<std::string>>& l, const Formatting& f) override {
+    inner_->Header(l, f);
+  }
+  void Line(const Formatting& f) override { inner_->Line(f); }
+  void Logger(LoggerPtr l) override { inner_->Logger(std::move(l)); }
+  void Row(const std::vector<std::string>& l, const Formatting& f) override {
+    width::SetClusterMode(width::ClusterMode::Graphemes);
+    inner_->Row(l, f);
+  }
+  Status Start(WriterPtr w) override { return inner_->Start(std::move(w)); }
+
+ private:
+  RendererPtr inner_;
+};
+
+// Width rules changed from elsewhere during a render (or between the calls of
+// a stream) do not reach it: every line is measured by the rules in force at
+// its start, so all lines keep one width.
+TEST(Render, WidthRulesAreTakenOnceAtTheStart) {
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "stream" : "batch");
+    width::SetClusterMode(width::ClusterMode::CodePoints);
+    auto out = std::make_shared<StringWriter>();
+    Config cfg;
+    cfg.Stream.Enable = stream;
+    Rendition look;
+    look.Symbols = NewSymbols(1);
+    Table t = NewTable(out, WithConfig(cfg),
+                       WithRenderer(std::make_shared<RuleChanger>(renderer::NewBlueprint(look))));
+    t.Header(Texts{"flag", "name"});
+    if (stream) {
+      ASSERT_TRUE(t.Start());
+    }
+    for (const char* flag : {"\U0001F1E8\U0001F1F3", "\U0001F1EF\U0001F1F5", "x"})
+      ASSERT_TRUE(t.Append(Texts{flag, "n"}));
+    ASSERT_TRUE(stream ? t.Close() : t.Render());
+    width::SetClusterMode(width::ClusterMode::CodePoints);
+    std::vector<int> widths;
+    std::istringstream lines(out->String());
+    for (std::string line; std::getline(lines, line);) widths.push_back(width::Width(line));
+    ASSERT_GT(widths.size(), 4u);
+    for (int w : widths) EXPECT_EQ(w, widths.front()) << out->String();
+  }
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ constexpr std::string_view kEllipsis = "…";
 }  // namespace
 
 struct StreamState {
+  // The width rules taken at Start: every call of the stream measures by
+  // them, so that its lines stay aligned whatever changes meanwhile.
+  width::Rules rules;
   renderContext ctx;
   mergeContext mc;
   bool laidOut = false;
@@ -235,6 +238,8 @@ Status Table::Start() {
     s->out = std::move(fanOut);
   }
   s->buffer = std::make_shared<StringWriter>();
+  s->rules = width::CurrentRules();
+  const width::RulesScope rules(s->rules);
   s->ctx.table = this;
   s->ctx.renderer = renderer_;
   if (auto started = renderer_->Start(s->buffer); !started)
@@ -274,6 +279,7 @@ void Table::layoutStream() {
 
 Status Table::streamRow(std::expected<CellLine, Error> cells) {
   StreamState& s = *stream_;
+  const width::RulesScope rules(s.rules);
   s.ctx.table = this;
   if (!cells) return Fail(std::string(kAppendFailed), std::move(cells.error()));
   applyFilters(*cells, config_.Row);
@@ -296,6 +302,7 @@ Status Table::streamRow(std::expected<CellLine, Error> cells) {
 
 CellLines Table::streamFooter(std::expected<CellLine, Error> cells) {
   if (!cells) return {};
+  const width::RulesScope rules(stream_->rules);
   applyFilters(*cells, config_.Footer);
   // Fitted at Close, once a merged block's width is known.
   cells->resize(static_cast<std::size_t>(streamNumCols_));
@@ -305,6 +312,7 @@ CellLines Table::streamFooter(std::expected<CellLine, Error> cells) {
 Status Table::Close() {
   if (!stream_) return Fail(std::string(kNotStarted));
   StreamState& s = *stream_;
+  const width::RulesScope rules(s.rules);
   s.ctx.table = this;
   // Whatever happens below, the stream is over and the table's writer its own.
   struct End {

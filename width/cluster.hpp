@@ -59,6 +59,26 @@ struct Rules {
 // them or SetFlags has been called) and waits for its answer.
 Rules CurrentRules();
 
+// Holds rules for the calling thread while it lives: every measure and cut
+// made on this thread without rules of its own (Width, Truncate, the table's
+// wrap and cuts) uses them instead of the process's. A table's render holds
+// the rules it took at its start, so that a change from another thread
+// meanwhile cannot misalign it. Scopes nest; each restores what was held
+// before it.
+//
+//   width::RulesScope hold(width::CurrentRules());
+class RulesScope {
+ public:
+  explicit RulesScope(const Rules& rules) noexcept;
+  ~RulesScope();
+  RulesScope(const RulesScope&) = delete;
+  RulesScope& operator=(const RulesScope&) = delete;
+
+ private:
+  Rules rules_;
+  const Rules* previous_;
+};
+
 // The extended grapheme clusters of text, in order; an escape sequence is a
 // piece of its own, and so is each byte that starts no valid UTF-8 sequence.
 // The pieces cover the text exactly.

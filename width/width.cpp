@@ -341,7 +341,12 @@ void askTerminalFlags(State& s) {
   });
 }
 
+// The rules a RulesScope holds for this thread, or null.
+thread_local const Rules* heldRules = nullptr;
+
 Rules currentRules(State& s) {
+  if (heldRules != nullptr) [[unlikely]]
+    return *heldRules;
   const Rules rules = s.load();
   if (rules.mode != ClusterMode::Terminal || s.terminalFlagsAsked.load(std::memory_order_acquire))
       [[likely]]
@@ -371,7 +376,15 @@ Rules CurrentRules() { return currentRules(state()); }
 
 Flags CurrentFlags() { return CurrentRules().flags; }
 
-ClusterMode CurrentClusterMode() { return state().load().mode; }
+ClusterMode CurrentClusterMode() {
+  return heldRules != nullptr ? heldRules->mode : state().load().mode;
+}
+
+RulesScope::RulesScope(const Rules& rules) noexcept : rules_(rules), previous_(heldRules) {
+  heldRules = &rules_;
+}
+
+RulesScope::~RulesScope() { heldRules = previous_; }
 
 void SetClusterMode(ClusterMode mode) {
   State& s = state();
