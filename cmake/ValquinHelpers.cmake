@@ -1,11 +1,12 @@
-# Shared build settings and the two helpers every folder uses.
+# Shared build settings and the helpers the folders use.
 
 # Libraries, their CMake package and pkg-config files go to the multiarch
 # directory on Debian, whatever the prefix: /usr/lib/x86_64-linux-gnu in the
 # packages (where the cross-compiling pkg-config looks too), and
 # <prefix>/lib/x86_64-linux-gnu for make install, which Debian's linker,
-# pkg-config and CMake also search under /usr/local.
-if(CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version)
+# pkg-config and CMake also search under /usr/local. Inside another project
+# that project decides.
+if(VALQUIN_TOP_LEVEL AND CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version)
   set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH
       "Object code libraries (LIBDIR)")
 endif()
