@@ -9,9 +9,9 @@
 
 #include "app/command_line.hpp"
 #include "app/logger.hpp"
-#include "app/print_sheet_internal.hpp"
 #include "rates/endpoint.hpp"
 #include "rates/sanitize.hpp"
+#include "sheet/sheet.hpp"
 #include "width/width.hpp"
 
 namespace valquin::app {
@@ -82,7 +82,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
     err << FailureLine(records.error(), std::time(nullptr)) << std::flush;
     return 0;
   }
-  printSheet(*records, out);
+  sheet::PrintTable(*records, out);
   out.flush();
   return 0;
 }

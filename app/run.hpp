@@ -10,7 +10,7 @@
 //      out, or, when the fetch fails, one dated line on err:
 //        "2025/11/04 09:30:02 获取工商银行牌价错误：<error>\r\n"
 //      Control characters that came from the network are neutralised there,
-//      and the line stays under maxFailureLineBytes whatever the error holds.
+//      and the line stays under kMaxFailureLineBytes whatever the error holds.
 //   Every way but a malformed command line ends with status 0; so does a
 //   failure thrown from anywhere in the run, reported as a failure line.
 
@@ -50,7 +50,7 @@ inline constexpr std::size_t kMaxFailureLineBytes = 4096;
 
 // The failure report for error, as logged at when. The error's text is cut
 // (see rates::CutQuote) where its neutralised form would make the line
-// maxFailureLineBytes or longer.
+// kMaxFailureLineBytes or longer.
 std::string FailureLine(const rates::Error& error, std::time_t when);
 
 }  // namespace valquin::app

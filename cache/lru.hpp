@@ -21,6 +21,7 @@
 namespace valquin::cache {
 
 template <class K, class V, class Hash = std::hash<K>, class KeyEqual = std::equal_to<K>>
+// A thread-safe least-recently-used cache of at most a given number of entries.
 class LRU {
  public:
   // Called with the evicted key and value, under the cache's mutex: it must
@@ -87,8 +88,11 @@ class LRU {
     head_ = tail_ = nullptr;
   }
 
+  // The capacity it was made with.
   int Capacity() const noexcept { return size_; }
+  // Lookups that found their key, since the cache was made (Purge keeps the count).
   std::uint64_t Hits() const noexcept { return hits_.load(std::memory_order_relaxed); }
+  // Lookups that did not.
   std::uint64_t Misses() const noexcept { return misses_.load(std::memory_order_relaxed); }
 
  private:

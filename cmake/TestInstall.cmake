@@ -1,15 +1,27 @@
 # cmake -DBUILD_DIR=<valquin build> -DWORK_DIR=<scratch> -DSOURCE_DIR=<consumer>
-#       [-DCXX_COMPILER=<c++>] [-DLINK_FLAGS=<flags>] -P TestInstall.cmake
-# Installs Valquin into a scratch prefix, checks that the package exports no
-# build setting of Valquin's own (warnings, sanitizers), builds the consumer
-# project against it with find_package(Valquin), and runs it.
+#       [-DVERSION=<version>] [-DCXX_COMPILER=<c++>] [-DLINK_FLAGS=<flags>] -P TestInstall.cmake
+# Installs Valquin into a scratch prefix, checks that every header lands under
+# include/valquin/ (none of them in a shared include/table/ or include/width/)
+# and that the package exports no build setting of Valquin's own (warnings,
+# sanitizers), builds the consumer project against it with
+# find_package(Valquin <version> CONFIG), and runs it.
 file(REMOVE_RECURSE "${WORK_DIR}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${WORK_DIR}/prefix"
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
-file(GLOB_RECURSE exported "${WORK_DIR}/prefix/*/cmake/Valquin/ValquinTargets*.cmake")
+file(GLOB_RECURSE headers LIST_DIRECTORIES false RELATIVE "${WORK_DIR}/prefix"
+     "${WORK_DIR}/prefix/*.h" "${WORK_DIR}/prefix/*.hh" "${WORK_DIR}/prefix/*.hpp" "${WORK_DIR}/prefix/*.hxx")
+if(NOT headers)
+  message(FATAL_ERROR "no header installed under ${WORK_DIR}/prefix")
+endif()
+foreach(header IN LISTS headers)
+  if(NOT header MATCHES "^include/valquin/" OR header MATCHES "_internal\\.hpp$")
+    message(FATAL_ERROR "${header} is installed; only public headers belong there, under include/valquin/")
+  endif()
+endforeach()
+file(GLOB_RECURSE exported "${WORK_DIR}/prefix/ValquinTargets*.cmake")
 foreach(file IN LISTS exported)
   file(READ "${file}" text)
   if(text MATCHES "-fsanitize|-W[a-z]|valquin_warnings")
@@ -19,7 +31,8 @@ endforeach()
 if(NOT exported)
   message(FATAL_ERROR "no ValquinTargets*.cmake under ${WORK_DIR}/prefix")
 endif()
-set(consumer_args -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_BUILD_TYPE=Release)
+set(consumer_args -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_BUILD_TYPE=Release
+                  -DVALQUIN_WANTED_VERSION=${VERSION})
 if(CXX_COMPILER)
   list(APPEND consumer_args -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
 endif()

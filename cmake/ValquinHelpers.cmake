@@ -1,4 +1,20 @@
-# Shared build settings and the two helpers every folder uses.
+# Shared build settings and the helpers the folders use.
+
+# Libraries, their CMake package and pkg-config files go to the multiarch
+# directory on Debian, whatever the prefix: /usr/lib/x86_64-linux-gnu in the
+# packages (where the cross-compiling pkg-config looks too), and
+# <prefix>/lib/x86_64-linux-gnu for make install, which Debian's linker,
+# pkg-config and CMake also search under /usr/local. Inside another project
+# that project decides.
+if(VALQUIN_TOP_LEVEL AND CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version)
+  set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH
+      "Object code libraries (LIBDIR)")
+endif()
+include(GNUInstallDirs)
+# Installed headers live in a folder of their own, so that "table/table.hpp"
+# never meets another package's table/ or width/ in a shared include
+# directory; consumers put this folder on their include path.
+set(VALQUIN_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/valquin")
 
 # Warnings for Valquin's own code. Linked only inside this build: the
 # installed package does not carry it, so a find_package(Valquin) consumer
@@ -51,7 +67,9 @@ add_link_options(${VALQUIN_SANITIZER_LINK_FLAGS})
 
 # valquin_folder_library(<target> <alias> [INSTALL] DEPS <targets...> [PRIVATE_DEPS <targets...>])
 # One static library per folder, made of the folder's *.cpp files that are not
-# tests. Public headers are included as "folder/name.hpp" from the project root.
+# tests. Public headers are included as "folder/name.hpp" from the project root;
+# with INSTALL, every header but *_internal.hpp is installed (component
+# "headers") and the library with the CMake package (ValquinInstall.cmake).
 function(valquin_folder_library target alias)
   cmake_parse_arguments(ARG "INSTALL" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -62,14 +80,14 @@ function(valquin_folder_library target alias)
   add_library(Valquin::${alias} ALIAS ${target})
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-    $<INSTALL_INTERFACE:include>)
+    $<INSTALL_INTERFACE:${VALQUIN_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS}
     PRIVATE $<BUILD_INTERFACE:valquin_warnings> ${ARG_PRIVATE_DEPS})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${alias})
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_INSTALL)
     set_property(GLOBAL APPEND PROPERTY VALQUIN_INSTALL_LIBS ${target})
-    install(FILES ${headers} DESTINATION include/${rel})
+    install(FILES ${headers} DESTINATION ${VALQUIN_INSTALL_INCLUDEDIR}/${rel} COMPONENT headers)
   endif()
 endfunction()
 
@@ -104,4 +122,19 @@ function(valquin_folder_tests)
   endif()
   # The folder may add dependencies, e.g. on executables its tests run.
   set(VALQUIN_FOLDER_TEST_TARGETS ${made} PARENT_SCOPE)
+endfunction()
+
+# valquin_gzip(<target> <input> <output>)
+# <output> is <input> compressed as Debian wants documentation compressed:
+# gzip -9 without a name or time stamp, so the same input gives the same bytes.
+function(valquin_gzip target input output)
+  get_filename_component(dir "${output}" DIRECTORY)
+  get_filename_component(name "${output}" NAME_WLE)
+  add_custom_command(OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${input}" "${dir}/${name}"
+    COMMAND gzip -9nf "${dir}/${name}"
+    DEPENDS "${input}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS "${output}")
 endfunction()

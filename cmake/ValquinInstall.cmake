@@ -1,13 +1,18 @@
-# Installed tree: libraries, headers and a CMake package so that another
-# project can find_package(Valquin) and link Valquin::table / Valquin::width.
+# Installed tree: libraries, headers, a CMake package and pkg-config files,
+# so that another project can find_package(Valquin) and link Valquin::table /
+# Valquin::width, or build with $(pkg-config --cflags --libs valquin-table).
+#
+# Components: "headers" (valquin_folder_library), "libraries" (the static
+# libraries, the CMake package and the pkg-config files) and "tool" (the
+# valquin executable and its manual page). The libvalquin-dev package is
+# headers + libraries, the valquin package the tool (ValquinPackaging.cmake).
 include(CMakePackageConfigHelpers)
-include(GNUInstallDirs)
 
 get_property(valquin_libs GLOBAL PROPERTY VALQUIN_INSTALL_LIBS)
 install(TARGETS ${valquin_libs} EXPORT ValquinTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION include)
-install(EXPORT ValquinTargets NAMESPACE Valquin:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Valquin)
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries)
+install(EXPORT ValquinTargets NAMESPACE Valquin:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Valquin
+  COMPONENT libraries)
 configure_package_config_file(
   "${CMAKE_CURRENT_LIST_DIR}/ValquinConfig.cmake.in"
   "${PROJECT_BINARY_DIR}/ValquinConfig.cmake"
@@ -15,4 +20,34 @@ configure_package_config_file(
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/ValquinConfigVersion.cmake"
   COMPATIBILITY SameMajorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/ValquinConfig.cmake" "${PROJECT_BINARY_DIR}/ValquinConfigVersion.cmake"
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Valquin)
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Valquin COMPONENT libraries)
+
+# A stripping install (cmake --install --strip, and every package) keeps the
+# archives' symbols but drops their debug information, as Debian's own
+# packages do: RelWithDebInfo objects are mostly DWARF.
+set(valquin_archives "")
+foreach(lib IN LISTS valquin_libs)
+  list(APPEND valquin_archives "${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${lib}>")
+endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(archive IN ITEMS ${valquin_archives})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment
+                              --remove-section=.note --enable-deterministic-archives
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${archive}\"
+                      RESULT_VARIABLE rc)
+      if(rc)
+        message(FATAL_ERROR \"stripping \${archive} failed\")
+      endif()
+    endforeach()
+  endif()" COMPONENT libraries)
+
+# The pkg-config files name the prefix the tree is installed to, so they are
+# written when it is known: at install time (ValquinPkgConfig.cmake).
+install(CODE "
+  set(VALQUIN_PC_SOURCE_DIR \"${CMAKE_CURRENT_LIST_DIR}\")
+  set(VALQUIN_PC_BINARY_DIR \"${PROJECT_BINARY_DIR}/pkgconfig\")
+  set(VALQUIN_PC_VERSION \"${PROJECT_VERSION}\")
+  set(VALQUIN_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(VALQUIN_PC_INCLUDEDIR \"${VALQUIN_INSTALL_INCLUDEDIR}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/ValquinPkgConfig.cmake\")" COMPONENT libraries)

@@ -117,7 +117,7 @@ const std::string& tooLargeText() {
 }
 
 // The answer's body as it arrives: kept as it came, or inflated when the
-// answer says gzip, and never more than maxAnswerBytes of it, raw or
+// answer says gzip, and never more than kMaxAnswerBytes of it, raw or
 // inflated. Inflating goes piece by piece, so a small bomb on the wire never
 // becomes a large buffer.
 class BodySink {

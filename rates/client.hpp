@@ -22,7 +22,7 @@
 //   <cause>                      reading the answer's body failed
 //   ... (Client.Timeout exceeded while awaiting headers)
 //   ... (Client.Timeout or context cancellation while reading body)
-//   answer larger than 8388608 bytes   the body passed maxAnswerBytes (raw or
+//   answer larger than 8388608 bytes   the body passed kMaxAnswerBytes (raw or
 //                                 inflated); the transfer stopped there
 //   out of memory                an allocation failed (never thrown out of here)
 //   Post "<url>": stopped after 10 redirects

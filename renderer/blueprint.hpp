@@ -44,12 +44,17 @@ namespace valquin::renderer {
 // A cell of Blueprint::PlainLine: its text and that text's display width
 // when known and free of control bytes, else -1.
 struct PlainCell {
+  // The cell's text.
   std::string_view text;
+  // Its display width, or -1 (see above).
   int width = -1;
 };
 
+// The plain-text renderer described at the top of this header.
 class Blueprint final : public table::Renderer {
  public:
+  // A Blueprint drawing with config as it is; NewBlueprint lays settings over the
+  // defaults first.
   explicit Blueprint(table::Rendition config);
 
   table::Status Close() override;
@@ -92,8 +97,11 @@ table::Rendition defaultBlueprint();
 // A Blueprint with the defaults, laid over by the first Rendition given (if any);
 // further ones are ignored.
 std::shared_ptr<Blueprint> NewBlueprint();
+// A Blueprint with settings laid over the defaults: a State only where it is set,
+// the glyph set only when one is given.
 std::shared_ptr<Blueprint> NewBlueprint(const table::Rendition& settings);
 template <class... Rest>
+// The same with the first Rendition; the others are ignored.
 requires(sizeof...(Rest) >= 1 && (std::is_same_v<Rest, table::Rendition> && ...))
     std::shared_ptr<Blueprint> NewBlueprint(const table::Rendition& settings, const Rest&...) {
   return NewBlueprint(settings);
@@ -102,9 +110,12 @@ requires(sizeof...(Rest) >= 1 && (std::is_same_v<Rest, table::Rendition> && ...)
 // Text padding; all widths in display cells. The pad is repeated once per
 // missing cell, whatever its own width.
 std::string PadRight(std::string_view text, std::string_view pad, int width);
+// Padded before the text (the text at the right).
 std::string PadLeft(std::string_view text, std::string_view pad, int width);
 std::string PadCenter(std::string_view text, std::string_view pad,
                       int width);  // odd cell to the left
+// Padded as align says: "right" as PadLeft, "center" as PadCenter, anything else
+// as PadRight; a text wider than width is cut to it.
 std::string Pad(std::string_view text, std::string_view pad, int width, std::string_view align);
 
 }  // namespace valquin::renderer

@@ -43,10 +43,13 @@ enum class Glyph {
   BottomMid,
   BottomRight,
 };
+// The number of roles, None included: the size of a table indexed by role.
 inline constexpr int kGlyphCount = static_cast<int>(Glyph::BottomRight) + 1;
 
+// The four kinds of rule, told apart as described above.
 enum class RuleKind { Top, Middle, Bottom, Footer };
 
+// The glyph choices of one rule (see the top of this header).
 class Junction {
  public:
   // color tints ordinary glyphs; mergedColor the column glyph drawn where a
@@ -56,7 +59,9 @@ class Junction {
 
   // The column whose segment GetSegment gives.
   void SetColumn(int col) noexcept { col_ = col; }
+  // The column SetColumn set.
   int ColIdx() const noexcept { return col_; }
+  // The kind of the rule.
   RuleKind Kind() const noexcept { return kind_; }
 
   // The rule glyph for the current column, or the empty text where a merged
@@ -73,9 +78,13 @@ class Junction {
 
   // The same choices as roles, so that a caller can measure each role once.
   Glyph SegmentRole() const;
+  // The role RenderLeft draws.
   Glyph LeftRole() const;
+  // The role RenderRight(lastCol) draws.
   Glyph RightRole(int lastCol) const;
+  // The role RenderRight() draws.
   Glyph RightRole() const;
+  // The role RenderJunction(left, right) draws.
   Glyph JunctionRole(int left, int right) const;
 
   // The bare glyph of a role ("" for None).

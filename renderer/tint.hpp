@@ -14,10 +14,12 @@
 
 namespace valquin::renderer {
 
+// A colour for glyphs: SGR attribute codes for the foreground and the background.
 struct Tint {
   std::vector<int> FG;  // foreground attributes (e.g. 31 red, 1 bold)
   std::vector<int> BG;  // background attributes (e.g. 47 white)
 
+  // Whether no attribute is set, so that Apply changes nothing.
   bool Empty() const noexcept { return FG.empty() && BG.empty(); }
   // The text unchanged when no attribute is set; otherwise wrapped in the
   // sequence that switches the attributes on and the reset that switches them off.

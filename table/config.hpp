@@ -30,10 +30,14 @@ inline constexpr int kWrapBreak = 3;     // hard break, ending in "↩"
 
 // Merge mode bits of CellMerging::Mode and CellFormatting::MergeMode.
 inline constexpr int kMergeNone = 0;
+// Equal texts join down a column.
 inline constexpr int kMergeVertical = 1;
+// Equal texts join along a row.
 inline constexpr int kMergeHorizontal = 2;
+// Equal texts join down a column, within the block of the column to the left.
 inline constexpr int kMergeHierarchical = 4;
 
+// How a section's cells are formatted.
 struct CellFormatting {
   int AutoWrap =
       0;  // kWrapNone, kWrapNormal, kWrapTruncate or kWrapBreak; other values act as kWrapNone
@@ -42,6 +46,7 @@ struct CellFormatting {
   Align Alignment;    // legacy section alignment; when not empty it beats CellAlignment::Global
 };
 
+// The fill around a section's cells.
 struct CellPadding {
   Padding Global;                  // fill of every column
   std::vector<Padding> PerColumn;  // by column index; an entry that IsSet() beats Global
@@ -54,6 +59,7 @@ struct CellCallbacks {
   std::vector<std::function<void()>> PerColumn;  // by column index, after Global
 };
 
+// The caller's rewrites of a section's texts.
 struct CellFilter {
   // Replaces a row's cells as a whole, right after conversion.
   std::function<std::vector<std::string>(std::vector<std::string>)> Global;
@@ -61,11 +67,13 @@ struct CellFilter {
   std::vector<std::function<std::string(std::string)>> PerColumn;
 };
 
+// The alignment of a section's cells.
 struct CellAlignment {
   Align Global;                  // the section's alignment
   std::vector<Align> PerColumn;  // by column index; an empty entry leaves Global in force
 };
 
+// Which equal cells of a section join into one.
 struct CellMerging {
   int Mode = 0;  // bits kMergeVertical | kMergeHorizontal | kMergeHierarchical
   // When present, vertical and hierarchical merging only touch the columns
@@ -76,53 +84,73 @@ struct CellMerging {
 
 // The settings of one section: header, body or footer.
 struct CellConfig {
+  // Wrapping and header formatting.
   CellFormatting Formatting;
+  // The fill around the content.
   CellPadding Padding;
+  // Called while the section is drawn.
   CellCallbacks Callbacks;
+  // Rewrites of the texts.
   CellFilter Filter;
+  // The alignment.
   CellAlignment Alignment;
   CellWidth ColMaxWidths;  // content width limits of this section
+  // Cell merging.
   CellMerging Merging;
   std::vector<Align> ColumnAligns;  // legacy: when not empty, used instead of Alignment.PerColumn
 };
 
+// Streaming: rows drawn as they are appended (Table::Start, Append, Close).
 struct StreamConfig {
   bool Enable = false;         // rows drawn as appended (not available: Render refuses it)
   bool StrictColumns = false;  // streaming: refuse rows of another width
   CellWidth Widths;            // streaming: fixed column widths
 };
 
+// Whether a section takes values.
 struct Control {
   State Hide;  // on: the section's intake ignores its values
 };
 
+// Compact layout under merged headers.
 struct Compact {
   State Merge;  // on: columns under a horizontally merged header take their body width
 };
 
+// How described structs give rows and column names.
 struct Struct {
   State AutoHeader;  // on: the first record appended to an empty table gives the header
   std::vector<std::string> Tags;  // field-tag keys looked up, in order, for a column name
 };
 
+// Switches of the table's behaviour.
 struct Behavior {
   State AutoHide;   // on: columns with no body text get width 0; off (-1): emptiness not computed
   State TrimSpace;  // trim white space around cells; with TrimTab, picks the trimming word wrap
   State TrimLine;   // on: skip a row's later visual lines that are blank in every cell
   State TrimTab;    // trim tabs around cells
+  // The header's intake.
   Control Header;
   Control Footer;  // Hide on: Footer keeps the footer it had
+  // Compact layout.
   ::valquin::table::Compact Compact;
+  // Described structs.
   Struct Structs;
 };
 
+// A table's settings; zero fields are "not set" (mergeConfig lays them over the defaults).
 struct Config {
   int MaxWidth = 0;  // table width from which per-column content limits are derived; 0: none
+  // The header section.
   CellConfig Header;
+  // The body.
   CellConfig Row;
+  // The footer section.
   CellConfig Footer;
   bool Debug = false;  // trace into the table's buffer (Table::Trace)
+  // Streaming.
   StreamConfig Stream;
+  // Behaviour switches.
   ::valquin::table::Behavior Behavior;
   CellWidth Widths;  // whole-table width limit (Global) and fixed column widths (PerColumn)
   std::shared_ptr<::valquin::table::Counter> Counter;  // held, never merged
@@ -135,6 +163,7 @@ Config defaultConfig();
 
 // src laid over dst, field by field (see config.cpp for the rule of each field).
 Config mergeConfig(Config dst, Config src);
+// The same for the settings of one section.
 CellConfig mergeCellConfig(CellConfig dst, CellConfig src);
 
 }  // namespace valquin::table

@@ -84,11 +84,14 @@ struct ConvertContext {
 
 // The column names (through Title) and cell texts of a described struct.
 struct RecordCells {
+  // The column names, through Title.
   std::vector<std::string> names;
+  // The cell texts, in the same order.
   std::vector<std::string> cells;
 };
 
 template <class T>
+// The cell text of one value, by the first rule above that applies.
 std::string convertToString(const T& value);
 template <class T>
 std::expected<std::vector<std::string>, Error> convertToStringer(const Stringer& stringer,
@@ -520,11 +523,13 @@ class Stringer {
   // The value type the conversion takes.
   const std::type_info& InputType() const noexcept { return *input_; }
   template <class T>
+  // Whether the conversion takes values of type T.
   bool Takes() const noexcept {
     return typeid(T) == *input_;
   }
 
  protected:
+  // A conversion of values of type input.
   explicit Stringer(const std::type_info& input) noexcept : input_(&input) {}
 
  private:

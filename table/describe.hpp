@@ -51,14 +51,18 @@ namespace valquin::table {
 // A plain field: its name as written in the struct, the member, and its tag.
 template <class Owner, class Member>
 struct DescribedField {
+  // The field's name as written in the struct.
   std::string_view name;
+  // The member.
   Member Owner::*member;
+  // Its tag; empty when it has none.
   std::string_view tag;
 };
 
 // A member struct whose fields stand in its place.
 template <class Owner, class Member>
 struct DescribedEmbed {
+  // The member struct.
   Member Owner::*member;
 };
 
@@ -66,17 +70,20 @@ struct DescribedEmbed {
 template <class Owner, class Base>
 struct DescribedBase {};
 
+// A plain field, as VALQUIN_FIELD lists it.
 template <class Owner, class Member>
 constexpr DescribedField<Owner, Member> describeField(std::string_view name, Member Owner::*member,
                                                       std::string_view tag = {}) {
   return {name, member, tag};
 }
 
+// A member struct, as VALQUIN_EMBED lists it.
 template <class Owner, class Member>
 constexpr DescribedEmbed<Owner, Member> describeEmbed(Member Owner::*member) {
   return {member};
 }
 
+// A base class, as VALQUIN_BASE lists it; Base must be a base of Owner.
 template <class Owner, class Base>
 constexpr DescribedBase<Owner, Base> describeBase() {
   static_assert(std::is_base_of_v<Base, Owner>,
@@ -92,6 +99,8 @@ concept Described = std::is_class_v<T> && requires(const T* record) {
 
 }  // namespace valquin::table
 
+// Describes Type by the VALQUIN_FIELD, VALQUIN_EMBED and VALQUIN_BASE entries
+// that follow it (see the top of this header).
 #define VALQUIN_DESCRIBE(Type, ...)                              \
   [[maybe_unused]] constexpr auto valquinDescribe(const Type*) { \
     using ValquinDescribed [[maybe_unused]] = Type;              \
@@ -102,6 +111,8 @@ concept Described = std::is_class_v<T> && requires(const T* record) {
 #define VALQUIN_FIELD(member, ...) \
   ::valquin::table::describeField(#member, &ValquinDescribed::member __VA_OPT__(, ) __VA_ARGS__)
 
+// A member struct whose described fields stand in its place.
 #define VALQUIN_EMBED(member) ::valquin::table::describeEmbed(&ValquinDescribed::member)
 
+// A base class whose described fields stand in its place.
 #define VALQUIN_BASE(Base) ::valquin::table::describeBase<ValquinDescribed, Base>()

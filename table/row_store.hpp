@@ -31,6 +31,7 @@
 
 namespace valquin::table {
 
+// The texts of a table's rows, in blocks that never move (see the top of this header).
 class RowStore {
  public:
   // Keeps a copy of the texts as the next row. False, keeping nothing, for a
@@ -60,16 +61,21 @@ class RowStore {
     return true;
   }
 
+  // The number of rows.
   std::size_t size() const noexcept { return rows_.size(); }
+  // Whether it holds no row.
   bool empty() const noexcept { return rows_.empty(); }
 
   // A row read in place: its texts back to back and where each cell ends
   // among them.
   struct RowView {
+    // The row's texts, back to back.
     const char* text = nullptr;
+    // Where each cell ends in text: cell j is text[ends[j-1], ends[j]).
     const std::uint32_t* ends = nullptr;
     std::size_t count = 0;      // its cells
     std::size_t firstCell = 0;  // cellIndex of its first cell
+    // The text of cell j; j < count.
     std::string_view cell(std::size_t j) const noexcept {
       const std::uint32_t begin = j == 0 ? 0 : ends[j - 1];
       return {text + begin, ends[j] - begin};
@@ -82,14 +88,18 @@ class RowStore {
       return out;
     }
   };
+  // Row number row, read in place.
   RowView view(std::size_t row) const noexcept { return view(ref(row)); }
 
   // A row named by its record alone (one pointer, valid while the store
   // lives and keeps the row): for those that keep one per row.
   struct RowRef {
+    // The row's record in the store.
     const std::uint32_t* record = nullptr;
   };
+  // The record of row number row.
   RowRef ref(std::size_t row) const noexcept { return {rows_[row]}; }
+  // The row a record names, read in place.
   static RowView view(RowRef row) noexcept {
     const Word* record = row.record;
     const std::size_t n = record[2];
@@ -97,6 +107,7 @@ class RowStore {
             firstCell(record)};
   }
 
+  // The number of cells of a row.
   std::size_t cellCount(std::size_t row) const noexcept { return rows_[row][2]; }
   // The text of cell j of a row; j < cellCount(row).
   std::string_view cell(std::size_t row, std::size_t j) const noexcept { return view(row).cell(j); }
@@ -105,6 +116,7 @@ class RowStore {
   std::size_t cellIndex(std::size_t row, std::size_t j) const noexcept {
     return firstCell(rows_[row]) + j;
   }
+  // The number of cells of all the rows together.
   std::size_t cellTotal() const noexcept { return cellTotal_; }
 
   // A row as a list of its own texts.

@@ -42,10 +42,12 @@ using TableOption = std::function<void(Table&)>;
 
 // One visual line of a section: one text per column.
 using CellLine = std::vector<std::string>;
+// The visual lines of a section.
 using CellLines = std::vector<CellLine>;
 
 // A caption drawn above (Spot 1 to 3) or below (4 to 6) the table.
 struct Caption {
+  // The caption; empty: none.
   std::string Text;
   int Spot = 0;                   // 1, 2, 3 above (left, centre, right); 4, 5, 6 below; else none
   ::valquin::table::Align Align;  // empty: the spot's own side
@@ -68,16 +70,21 @@ TableOption WithStringer(F fn);
 struct TableInternals;
 // What a stream under way keeps between its calls (stream.cpp).
 struct StreamState;
+// Deletes a StreamState, a type complete only where streaming is implemented.
 struct StreamStateDeleter {
+  // Deletes s.
   void operator()(StreamState* s) const noexcept;
 };
 
+// A text table: a header, rows and a footer, drawn by a Renderer (see the top of this header).
 class Table {
  public:
   // A table writing to writer, with the default configuration and a default
   // Blueprint renderer. Prefer NewTable / NewWriter.
   explicit Table(WriterPtr writer);
+  // A table moves with its writer, rows, settings and renderer; it never copies.
   Table(Table&&) noexcept = default;
+  // Moves in another table, dropping this one's contents.
   Table& operator=(Table&&) noexcept = default;
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
@@ -176,6 +183,7 @@ class Table {
 
   // Everything the trace logger wrote (only while Config::Debug is set).
   const std::string& Trace() const noexcept;
+  // The settings in force: the defaults, or the last WithConfig laid over them.
   const Config& GetConfig() const noexcept { return config_; }
 
  private:
@@ -257,6 +265,7 @@ requires(std::convertible_to<Opts, TableOption>&&...) Table
 
 // A table on a stream the caller keeps alive for the table's lifetime.
 Table NewWriter(std::ostream& out);
+// A table on the caller's writer.
 Table NewWriter(WriterPtr writer);
 
 template <class T, class F, class S>

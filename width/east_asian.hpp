@@ -23,9 +23,12 @@ namespace valquin::width {
 // mode on, "0", "off", "false", "no" off (any letter case, no trimming);
 // anything else does not apply.
 struct Override {
+  // The mode the override asks for.
   bool on = false;
+  // Whether the variable holds one of the eight words.
   bool applies = false;
 };
+// The override that env holds.
 Override checkOverrides(const Environment& env = Environment::Process());
 
 // A terminal known to draw Ambiguous characters one cell wide, told by
@@ -65,19 +68,29 @@ struct DebugInfo {
   bool Detected = false;  // EastAsianDetect()
   std::string Mode;       // EastAsianMode()
   std::string OS;         // "linux", "illumos", ...
+  // LC_ALL as read.
   std::string LcAll;
+  // LC_CTYPE as read.
   std::string LcCtype;
+  // LANG as read.
   std::string Lang;
+  // RUNEWIDTH_EASTASIAN as read.
   std::string RunewidthEastAsian;
+  // TERM as read.
   std::string Term;
+  // TERM_PROGRAM as read.
   std::string TermProgram;
+  // getNormalizedLocale().
   std::string NormalizedLocale;
+  // checkLocale().
   bool IsCJKLocale = false;
+  // isModernEnvironment().
   bool IsModernEnv = false;
 
   // One line, "key=value" pairs separated by spaces.
   std::string Text() const;
 };
+// The snapshot, taken from env now.
 DebugInfo Debugging(const Environment& env = Environment::Process());
 
 }  // namespace valquin::width

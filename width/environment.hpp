@@ -13,10 +13,13 @@
 
 namespace valquin::width {
 
+// A source of environment variables: the process environment or a fixed set.
 class Environment {
  public:
+  // Gives the value of a variable, "" when it is unset.
   using Lookup = std::function<std::string(std::string_view name)>;
 
+  // Reads every variable through lookup.
   explicit Environment(Lookup lookup) : lookup_(std::move(lookup)) {}
 
   // The real process environment.
@@ -24,6 +27,7 @@ class Environment {
   // A fixed set of variables; every other name reads as "".
   static Environment FromMap(std::map<std::string, std::string, std::less<>> vars);
 
+  // The value of name; "" when it is unset or empty.
   std::string Get(std::string_view name) const { return lookup_ ? lookup_(name) : std::string(); }
 
  private:

@@ -19,6 +19,7 @@
 
 namespace valquin::width {
 
+// A matcher of the sequences above. It holds no state: any copy serves any thread.
 class EscapePattern {
  public:
   // The pattern as a regular expression (leftmost-first, ".*?" non-greedy,

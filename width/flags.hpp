@@ -6,12 +6,14 @@
 
 namespace valquin::width {
 
+// How the width functions count Ambiguous and box-drawing characters.
 struct Flags {
   // Ambiguous characters (East Asian Width class A) take two cells.
   bool eastAsian = false;
   // The Box Drawing block U+2500-U+257F takes one cell, whatever eastAsian says.
   bool narrowBoxDrawing = false;
 
+  // Equal when both flags are.
   friend bool operator==(const Flags&, const Flags&) = default;
 };
 

@@ -24,6 +24,7 @@ namespace valquin::width {
 // published under a read-write lock.
 class Tabinal {
  public:
+  // Gives the working directory, or nullopt when it is not known.
   using WorkingDirectory = std::function<std::optional<std::filesystem::path>()>;
 
   // Reads the process environment and working directory.

@@ -19,10 +19,12 @@ namespace valquin::width {
 // The code point given for a byte that starts no valid sequence.
 inline constexpr char32_t kInvalidByte = 0xFFFFFFFF;
 
+// One character as decoded: its code point and the bytes it took.
 struct Decoded {
   char32_t cp;       // the code point, or kInvalidByte
   std::size_t size;  // bytes taken: 1 to 4, and 1 for an invalid byte
 
+  // Equal when both fields are.
   friend bool operator==(const Decoded&, const Decoded&) = default;
 };
 

@@ -51,6 +51,7 @@ int Width(std::string_view text, const Rules& rules);
 //   Truncate("币种", 3) == "币";  Truncate("abc", 10, "...") == "abc...";
 //   Truncate("abc", 4, "...") == "abc";  Truncate("\x1b[31mabcdef", 3) == "\x1b[31mabc\x1b[0m"
 std::string Truncate(std::string_view text, int maxWidth);
+// The same, ending a text that is cut with suffix.
 std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix);
 std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix,
                      const Rules& rules);

@@ -9,10 +9,13 @@
 
 namespace valquin::table {
 
+// A failure: its message and, optionally, the error that caused it.
 class Error {
  public:
   Error() = default;
+  // An error with a message and no cause.
   explicit Error(std::string message) : message_(std::move(message)) {}
+  // An error with a message, wrapping cause.
   Error(std::string message, Error cause)
       : message_(std::move(message)), cause_(std::make_shared<const Error>(std::move(cause))) {}
 
@@ -42,6 +45,7 @@ using Status = std::expected<void, Error>;
 inline std::unexpected<Error> Fail(std::string message) {
   return std::unexpected(Error(std::move(message)));
 }
+// The same, wrapping cause.
 inline std::unexpected<Error> Fail(std::string message, Error cause) {
   return std::unexpected(Error(std::move(message), std::move(cause)));
 }

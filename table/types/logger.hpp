@@ -14,8 +14,10 @@
 
 namespace valquin::table {
 
+// The level of a trace line, written as DEBUG, INFO, WARN or ERROR.
 enum class LogLevel { Debug, Info, Warn, Error };
 
+// A named logger. Loggers made by Named share their parent's buffer and switch.
 class Logger {
  public:
   // A logger with its own new buffer.
@@ -27,10 +29,14 @@ class Logger {
     return std::shared_ptr<Logger>(new Logger(name_ + "." + std::string(name), state_));
   }
 
+  // Switches tracing on or off for every logger sharing this one's buffer.
   void Enable(bool on) noexcept { state_->enabled = on; }
+  // Whether tracing is on.
   bool Enabled() const noexcept { return state_->enabled; }
+  // The logger's name, dotted after its parents' names.
   const std::string& Name() const noexcept { return name_; }
 
+  // Appends "[name] LEVEL message" and a line feed to the buffer while tracing is on.
   void Log(LogLevel level, std::string_view message) {
     if (!state_->enabled) return;
     static constexpr std::string_view kLevels[] = {"DEBUG", "INFO", "WARN", "ERROR"};
@@ -43,9 +49,13 @@ class Logger {
     out += message;
     out += '\n';
   }
+  // Log at level Debug.
   void Debug(std::string_view message) { Log(LogLevel::Debug, message); }
+  // Log at level Info.
   void Info(std::string_view message) { Log(LogLevel::Info, message); }
+  // Log at level Warn.
   void Warn(std::string_view message) { Log(LogLevel::Warn, message); }
+  // Log at level Error.
   void Err(std::string_view message) { Log(LogLevel::Error, message); }
 
   // Everything traced so far by this logger and every logger Named from it.
@@ -63,6 +73,7 @@ class Logger {
   std::shared_ptr<Shared> state_;
 };
 
+// A table and its renderer trace through one shared logger.
 using LoggerPtr = std::shared_ptr<Logger>;
 
 }  // namespace valquin::table

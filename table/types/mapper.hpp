@@ -17,12 +17,16 @@
 namespace valquin::table {
 
 template <class K, class V>
+// A small map from keys to values, kept in ascending key order.
 class Mapper {
  public:
+  // An entry: a key and its value.
   using value_type = std::pair<K, V>;
+  // Walks the entries in ascending key order.
   using const_iterator = typename std::vector<value_type>::const_iterator;
 
   Mapper() = default;
+  // The entries given; of a key given twice, the last value stays.
   Mapper(std::initializer_list<value_type> items) {
     for (const auto& [k, v] : items) Set(k, v);
   }
@@ -37,10 +41,12 @@ class Mapper {
     auto it = find(key);
     return it != items_.end() && it->first == key ? &it->second : nullptr;
   }
+  // The same, for changing the value in place.
   V* Find(const K& key) {
     auto it = find(key);
     return it != items_.end() && it->first == key ? &it->second : nullptr;
   }
+  // Whether key has an entry.
   bool Has(const K& key) const { return Find(key) != nullptr; }
 
   // Inserts or replaces.
@@ -64,15 +70,21 @@ class Mapper {
     Set(key, V{});
     return *Find(key);
   }
+  // Removes the entry of key, if there is one.
   void Delete(const K& key) {
     auto it = find(key);
     if (it != items_.end() && it->first == key) items_.erase(it);
   }
+  // Removes every entry.
   void Clear() noexcept { items_.clear(); }
+  // Makes room for n entries without growing again.
   void Reserve(std::size_t n) { items_.reserve(n); }
 
+  // The number of entries.
   int Len() const noexcept { return static_cast<int>(items_.size()); }
+  // Whether there is none.
   bool Empty() const noexcept { return items_.empty(); }
+  // The keys, in ascending order.
   std::vector<K> SortedKeys() const {
     std::vector<K> keys;
     keys.reserve(items_.size());
@@ -81,8 +93,10 @@ class Mapper {
   }
   // Iteration runs in ascending key order.
   const_iterator begin() const noexcept { return items_.begin(); }
+  // Past the last entry.
   const_iterator end() const noexcept { return items_.end(); }
 
+  // Equal when both hold the same entries.
   friend bool operator==(const Mapper&, const Mapper&) = default;
 
  private:

@@ -39,35 +39,50 @@ constexpr std::string_view String(Location l) noexcept {
   return l == Location::First ? "first" : l == Location::Middle ? "middle" : "end";
 }
 
+// A cell's place in a merged block of one kind.
 struct MergeStateOption {
   bool Present = false;  // the cell belongs to a merged block of this kind
   int Span = 0;          // cells covered: columns (horizontal) or rows (the others)
   bool Start = false;    // first cell of its block
   bool End = false;      // last cell of its block
+  // Equal when every field is.
   friend bool operator==(const MergeStateOption&, const MergeStateOption&) = default;
 };
 
+// A cell's place in merged blocks of each kind.
 struct MergeState {
+  // Equal texts joined down a column.
   MergeStateOption Vertical;
+  // Equal texts joined along a row.
   MergeStateOption Horizontal;
+  // Equal texts joined down a column within the block of the column to the left.
   MergeStateOption Hierarchical;
+  // Equal when every field is.
   friend bool operator==(const MergeState&, const MergeState&) = default;
 };
 
+// What a renderer knows of one cell of a line.
 struct CellContext {
   std::string Data;               // this visual line of the cell; empty when missing or merged away
   ::valquin::table::Align Align;  // only in Current
   ::valquin::table::Padding Padding;  // only in Current
   int Width = 0;                      // the column's width in display cells
+  // The merged blocks the cell belongs to.
   MergeState Merge;
+  // Equal when every field is.
   friend bool operator==(const CellContext&, const CellContext&) = default;
 };
 
+// The cells of a line by column index.
 using CellMap = Mapper<int, CellContext>;
+// Widths in display cells by column index.
 using WidthMap = Mapper<int, int>;
 
+// The line being drawn and the lines around it.
 struct RowContext {
+  // The section of the line.
   ::valquin::table::Position Position = ::valquin::table::Position::Header;
+  // Its place in the table's vertical run.
   ::valquin::table::Location Location = ::valquin::table::Location::First;
   CellMap Current;         // the line drawn; on a rule the line above it; empty on the top border
   CellMap Previous;        // the visual line above Current; empty when none
@@ -76,54 +91,84 @@ struct RowContext {
   CellWidth ColMaxWidths;  // the section's configured limits; informational
 };
 
+// Everything a renderer is told with one call.
 struct Formatting {
+  // The line and its neighbours.
   RowContext Row;
+  // The section level of the line.
   ::valquin::table::Level Level = ::valquin::table::Level::Header;
+  // Whether a footer follows the body.
   bool HasFooter = false;
   bool IsSubRow = false;      // a continuation or padding line of its logical row
   WidthMap NormalizedWidths;  // body widths on content lines; empty on rules
 };
 
+// The table's outer borders.
 struct Border {
+  // Each side drawn (on) or not (off).
   State Left, Right, Top, Bottom;
+  // Kept with the settings; no renderer here reads it.
   bool Overwrite = false;
 };
 
+// Which separators a renderer draws.
 struct Separators {
+  // Each on or off: BetweenRows a rule between body rows, BetweenColumns the column
+  // separator; ShowHeader and ShowFooter are kept but read by no renderer here.
   State ShowHeader, ShowFooter, BetweenRows, BetweenColumns;
 };
 
+// Which rules a renderer draws.
 struct Lines {
+  // Each on or off: the top and the bottom border line (each with its Border side on),
+  // the rule under the header and the rule above the footer.
   State ShowTop, ShowBottom, ShowHeaderLine, ShowFooterLine;
 };
 
+// The separators and rules of a table.
 struct Settings {
+  // Separators between cells.
   ::valquin::table::Separators Separators;
+  // Rules across the table.
   ::valquin::table::Lines Lines;
+  // Kept and merged with the settings; no renderer here reads it.
   State CompactMode;
 };
 
 // Renderer settings; the Blueprint's defaults and merge rule are in renderer/blueprint.hpp.
 struct Rendition {
+  // The outer borders.
   Border Borders;
   SymbolsPtr Symbols;  // null: not set
+  // Separators and rules.
   ::valquin::table::Settings Settings;
+  // Whether the renderer can draw a streamed table (the Blueprint always can).
   bool Streaming = false;
 };
 
+// A table's drawing back end, called in the order given at the top of this header.
 class Renderer {
  public:
   virtual ~Renderer() = default;
+  // Ends a render; a failure fails it ("renderer close failed").
   virtual Status Close() = 0;
+  // The settings the render driver reads to decide which rules to draw.
   virtual Rendition Config() const = 0;
+  // Draws one visual line of the footer.
   virtual void Footer(const std::vector<std::vector<std::string>>& lines, const Formatting& fm) = 0;
+  // Draws one visual line of the header.
   virtual void Header(const std::vector<std::vector<std::string>>& lines, const Formatting& fm) = 0;
+  // Draws a rule: a border or a separator line, where fm places it.
   virtual void Line(const Formatting& fm) = 0;
+  // Hands over the table's trace logger.
   virtual void Logger(LoggerPtr logger) = 0;
+  // Draws one visual line of a body row.
   virtual void Row(const std::vector<std::string>& line, const Formatting& fm) = 0;
+  // Begins a render into writer; a failure fails it ("renderer start failed").
   virtual Status Start(WriterPtr writer) = 0;
 };
 
+// A renderer is shared by its table and the caller.
 using RendererPtr = std::shared_ptr<Renderer>;
 
 }  // namespace valquin::table

@@ -13,20 +13,29 @@ namespace valquin::table {
 class State {
  public:
   constexpr State() = default;
+  // The state that value stands for: 1 on, -1 off, 0 not set.
   constexpr State(int value) : value_(value) {}  // NOLINT: a State is an int on purpose
 
+  // On (1).
   static const State On;
+  // Off (-1).
   static const State Off;
+  // Not set (0).
   static const State Unset;
 
+  // The value itself.
   constexpr int Value() const noexcept { return value_; }
+  // Whether it is on.
   constexpr bool Enabled() const noexcept { return value_ == 1; }
+  // Whether it is off.
   constexpr bool Disabled() const noexcept { return value_ == -1; }
+  // Whether it is not set.
   constexpr bool Default() const noexcept { return value_ == 0; }
   // "on", "off", or "undefined" for any other value.
   constexpr std::string_view String() const noexcept {
     return value_ == 1 ? "on" : value_ == -1 ? "off" : "undefined";
   }
+  // Equal when the values are.
   friend constexpr bool operator==(State, State) = default;
 
  private:
@@ -38,10 +47,15 @@ inline constexpr State State::Unset{0};
 
 // Alignment is a text: "left", "right", "center", "none"; empty means not set.
 using Align = std::string;
+// Content at the left, padded after.
 inline constexpr std::string_view AlignLeft = "left";
+// Content at the right, padded before.
 inline constexpr std::string_view AlignRight = "right";
+// Content centred; an odd cell of room goes after it.
 inline constexpr std::string_view AlignCenter = "center";
+// The text as it comes, padded after.
 inline constexpr std::string_view AlignNone = "none";
+// Not set: the section's own default applies.
 inline constexpr std::string_view AlignDefault = "";
 
 // Fill around a cell's content.
@@ -56,13 +70,17 @@ struct Padding {
   bool IsSet() const noexcept {
     return !Left.empty() || !Right.empty() || !Top.empty() || !Bottom.empty() || Overwrite;
   }
+  // Equal when every field is.
   friend bool operator==(const Padding&, const Padding&) = default;
 };
 
 // Width limits in display cells; 0 or a missing entry means no limit.
 struct CellWidth {
+  // The limit of every column.
   int Global = 0;
+  // Limits by column index; an entry above 0 beats Global.
   Mapper<int, int> PerColumn;
+  // Equal when both fields are.
   friend bool operator==(const CellWidth&, const CellWidth&) = default;
 };
 

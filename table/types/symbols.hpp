@@ -20,34 +20,54 @@ namespace valquin::table {
 class StyleName {
  public:
   StyleName() = default;
+  // The name given.
   StyleName(std::string name) : name_(std::move(name)) {}  // NOLINT: a name is a text
+  // The name as text.
   const std::string& String() const noexcept { return name_; }
+  // Equal when the texts are.
   friend bool operator==(const StyleName&, const StyleName&) = default;
 
  private:
   std::string name_;
 };
 
+// A glyph set: the texts that draw a table's rules, column separators and corners.
 class Symbols {
  public:
   virtual ~Symbols() = default;
+  // The bottom border's left corner.
   virtual std::string_view BottomLeft() const = 0;
+  // Where a column separator meets the bottom border.
   virtual std::string_view BottomMid() const = 0;
+  // The bottom border's right corner.
   virtual std::string_view BottomRight() const = 0;
+  // Where a column separator crosses a rule between rows.
   virtual std::string_view Center() const = 0;
+  // The column separator, and the left and right borders.
   virtual std::string_view Column() const = 0;
+  // The left end of the rule under the header.
   virtual std::string_view HeaderLeft() const = 0;
+  // Where a column separator crosses the rule under the header.
   virtual std::string_view HeaderMid() const = 0;
+  // The right end of the rule under the header.
   virtual std::string_view HeaderRight() const = 0;
+  // The left end of a rule between rows.
   virtual std::string_view MidLeft() const = 0;
+  // The right end of a rule between rows.
   virtual std::string_view MidRight() const = 0;
+  // The style's name, such as "ascii".
   virtual std::string_view Name() const = 0;
+  // The horizontal rule.
   virtual std::string_view Row() const = 0;
+  // The top border's left corner.
   virtual std::string_view TopLeft() const = 0;
+  // Where a column separator meets the top border.
   virtual std::string_view TopMid() const = 0;
+  // The top border's right corner.
   virtual std::string_view TopRight() const = 0;
 };
 
+// Glyph sets are immutable and shared.
 using SymbolsPtr = std::shared_ptr<const Symbols>;
 
 // The glyph-set record; immutable once made, freely shared.

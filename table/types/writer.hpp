@@ -19,6 +19,7 @@
 
 namespace valquin::table {
 
+// Where a table's bytes go.
 class Writer {
  public:
   virtual ~Writer() = default;
@@ -26,11 +27,13 @@ class Writer {
   virtual std::expected<std::size_t, Error> Write(std::string_view bytes) = 0;
 };
 
+// A writer is shared by its table, the renderer and the caller.
 using WriterPtr = std::shared_ptr<Writer>;
 
 // Writes to a std::ostream the caller keeps alive.
 class OstreamWriter final : public Writer {
  public:
+  // Writes to out, which must outlive the writer.
   explicit OstreamWriter(std::ostream& out) : out_(&out) {}
   std::expected<std::size_t, Error> Write(std::string_view bytes) override {
     out_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -49,7 +52,9 @@ class StringWriter final : public Writer {
     buffer_.append(bytes);
     return bytes.size();
   }
+  // Everything written since it was made or last Reset.
   const std::string& String() const noexcept { return buffer_; }
+  // Forgets everything written.
   void Reset() noexcept { buffer_.clear(); }
 
  private:
@@ -63,6 +68,7 @@ class NullWriter final : public Writer {
     count_ += bytes.size();
     return bytes.size();
   }
+  // The number of bytes written.
   std::size_t Count() const noexcept { return count_; }
 
  private:
@@ -72,6 +78,7 @@ class NullWriter final : public Writer {
 // Counter: receives a copy of every byte a render writes and reports a total.
 class Counter : public Writer {
  public:
+  // The total, as the counter counts.
   virtual int Total() const = 0;
 };
 
@@ -79,9 +86,11 @@ class Counter : public Writer {
 // MultiWriter contributes its own members, so nesting stays flat.
 class MultiWriter final : public Writer {
  public:
+  // Writes to each of members in turn, each added as Add adds it.
   explicit MultiWriter(std::vector<WriterPtr> members) {
     for (auto& m : members) Add(std::move(m));
   }
+  // Adds a member at the end: a MultiWriter's own members instead of itself, a null one not at all.
   void Add(WriterPtr member) {
     if (auto* multi = dynamic_cast<MultiWriter*>(member.get())) {
       for (auto& inner : multi->members_) members_.push_back(inner);
@@ -98,6 +107,7 @@ class MultiWriter final : public Writer {
     }
     return result;
   }
+  // The members, in the order they are written to.
   const std::vector<WriterPtr>& Members() const noexcept { return members_; }
 
  private:

@@ -22,7 +22,9 @@
 
 namespace valquin::table {
 
+// The lines of a wrap and the limit it kept to.
 struct WrapResult {
+  // The lines, in order.
   std::vector<std::string> lines;
   int limit = 0;  // the limit actually used (raised to the widest piece that cannot be cut)
 };
@@ -45,9 +47,12 @@ std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& 
 // The longest leading part of text, cut between grapheme clusters, at most
 // width cells wide, and its width.
 struct DisplayCut {
+  // The part kept.
   std::string text;
+  // Its width in display cells.
   int width = 0;
 };
+// The cut of text to width cells.
 DisplayCut stringToDisplayWidth(std::string_view text, int width);
 
 }  // namespace valquin::table
