@@ -11,6 +11,7 @@
 #include "renderer/blueprint.hpp"
 #include "table/render_internal.hpp"
 #include "table/wrap/wrap.hpp"
+#include "width/escape_state.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -81,6 +82,20 @@ void printTopBottomCaption(Table& t, Writer& out, int tableWidth) {
       wrapped.limit == 0 || wrapped.lines.empty() ? splitLines(c.Text) : std::move(wrapped.lines);
   const int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
   const std::string_view align = captionAlign(c);
+  if (c.Text.find('\x1b') != std::string::npos) {
+    // Each line re-opens the attributes and link in force where it starts
+    // and closes them before the padding; a line too wide is cut here, so
+    // that the cut too closes what it keeps open.
+    width::EscapeState state;
+    for (auto& line : lines) {
+      const std::string whole = std::move(line);
+      line = width::Width(whole) > padWidth ? width::Truncate(whole, padWidth) : whole;
+      width::EscapeState end = state;
+      end.Feed(whole);
+      line = width::SelfContainedLine(line, state);
+      state = std::move(end);
+    }
+  }
   for (const auto& line : lines) (void)out.Write(renderer::Pad(line, " ", padWidth, align) + "\n");
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "table/table_core.hpp"
 #include "table/table_internal.hpp"
 #include "table/text_internal.hpp"
+#include "table/wrap/visible_internal.hpp"
 #include "table/wrap/wrap.hpp"
+#include "width/escape_state.hpp"
 #include "width/utf8.hpp"
 #include "width/width.hpp"
 
@@ -39,11 +42,12 @@ const Padding& columnPadding(const CellConfig& cfg, std::size_t j) {
 // hardBreak in the width library's cluster modes: each piece is whole
 // grapheme clusters and escape sequences, at most w cells wide with the mark
 // unless its first cluster alone is wider.
-void hardBreakClusters(std::string_view r, int w, std::vector<std::string>& out) {
+std::size_t hardBreakClusters(std::string_view r, int w, std::vector<std::string>& out) {
   const int budget = std::max(w - width::Width(kBreakMark), 0);
   const std::vector<std::string_view> pieces = width::Graphemes(r);
   std::size_t next = 0;  // the first piece not yet taken
   std::size_t at = 0;    // where it starts in r
+  std::size_t marked = 0;
   while (width::Width(r.substr(at)) > w) {
     std::size_t end = at;
     int sum = 0;
@@ -63,26 +67,34 @@ void hardBreakClusters(std::string_view r, int w, std::vector<std::string>& out)
     std::string piece(r.substr(at, end - at));
     piece += kBreakMark;
     out.push_back(std::move(piece));
+    ++marked;
     at = end;
   }
   if (width::Width(r.substr(at)) > 0) out.emplace_back(r.substr(at));
+  return marked;
 }
 
 }  // namespace
 
 // Each piece but the last ends in the break mark and is at most w cells wide
 // unless its first character (in the cluster modes, its first cluster) alone
-// is wider.
-void hardBreak(std::string_view r, int w, std::vector<std::string>& out) {
-  if (width::CurrentClusterMode() != width::ClusterMode::CodePoints) {
-    hardBreakClusters(r, w, out);
-    return;
-  }
+// is wider. The breaks of a text with escape sequences are those of the text
+// without them, each put where VisibleText::cut places it.
+std::size_t hardBreak(std::string_view r, int w, std::vector<std::string>& out) {
+  if (width::CurrentClusterMode() != width::ClusterMode::CodePoints)
+    return hardBreakClusters(r, w, out);
+  std::optional<VisibleText> escapes;
+  if (r.find('\x1b') != std::string_view::npos) escapes.emplace(r);
+  const std::string_view visible = escapes ? escapes->visible() : r;
   const int mark = width::Width(kBreakMark);
-  while (width::Width(r) > w) {
+  std::size_t from = 0;  // where the rest starts in r ...
+  std::size_t at = 0;    // ... and in the visible text
+  std::size_t marked = 0;
+  while (width::Width(r.substr(from)) > w) {
+    const std::string_view rest = visible.substr(at);
     const int budget = std::max(w - mark, 0);
-    const int chars = text::charCount(r);
-    int k = BreakPoint(r, budget);
+    const int chars = text::charCount(rest);
+    int k = BreakPoint(rest, budget);
     if (k < 1 || k > chars) {
       // Counted anew: the first character is always taken, even when it alone
       // exceeds the budget.
@@ -90,8 +102,8 @@ void hardBreak(std::string_view r, int w, std::vector<std::string>& out) {
       int sum = 0;
       std::size_t i = 0;
       for (int c = 0; c < chars; ++c) {
-        const std::size_t len = text::charLen(r, i);
-        sum += width::Width(r.substr(i, len));
+        const std::size_t len = text::charLen(rest, i);
+        sum += width::Width(rest.substr(i, len));
         i += len;
         if (c == 0 && sum >= budget) {
           k = 1;
@@ -102,16 +114,48 @@ void hardBreak(std::string_view r, int w, std::vector<std::string>& out) {
           break;
         }
       }
-      if (k == 0 && !r.empty()) k = 1;
+      if (k == 0 && !rest.empty()) k = 1;
     }
     if (k < 1 || k > chars) break;
-    const std::size_t cut = text::charOffset(r, k);
-    std::string piece(r.substr(0, cut));
+    const std::size_t next = at + text::charOffset(rest, k);
+    const std::size_t cut = escapes ? escapes->cut(next) : next;
+    std::string piece(r.substr(from, cut - from));
     piece += kBreakMark;
     out.push_back(std::move(piece));
-    r.remove_prefix(cut);
+    ++marked;
+    from = cut;
+    at = next;
   }
-  if (width::Width(r) > 0) out.emplace_back(r);
+  if (width::Width(r.substr(from)) > 0) out.emplace_back(r.substr(from));
+  return marked;
+}
+
+void carryEscapeState(std::string_view text, std::vector<std::string>& out, std::size_t first,
+                      std::size_t marked, std::string_view mark, width::EscapeState& state,
+                      bool ownLines) {
+  width::EscapeState end = state;
+  end.Feed(text);
+  for (std::size_t k = first; k < out.size(); ++k) {
+    const bool cutAfter = k - first < marked;
+    std::string_view piece = out[k];
+    if (cutAfter) piece.remove_suffix(mark.size());
+    std::string carried;
+    if (ownLines) {
+      carried = width::SelfContainedLine(piece, state, cutAfter ? mark : std::string_view());
+    } else {
+      if (k > first) carried = state.Open();
+      carried.append(piece);
+      state.Feed(piece);
+      if (cutAfter) {
+        carried.append(state.Close()).append(mark);
+        // Nothing of the text follows the last break, but the text after it
+        // goes on in the state in force.
+        if (k + 1 == out.size()) carried.append(end.Open());
+      }
+    }
+    out[k] = std::move(carried);
+  }
+  state = std::move(end);
 }
 
 const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
@@ -153,11 +197,21 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
       if (trimSpace && !cell.empty() && (cell.front() == ' ' || cell.back() == ' ')) return false;
       w = static_cast<int>(cell.size());
     } else {
-      // One pass for both: cells are short, two searches cost two calls each.
-      auto breaks = [](char ch) { return ch == '\t' || ch == '\n'; };
-      if (std::any_of(cell.begin(), cell.end(), breaks)) return false;
+      // Tabs, line breaks and escape sequences are control bytes: one pass
+      // finds whether any is there.
+      const bool control = hasControl(cell);
+      if (control) {
+        auto breaks = [](char ch) { return ch == '\t' || ch == '\n'; };
+        if (std::any_of(cell.begin(), cell.end(), breaks)) return false;
+        // A cell that leaves an attribute or a link open is closed at its end.
+        if (cell.find('\x1b') != std::string_view::npos) {
+          width::EscapeState state;
+          state.Feed(cell);
+          if (!state.Default()) return false;
+        }
+      }
       if (TableInternals::trim(table_, cell).size() != cell.size()) return false;
-      if ((widths != nullptr || limit > 0) && !hasControl(cell)) w = width::Width(cell);
+      if ((widths != nullptr || limit > 0) && !control) w = width::Width(cell);
     }
     if (widths != nullptr)
       widths[j] = w >= 0 && w < kUnmeasured ? static_cast<std::uint8_t>(w) : kUnmeasured;
@@ -210,11 +264,18 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
     if (cfg_.Formatting.AutoFormat.Enabled()) cell = HeaderFormat(cell);
 
     const int w = cols[static_cast<std::size_t>(j)].limit;
+    // Every line of a cell with escape sequences is drawn on its own: it
+    // re-opens what is in force where it starts and closes it at its end.
+    const bool escapes = cell.find('\x1b') != std::string::npos;
+    width::EscapeState state;  // in force where the line starts
     pieces.clear();
     std::string_view rest = cell;
     while (true) {
       const std::size_t nl = rest.find('\n');
       const std::string_view line = rest.substr(0, nl);
+      const std::size_t first = pieces.size();
+      std::size_t marked = 0;
+      std::string_view mark;
       if (w <= 0) {
         pieces.emplace_back(line);
       } else {
@@ -232,16 +293,24 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
             const int e = width::Width(kEllipsis);
             pieces.push_back(w < e ? width::Truncate(line, w)
                                    : width::Truncate(line, w - e, kEllipsis));
+            // A line that does not fit is cut: the cut ends in the ellipsis
+            // unless not even that fits.
+            if (w >= e && pieces.back().ends_with(kEllipsis)) {
+              marked = 1;
+              mark = kEllipsis;
+            }
             break;
           }
           case kWrapBreak:
-            hardBreak(line, w, pieces);
+            marked = hardBreak(line, w, pieces);
+            mark = kBreakMark;
             break;
           default:
             pieces.emplace_back(line);
             break;
         }
       }
+      if (escapes) carryEscapeState(line, pieces, first, marked, mark, state, true);
       if (nl == std::string_view::npos) break;
       rest.remove_prefix(nl + 1);
     }

@@ -24,6 +24,7 @@
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
 #include "table/wrap/wrap.hpp"
+#include "width/escape_state.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -35,6 +36,7 @@ constexpr std::string_view kNotStarted = "stream not started; call Start first";
 constexpr std::string_view kClosed = "stream closed; call Start before Append";
 constexpr std::string_view kAppendFailed = "failed to stream append row";
 constexpr std::string_view kEllipsis = "…";
+constexpr std::string_view kBreakMark = "↩";
 
 }  // namespace
 
@@ -67,9 +69,14 @@ bool tooWide(std::string_view s, int room) {
 }
 
 // One line too wide for its room, fitted by the section's wrap mode; a piece
-// that still does not fit is broken.
+// that still does not fit is broken. The line, drawn on its own, starts and
+// ends in the default state; with escape sequences each piece carries the
+// attributes and link in force where it stands, and the marks of the cuts
+// are drawn outside them.
 void fitText(const std::string& text, int room, int mode, bool trimmingWrap,
              std::vector<std::string>& out) {
+  const bool escapes = text.find('\x1b') != std::string::npos;
+  width::EscapeState state;  // in force where the part of text being fitted starts
   std::vector<std::string> pieces;
   switch (mode) {
     case kWrapNormal: {
@@ -83,11 +90,13 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap,
         const std::string_view word = rest.substr(0, sp);
         if (tooWide(word, room)) {
           broken.clear();
-          hardBreak(word, room, broken);
+          const std::size_t marked = hardBreak(word, room, broken);
+          if (escapes) carryEscapeState(word, broken, 0, marked, kBreakMark, state, false);
           for (std::size_t k = 0; k < broken.size(); ++k)
             words.append(k > 0 ? " " : "").append(broken[k]);
         } else {
           words.append(word);
+          if (escapes) state.Feed(word);
         }
         if (sp == std::string_view::npos) break;
         words.push_back(' ');
@@ -101,19 +110,40 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap,
       const int e = width::Width(kEllipsis);
       out.push_back(room < e ? width::Truncate(text, room)
                              : width::Truncate(text, room - e, kEllipsis));
+      if (escapes) {
+        const bool cut = room >= e && out.back().ends_with(kEllipsis);
+        carryEscapeState(text, out, out.size() - 1, cut ? 1 : 0, kEllipsis, state, true);
+      }
       return;
     }
     default:
       pieces.push_back(text);
       break;
   }
+  if (!escapes) {
+    for (auto& p : pieces) {
+      if (tooWide(p, room)) {
+        hardBreak(p, room, out);
+      } else {
+        out.push_back(std::move(p));
+      }
+    }
+    return;
+  }
+  state = {};
+  std::vector<std::string> lines;
   for (auto& p : pieces) {
     if (tooWide(p, room)) {
-      hardBreak(p, room, out);
+      const std::size_t first = lines.size();
+      const std::size_t marked = hardBreak(p, room, lines);
+      carryEscapeState(p, lines, first, marked, kBreakMark, state, false);
     } else {
-      out.push_back(std::move(p));
+      state.Feed(p);
+      lines.push_back(std::move(p));
     }
   }
+  width::SelfContainedLines(lines);
+  for (auto& l : lines) out.push_back(std::move(l));
 }
 
 // Fits every text of a section's prepared lines into its column's room. Only

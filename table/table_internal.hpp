@@ -11,6 +11,7 @@
 
 #include "table/table_core.hpp"
 #include "table/text_internal.hpp"
+#include "width/escape_state.hpp"
 
 namespace valquin::table {
 
@@ -113,8 +114,21 @@ void applyFilters(CellLine& cells, const CellConfig& cfg);
 
 // Breaks text into pieces at most width cells wide, each but the last ending
 // in the break mark "↩" (a piece of one character wider than that stays
-// whole); nothing for a text of width 0.
-void hardBreak(std::string_view text, int width, std::vector<std::string>& out);
+// whole); nothing for a text of width 0. Escape sequences take no room and
+// are never split. Gives how many of the pieces end in the mark: all but the
+// last, or all when what follows the last break takes no room.
+std::size_t hardBreak(std::string_view text, int width, std::vector<std::string>& out);
+
+// Makes the pieces cut from one text, out[first] on, carry the text's escape
+// state (SGR attributes, OSC 8 link): at each cut what is in force is closed
+// before the mark and re-opened on the next piece. The first `marked` pieces
+// end in mark. state is what is in force where the text starts and becomes
+// what is in force where it ends, whatever the cut dropped. With ownLines the
+// first piece also opens and the last closes, as lines drawn on their own;
+// without, they join the text around them.
+void carryEscapeState(std::string_view text, std::vector<std::string>& out, std::size_t first,
+                      std::size_t marked, std::string_view mark, width::EscapeState& state,
+                      bool ownLines);
 
 // A cell width not measured in preparation (see ContentPreparer::prepare).
 // Widths are kept in a byte each, a table holding one per cell: a wider

@@ -203,12 +203,23 @@ std::string EscapeState::Close() const {
   return out;
 }
 
+std::string SelfContainedLine(std::string_view line, EscapeState& state, std::string_view mark) {
+  std::string out;
+  if (line.empty()) return out.append(mark);
+  out = state.Open();
+  out.append(line);
+  state.Feed(line);
+  out.append(state.Close());
+  return out.append(mark);
+}
+
 void SelfContainedLines(std::vector<std::string>& lines) {
   bool any = false;
   for (const auto& line : lines) any = any || line.find('\x1b') != std::string::npos;
   if (!any) return;
   EscapeState state;
   for (auto& line : lines) {
+    if (line.empty()) continue;  // nothing drawn: nothing to open or close
     std::string open = state.Open();
     state.Feed(line);
     const std::string close = state.Close();

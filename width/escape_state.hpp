@@ -49,6 +49,18 @@ class EscapeState {
   std::string link_;  // the OSC 8 sequence of the open link, "" none
 };
 
+// One line of a text, drawn on its own: it re-opens state (what is in force
+// where the line starts) and closes what is in force where it ends, which
+// state then holds. mark, something a cut puts after the line ("↩", "…"), is
+// not of the text and follows the close. An empty line draws nothing, so it
+// opens and closes nothing.
+//
+//   EscapeState s;
+//   SelfContainedLine("\x1b[31mred and", s, "↩") == "\x1b[31mred and\x1b[0m↩"
+//   SelfContainedLine("more", s) == "\x1b[31mmore\x1b[0m"
+std::string SelfContainedLine(std::string_view line, EscapeState& state,
+                              std::string_view mark = {});
+
 // Makes each line of one cell's text (in order) self-contained: a line starts
 // with the state in force where it starts and ends closing the state in force
 // where it ends. Lines without escape sequences, and lines that already open

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "table/wrap/visible_internal.hpp"
 #include "width/utf8.hpp"
 #include "width/width.hpp"
 
@@ -218,27 +219,23 @@ std::vector<std::size_t> boundaryEnds(icu::BreakIterator* iterator, std::string_
 
 // The pieces of a word between its line-break opportunities (Unicode line
 // breaking: between ideographs, after a hyphen or a slash, never before
-// closing punctuation such as "，" or "。"). An escape sequence is never
-// split: half of one would reach the terminal as visible bytes. Nor, in the
-// cluster modes, is a grapheme cluster, which the terminal draws as one.
-// Without ICU's break data the word is one piece.
+// closing punctuation such as "，" or "。"). Escape sequences take no part:
+// the opportunities are those of the word without them, and none splits a
+// sequence, half of which would reach the terminal as visible bytes; so the
+// pieces measure what the word measures. Nor, in the cluster modes, is a
+// grapheme cluster split, which the terminal draws as one. Without ICU's
+// break data the word is one piece.
 std::vector<std::string_view> linePieces(std::string_view word) {
-  std::vector<std::size_t> ends = boundaryEnds(lineIterator(), word);
-  if (ends.empty()) return {word};
-  if (word.find('\x1b') != std::string_view::npos) {
-    const width::EscapePattern escapes = width::Filter();
-    std::vector<std::size_t> kept;
-    std::size_t escapeEnd = 0;  // the end of the last escape sequence seen
-    std::size_t at = 0;
-    for (const std::size_t end : ends) {
-      for (; at < end; ++at) {
-        if (word[at] != '\x1b' || at < escapeEnd) continue;
-        if (const std::size_t match = escapes.MatchAt(word, at); match > 0) escapeEnd = at + match;
-      }
-      if (end >= escapeEnd) kept.push_back(end);
-    }
-    ends = std::move(kept);
+  std::vector<std::size_t> ends;
+  if (word.find('\x1b') == std::string_view::npos) {
+    ends = boundaryEnds(lineIterator(), word);
+  } else {
+    VisibleText text(word);
+    ends = boundaryEnds(lineIterator(), text.visible());
+    if (!ends.empty()) ends.back() = word.size();
+    for (std::size_t k = 0; k + 1 < ends.size(); ++k) ends[k] = text.cut(ends[k]);
   }
+  if (ends.empty()) return {word};
   if (width::CurrentClusterMode() != width::ClusterMode::CodePoints) {
     const std::vector<std::size_t> clusters = clusterEnds(word);
     std::vector<std::size_t> kept;

@@ -1,0 +1,50 @@
+#pragma once
+// A text as the width measure sees it: with the escape sequences that Width
+// removes taken out. A cut made in the visible text, as the same text without
+// the sequences would be cut, maps back to a cut of the text that splits no
+// sequence, so that the sequences take no room and the pieces measure what
+// the whole measures (Width joins the bytes on either side of a removed
+// sequence into one character when they form one).
+//
+//   VisibleText v("ab\x1b[31mcd");
+//   v.visible() == "abcd";  v.cut(2) == 2;  v.cut(3) == 8
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "width/escape_state.hpp"
+
+namespace valquin::table {
+
+class VisibleText {
+ public:
+  // text must outlive this object.
+  explicit VisibleText(std::string_view text);
+
+  // The bytes of the text that are not in an escape sequence, in order.
+  std::string_view visible() const noexcept { return visible_; }
+
+  // Where to cut the text for place p of the visible text (0 < p, and p not
+  // smaller than at the call before). Sequences that stand at p go with the
+  // piece before the cut or after it, whichever leaves the state that costs
+  // the fewest bytes to close and re-open (with the piece before when equal):
+  // a reset stays on the line it ends, a colour moves to the line it colours.
+  std::size_t cut(std::size_t p);
+
+ private:
+  struct Sequence {
+    std::size_t at;     // its place in the visible text
+    std::size_t start;  // and in the text
+    std::size_t size;
+  };
+  std::string_view text_;
+  std::string visible_;
+  std::vector<Sequence> sequences_;
+  std::size_t passed_ = 0;   // sequences before the last cut's place ...
+  std::size_t skipped_ = 0;  // ... their bytes
+  width::EscapeState state_;  // what they leave in force
+};
+
+}  // namespace valquin::table
