@@ -40,11 +40,6 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-std::string rightTrimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 bool isTableLine(const std::string& line) { return line.starts_with('+') || line.starts_with('|'); }
 
 class TerminalTest : public ::testing::Test {

@@ -23,6 +23,7 @@
 
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
+#include "width/width.hpp"
 
 namespace valquin::table {
 namespace {
