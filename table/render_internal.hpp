@@ -324,6 +324,7 @@ std::string columnText(const Table& t, const PreparedRow& row, std::size_t j);
 // but not yet the Span. A covered cell's text is emptied in the window's copy.
 class MergeTracker {
  public:
+  MergeTracker() = default;  // merges nothing
   MergeTracker(const Table& t, int numCols);
   // Vertical or hierarchical merging is on. The table is read through the
   // render's context at each call: a streaming table may have moved.

@@ -49,7 +49,7 @@ struct StreamState {
   std::optional<ContentPreparer> rowPreparer;  // made for preparerOf
   const Table* preparerOf = nullptr;
   std::vector<int> rowRooms;  // content room per column
-  std::optional<MergeTracker> merges;
+  MergeTracker merges;
   bool drewAny = false;
   bool measure = false;
   LineMeter meter;
@@ -113,8 +113,8 @@ void drawRow(StreamState& s, CellLine cells) {
   prepareRowWithMerges(t, row, merges, cfg.Row, n);
   const std::int64_t number = ctx.rowsDrawn;
   const int i = pushWindowRow(ctx, mc, std::move(row), std::move(merges), number);
-  if (s.merges->active()) {
-    s.merges->add(ctx, mc, i, number);
+  if (s.merges.active()) {
+    s.merges.add(ctx, mc, i, number);
     // The cell maps kept from line to line may hold cells that merging changed.
     ctx.lineKeys = {};
   }
@@ -161,7 +161,7 @@ void Table::layoutStream() {
   s.ctx = std::move(ctx);
   s.mc = std::move(mc);
   s.rowRooms = contentRooms(config_.Row, streamWidths_, n);
-  s.merges.emplace(*this, n);
+  s.merges = MergeTracker(*this, n);
   s.laidOut = true;
 
   if (!caption_.Text.empty() && caption_.Spot >= 1 && caption_.Spot <= 6) {
@@ -230,7 +230,7 @@ Status Table::Close() {
   if (!s.laidOut) layoutStream();
   {
     renderContext& ctx = s.ctx;
-    s.merges->closeAll(ctx, s.mc);
+    s.merges.closeAll(ctx, s.mc);
     ctx.lineKeys = {};
     ctx.widths[Position::Footer] = ctx.widths[Position::Row];
     prepareFooter(ctx, s.mc);
