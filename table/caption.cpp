@@ -72,15 +72,29 @@ std::string emptyTableBox(const Table& t) {
   return box;
 }
 
-void printTopBottomCaption(Table& t, Writer& out, int tableWidth) {
+void printTopBottomCaption(Table& t, Writer& out, int tableWidth, const FitState& fit) {
   const Caption& c = TableInternals::caption(t);
   if (c.Text.empty() || c.Spot < 1 || c.Spot > 6) return;
   int wrapWidth = c.Width > 0 ? c.Width : tableWidth > 4 ? tableWidth : width::Width(c.Text);
   if (wrapWidth < 1) wrapWidth = 10;
+  int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
+  const bool fitted = fit.width > 0 && (fit.narrowed || padWidth > fit.width);
+  if (fitted) wrapWidth = std::min(wrapWidth, fit.width);
   WrapResult wrapped = WrapString(c.Text, wrapWidth);
-  std::vector<std::string> lines =
-      wrapped.limit == 0 || wrapped.lines.empty() ? splitLines(c.Text) : std::move(wrapped.lines);
-  const int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
+  std::vector<std::string> lines;
+  if (fitted && wrapped.limit > wrapWidth) {
+    // A word that cannot be cut to the width is broken rather than cut off.
+    fitText(c.Text, wrapWidth, kWrapNormal, true, true, lines);
+  } else {
+    lines =
+        wrapped.limit == 0 || wrapped.lines.empty() ? splitLines(c.Text) : std::move(wrapped.lines);
+  }
+  if (fitted) {
+    // Never narrower than a line: a character wider than the fit stays whole.
+    int widest = fit.width;
+    for (const auto& line : lines) widest = std::max(widest, width::Width(line));
+    padWidth = std::min(padWidth, widest);
+  }
   const std::string_view align = captionAlign(c);
   if (c.Text.find('\x1b') != std::string::npos) {
     // Each line re-opens the attributes and link in force where it starts
@@ -99,7 +113,7 @@ void printTopBottomCaption(Table& t, Writer& out, int tableWidth) {
   for (const auto& line : lines) (void)out.Write(renderer::Pad(line, " ", padWidth, align) + "\n");
 }
 
-void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered) {
+void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered, const FitState& fit) {
   const Caption& c = TableInternals::caption(t);
   const std::string& newLine = TableInternals::newLine(t);
   std::string table = buffered.empty() ? emptyTableBox(t) : buffered;
@@ -109,11 +123,11 @@ void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered) {
   meter.add(table);
   const int w = meter.widest();
   if (c.Spot >= 1 && c.Spot <= 3) {
-    printTopBottomCaption(t, out, w);
+    printTopBottomCaption(t, out, w, fit);
     if (!table.empty()) (void)out.Write(table);
   } else {
     if (!table.empty()) (void)out.Write(table);
-    printTopBottomCaption(t, out, w);
+    printTopBottomCaption(t, out, w, fit);
   }
 }
 

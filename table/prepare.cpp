@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "table/format.hpp"
+#include "table/render_internal.hpp"
 #include "table/table_core.hpp"
 #include "table/table_internal.hpp"
 #include "table/text_internal.hpp"
@@ -146,16 +147,174 @@ void carryEscapeState(std::string_view text, std::vector<std::string>& out, std:
       if (k > first) carried = state.Open();
       carried.append(piece);
       state.Feed(piece);
-      if (cutAfter) {
+      if (cutAfter && k + 1 < out.size()) {
         carried.append(state.Close()).append(mark);
-        // Nothing of the text follows the last break, but the text after it
-        // goes on in the state in force.
-        if (k + 1 == out.size()) carried.append(end.Open());
+      } else if (cutAfter) {
+        // No piece follows the last break (what is left takes no room): the
+        // text after it goes on in the state in force, the mark with it.
+        carried.append(mark);
+        if (!(state == end)) carried.append(state.Close()).append(end.Open());
       }
     }
     out[k] = std::move(carried);
   }
   state = std::move(end);
+}
+
+namespace {
+
+bool tooWide(std::string_view s, int room) {
+  // A text never takes more cells than bytes once its tabs are expanded.
+  return room > 0 && static_cast<int>(s.size()) > room && width::Width(s) > room;
+}
+
+// hardBreak into a room: a piece whose break mark does not fit beside its one
+// character (a room of one cell, or two for a wide character) goes without
+// the mark, which the renderer would cut off or a wrap move to a line of its
+// own. With state, the pieces carry the escape state of the text around them
+// (carryEscapeState, joining that text).
+void breakInto(std::string_view text, int room, std::vector<std::string>& out,
+               width::EscapeState* state) {
+  const std::size_t from = out.size();
+  const std::size_t cuts = hardBreak(text, room, out);
+  if (state != nullptr) carryEscapeState(text, out, from, cuts, kBreakMark, *state, false);
+  for (std::size_t k = from; k < out.size(); ++k) {
+    std::string& piece = out[k];
+    if (piece.ends_with(kBreakMark) && tooWide(piece, room))
+      piece.resize(piece.size() - kBreakMark.size());
+  }
+}
+
+}  // namespace
+
+void fitText(const std::string& text, int room, int mode, bool trimmingWrap, bool cutWords,
+             std::vector<std::string>& out) {
+  // The text starts in the default state, as a line of its own. With escape
+  // sequences, state follows what is in force where the part being fitted
+  // starts, so that each piece carries the attributes and link in force
+  // where it stands.
+  const bool escapes = text.find('\x1b') != std::string::npos;
+  width::EscapeState state;
+  width::EscapeState* const carried = escapes ? &state : nullptr;
+  std::vector<std::string> pieces;
+  switch (mode) {
+    case kWrapNormal: {
+      // A word with a piece wider than the room would widen every wrapped
+      // line to that piece: such a word is broken first, its pieces wrapped
+      // as words. The wrap cuts a word at its line-break opportunities
+      // (between ideographs, after a hyphen) on its own: with cutWords only a
+      // piece it cannot cut is broken.
+      std::string words;
+      std::vector<std::string> broken;
+      std::string_view rest = text;
+      while (!rest.empty()) {
+        const std::size_t sp = rest.find(' ');
+        const std::string_view word = rest.substr(0, sp);
+        WrapResult cut;
+        if (tooWide(word, room)) {
+          if (cutWords) {
+            cut = WrapString(word, room);
+          } else {
+            cut.lines.emplace_back(word);
+            cut.limit = room + 1;
+          }
+        }
+        if (cut.limit > room) {
+          broken.clear();
+          for (const auto& piece : cut.lines) {
+            if (tooWide(piece, room)) {
+              breakInto(piece, room, broken, carried);
+            } else {
+              broken.push_back(piece);
+              if (escapes) state.Feed(piece);
+            }
+          }
+          for (std::size_t k = 0; k < broken.size(); ++k)
+            words.append(k > 0 ? " " : "").append(broken[k]);
+        } else {
+          words.append(word);
+          if (escapes) state.Feed(word);
+        }
+        if (sp == std::string_view::npos) break;
+        words.push_back(' ');
+        rest.remove_prefix(sp + 1);
+      }
+      auto wrapped = trimmingWrap ? WrapString(words, room) : WrapStringWithSpaces(words, room);
+      pieces = std::move(wrapped.lines);
+      break;
+    }
+    case kWrapTruncate: {
+      const int e = width::Width(kEllipsis);
+      out.push_back(room < e ? width::Truncate(text, room)
+                             : width::Truncate(text, room - e, kEllipsis));
+      if (escapes) {
+        const bool cut = room >= e && out.back().ends_with(kEllipsis);
+        carryEscapeState(text, out, out.size() - 1, cut ? 1 : 0, kEllipsis, state, true);
+      }
+      return;
+    }
+    default:
+      pieces.push_back(text);
+      break;
+  }
+  if (!escapes) {
+    for (auto& p : pieces) {
+      if (tooWide(p, room)) {
+        breakInto(p, room, out, nullptr);
+      } else {
+        out.push_back(std::move(p));
+      }
+    }
+    return;
+  }
+  // The wrapped lines hold the text in order; each is then drawn on its own.
+  state = {};
+  std::vector<std::string> lines;
+  for (auto& p : pieces) {
+    if (tooWide(p, room)) {
+      breakInto(p, room, lines, &state);
+    } else {
+      state.Feed(p);
+      lines.push_back(std::move(p));
+    }
+  }
+  width::SelfContainedLines(lines);
+  for (auto& line : lines) out.push_back(std::move(line));
+}
+
+bool linesFit(const CellLines& lines, const std::vector<int>& rooms) {
+  for (const auto& line : lines) {
+    for (std::size_t j = 0; j < rooms.size() && j < line.size(); ++j) {
+      if (tooWide(line[j], rooms[j])) return false;
+    }
+  }
+  return true;
+}
+
+void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, const CellConfig& c,
+              bool cutWords) {
+  if (linesFit(lines, rooms)) return;
+  const std::size_t n = rooms.size();
+  const Config& cfg = t.GetConfig();
+  const bool trimmingWrap = cfg.Behavior.TrimSpace.Enabled() && cfg.Behavior.TrimTab.Enabled();
+  std::vector<std::vector<std::string>> columns(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    for (auto& line : lines) {
+      if (line.size() < n) line.resize(n);
+      std::string& s = line[j];
+      if (tooWide(s, rooms[j])) {
+        fitText(s, rooms[j], c.Formatting.AutoWrap, trimmingWrap, cutWords, columns[j]);
+      } else {
+        columns[j].push_back(std::move(s));
+      }
+    }
+  }
+  std::size_t height = 0;
+  for (const auto& col : columns) height = std::max(height, col.size());
+  lines.assign(height, CellLine(n));
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t m = 0; m < columns[j].size(); ++m) lines[m][j] = std::move(columns[j][m]);
+  }
 }
 
 const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {

@@ -556,13 +556,15 @@ Status Table::Render() {
   batchRenderNumCols_ = maxColumns();
   isBatchRenderNumColsSet_ = true;
 
+  // Laid out while the table's writer is still the one its lines reach:
+  // the fit asks it for its terminal.
+  auto [ctx, mc] = prepareContexts(*this);
+
   std::shared_ptr<StringWriter> captionBuffer;
   if (!caption_.Text.empty() && caption_.Spot >= 1 && caption_.Spot <= 6) {
     captionBuffer = std::make_shared<StringWriter>();
     writer_ = captionBuffer;
   }
-
-  auto [ctx, mc] = prepareContexts(*this);
 
   if (auto started = renderer_->Start(writer_); !started)
     return Fail("renderer start failed", started.error());
@@ -575,7 +577,7 @@ Status Table::Render() {
   writer_ = out;
   if (!closed) return Fail("renderer close failed", closed.error());
 
-  if (captionBuffer) printCaptionAndTable(*this, *out, captionBuffer->String());
+  if (captionBuffer) printCaptionAndTable(*this, *out, captionBuffer->String(), ctx.fit);
   hasPrinted_ = true;
   if (logger_ && logger_->Enabled()) logger_->Debug("render done");
   return {};

@@ -23,8 +23,6 @@
 
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
-#include "table/wrap/wrap.hpp"
-#include "width/escape_state.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -35,8 +33,6 @@ constexpr std::string_view kAlreadyStarted = "stream already started; call Close
 constexpr std::string_view kNotStarted = "stream not started; call Start first";
 constexpr std::string_view kClosed = "stream closed; call Start before Append";
 constexpr std::string_view kAppendFailed = "failed to stream append row";
-constexpr std::string_view kEllipsis = "…";
-constexpr std::string_view kBreakMark = "↩";
 
 }  // namespace
 
@@ -53,7 +49,7 @@ struct StreamState {
   std::optional<ContentPreparer> rowPreparer;  // made for preparerOf
   const Table* preparerOf = nullptr;
   std::vector<int> rowRooms;  // content room per column
-  std::optional<MergeTracker> merges;
+  MergeTracker merges;
   bool drewAny = false;
   bool measure = false;
   LineMeter meter;
@@ -62,123 +58,6 @@ struct StreamState {
 void StreamStateDeleter::operator()(StreamState* s) const noexcept { delete s; }
 
 namespace {
-
-bool tooWide(std::string_view s, int room) {
-  // A text never takes more cells than bytes once its tabs are expanded.
-  return room > 0 && static_cast<int>(s.size()) > room && width::Width(s) > room;
-}
-
-// One line too wide for its room, fitted by the section's wrap mode; a piece
-// that still does not fit is broken. The line, drawn on its own, starts and
-// ends in the default state; with escape sequences each piece carries the
-// attributes and link in force where it stands, and the marks of the cuts
-// are drawn outside them.
-void fitText(const std::string& text, int room, int mode, bool trimmingWrap,
-             std::vector<std::string>& out) {
-  const bool escapes = text.find('\x1b') != std::string::npos;
-  width::EscapeState state;  // in force where the part of text being fitted starts
-  std::vector<std::string> pieces;
-  switch (mode) {
-    case kWrapNormal: {
-      // A word wider than the room would widen every wrapped line to its
-      // own width: it is broken first, its pieces wrapped as words.
-      std::string words;
-      std::vector<std::string> broken;
-      std::string_view rest = text;
-      while (!rest.empty()) {
-        const std::size_t sp = rest.find(' ');
-        const std::string_view word = rest.substr(0, sp);
-        if (tooWide(word, room)) {
-          broken.clear();
-          const std::size_t marked = hardBreak(word, room, broken);
-          if (escapes) carryEscapeState(word, broken, 0, marked, kBreakMark, state, false);
-          for (std::size_t k = 0; k < broken.size(); ++k)
-            words.append(k > 0 ? " " : "").append(broken[k]);
-        } else {
-          words.append(word);
-          if (escapes) state.Feed(word);
-        }
-        if (sp == std::string_view::npos) break;
-        words.push_back(' ');
-        rest.remove_prefix(sp + 1);
-      }
-      auto wrapped = trimmingWrap ? WrapString(words, room) : WrapStringWithSpaces(words, room);
-      pieces = std::move(wrapped.lines);
-      break;
-    }
-    case kWrapTruncate: {
-      const int e = width::Width(kEllipsis);
-      out.push_back(room < e ? width::Truncate(text, room)
-                             : width::Truncate(text, room - e, kEllipsis));
-      if (escapes) {
-        const bool cut = room >= e && out.back().ends_with(kEllipsis);
-        carryEscapeState(text, out, out.size() - 1, cut ? 1 : 0, kEllipsis, state, true);
-      }
-      return;
-    }
-    default:
-      pieces.push_back(text);
-      break;
-  }
-  if (!escapes) {
-    for (auto& p : pieces) {
-      if (tooWide(p, room)) {
-        hardBreak(p, room, out);
-      } else {
-        out.push_back(std::move(p));
-      }
-    }
-    return;
-  }
-  state = {};
-  std::vector<std::string> lines;
-  for (auto& p : pieces) {
-    if (tooWide(p, room)) {
-      const std::size_t first = lines.size();
-      const std::size_t marked = hardBreak(p, room, lines);
-      carryEscapeState(p, lines, first, marked, kBreakMark, state, false);
-    } else {
-      state.Feed(p);
-      lines.push_back(std::move(p));
-    }
-  }
-  width::SelfContainedLines(lines);
-  for (auto& l : lines) out.push_back(std::move(l));
-}
-
-// Fits every text of a section's prepared lines into its column's room. Only
-// a line that is too wide changes; each column then flows down on its own.
-void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms,
-              const CellConfig& c) {
-  const std::size_t n = rooms.size();
-  bool over = false;
-  for (const auto& line : lines) {
-    for (std::size_t j = 0; j < n && j < line.size() && !over; ++j)
-      over = tooWide(line[j], rooms[j]);
-    if (over) break;
-  }
-  if (!over) return;
-  const Config& cfg = t.GetConfig();
-  const bool trimmingWrap = cfg.Behavior.TrimSpace.Enabled() && cfg.Behavior.TrimTab.Enabled();
-  std::vector<std::vector<std::string>> columns(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    for (auto& line : lines) {
-      if (line.size() < n) line.resize(n);
-      std::string& s = line[j];
-      if (tooWide(s, rooms[j])) {
-        fitText(s, rooms[j], c.Formatting.AutoWrap, trimmingWrap, columns[j]);
-      } else {
-        columns[j].push_back(std::move(s));
-      }
-    }
-  }
-  std::size_t height = 0;
-  for (const auto& col : columns) height = std::max(height, col.size());
-  lines.assign(height, CellLine(n));
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t m = 0; m < columns[j].size(); ++m) lines[m][j] = std::move(columns[j][m]);
-  }
-}
 
 // A section line given as cells, padded or cut to the stream's columns,
 // prepared (the section's own limits, as a batch render has them) and fitted.
@@ -190,7 +69,7 @@ CellLines prepareFitted(const Table& t, ContentPreparer& preparer, CellLine cell
     lines.clear();
     lines.push_back(std::move(cells));
   }
-  fitLines(t, lines, rooms, c);
+  fitLines(t, lines, rooms, c, false);
   return lines;
 }
 
@@ -207,18 +86,10 @@ void flush(StreamState& s) {
 // The display width of a content line with the stream's widths, for a
 // caption printed before any line is drawn.
 int lineWidth(const renderContext& ctx) {
-  const Rendition& r = ctx.cfg;
-  const int glyph = r.Symbols ? width::Width(r.Symbols->Column()) : 0;
-  int w = (r.Borders.Left.Enabled() ? glyph : 0) + (r.Borders.Right.Enabled() ? glyph : 0);
-  int shown = 0;
-  for (int j = 0; j < ctx.numCols; ++j) {
-    const int cw = ctx.widths[Position::Row].Get(j);
-    if (cw <= 0) continue;
-    w += cw;
-    ++shown;
-  }
-  if (shown > 1 && r.Settings.Separators.BetweenColumns.Enabled()) w += glyph * (shown - 1);
-  return w;
+  std::vector<int> widths(static_cast<std::size_t>(std::max(ctx.numCols, 0)));
+  for (int j = 0; j < ctx.numCols; ++j)
+    widths[static_cast<std::size_t>(j)] = ctx.widths[Position::Row].Get(j);
+  return drawnLineWidth(ctx.cfg, widths);
 }
 
 // One row: prepared, fitted, merged against the rows above it and drawn.
@@ -242,8 +113,8 @@ void drawRow(StreamState& s, CellLine cells) {
   prepareRowWithMerges(t, row, merges, cfg.Row, n);
   const std::int64_t number = ctx.rowsDrawn;
   const int i = pushWindowRow(ctx, mc, std::move(row), std::move(merges), number);
-  if (s.merges->active()) {
-    s.merges->add(ctx, mc, i, number);
+  if (s.merges.active()) {
+    s.merges.add(ctx, mc, i, number);
     // The cell maps kept from line to line may hold cells that merging changed.
     ctx.lineKeys = {};
   }
@@ -290,12 +161,12 @@ void Table::layoutStream() {
   s.ctx = std::move(ctx);
   s.mc = std::move(mc);
   s.rowRooms = contentRooms(config_.Row, streamWidths_, n);
-  s.merges.emplace(*this, n);
+  s.merges = MergeTracker(*this, n);
   s.laidOut = true;
 
   if (!caption_.Text.empty() && caption_.Spot >= 1 && caption_.Spot <= 6) {
     if (caption_.Spot <= 3) {
-      if (s.raw) printTopBottomCaption(*this, *s.raw, lineWidth(s.ctx));
+      if (s.raw) printTopBottomCaption(*this, *s.raw, lineWidth(s.ctx), s.ctx.fit);
     } else {
       s.measure = true;
     }
@@ -359,13 +230,13 @@ Status Table::Close() {
   if (!s.laidOut) layoutStream();
   {
     renderContext& ctx = s.ctx;
-    s.merges->closeAll(ctx, s.mc);
+    s.merges.closeAll(ctx, s.mc);
     ctx.lineKeys = {};
     ctx.widths[Position::Footer] = ctx.widths[Position::Row];
     prepareFooter(ctx, s.mc);
     fitLines(*this, ctx.footerLines,
              contentRooms(config_.Footer, ctx.widths[Position::Footer], ctx.numCols),
-             config_.Footer);
+             config_.Footer, false);
     closeBody(ctx, s.mc);
     // The footer's bottom padding line is written to the table's writer.
     writer_ = s.buffer;
@@ -387,7 +258,7 @@ Status Table::Close() {
       meter.add(box);
       tableWidth = meter.widest();
     }
-    if (caption_.Spot >= 4) printTopBottomCaption(*this, *s.raw, tableWidth);
+    if (caption_.Spot >= 4) printTopBottomCaption(*this, *s.raw, tableWidth, s.ctx.fit);
   }
   hasPrinted_ = true;
   return {};

@@ -125,7 +125,8 @@ std::size_t hardBreak(std::string_view text, int width, std::vector<std::string>
 // end in mark. state is what is in force where the text starts and becomes
 // what is in force where it ends, whatever the cut dropped. With ownLines the
 // first piece also opens and the last closes, as lines drawn on their own;
-// without, they join the text around them.
+// without, they join the text around them (and a mark after the last piece,
+// which no piece follows, stays in the state in force).
 void carryEscapeState(std::string_view text, std::vector<std::string>& out, std::size_t first,
                       std::size_t marked, std::string_view mark, width::EscapeState& state,
                       bool ownLines);
