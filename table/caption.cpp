@@ -10,6 +10,7 @@
 
 #include "renderer/blueprint.hpp"
 #include "table/render_internal.hpp"
+#include "table/wrap/visible_internal.hpp"
 #include "table/wrap/wrap.hpp"
 #include "width/escape_state.hpp"
 #include "width/width.hpp"
@@ -74,13 +75,15 @@ std::string emptyTableBox(const Table& t) {
 
 void printTopBottomCaption(Table& t, Writer& out, int tableWidth, const FitState& fit) {
   const Caption& c = TableInternals::caption(t);
-  if (c.Text.empty() || c.Spot < 1 || c.Spot > 6) return;
+  // A caption of nothing but attributes and links shows nothing.
+  if (c.Text.empty() || c.Spot < 1 || c.Spot > 6 || width::StateOnly(c.Text)) return;
   int wrapWidth = c.Width > 0 ? c.Width : tableWidth > 4 ? tableWidth : width::Width(c.Text);
   if (wrapWidth < 1) wrapWidth = 10;
   int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
   const bool fitted = fit.width > 0 && (fit.narrowed || padWidth > fit.width);
   if (fitted) wrapWidth = std::min(wrapWidth, fit.width);
-  WrapResult wrapped = WrapString(c.Text, wrapWidth);
+  const bool escapes = c.Text.find('\x1b') != std::string::npos;
+  WrapResult wrapped = WrapString(escapes ? escapesOnWords(c.Text) : c.Text, wrapWidth);
   std::vector<std::string> lines;
   if (fitted && wrapped.limit > wrapWidth) {
     // A word that cannot be cut to the width is broken rather than cut off.
@@ -96,21 +99,26 @@ void printTopBottomCaption(Table& t, Writer& out, int tableWidth, const FitState
     padWidth = std::min(padWidth, widest);
   }
   const std::string_view align = captionAlign(c);
-  if (c.Text.find('\x1b') != std::string::npos) {
-    // Each line re-opens the attributes and link in force where it starts
-    // and closes them before the padding; a line too wide is cut here, so
-    // that the cut too closes what it keeps open.
-    width::EscapeState state;
-    for (auto& line : lines) {
-      const std::string whole = std::move(line);
-      line = width::Width(whole) > padWidth ? width::Truncate(whole, padWidth) : whole;
-      width::EscapeState end = state;
-      end.Feed(whole);
-      line = width::SelfContainedLine(line, state);
-      state = std::move(end);
-    }
+  if (!escapes) {
+    for (const auto& line : lines)
+      (void)out.Write(renderer::Pad(line, " ", padWidth, align) + "\n");
+    return;
   }
-  for (const auto& line : lines) (void)out.Write(renderer::Pad(line, " ", padWidth, align) + "\n");
+  // Each line re-opens the attributes and link in force where it starts and
+  // closes them before the padding. A line too wide is cut as Pad cuts it,
+  // here, so that the cut too closes what it keeps open.
+  width::EscapeState state;
+  for (const auto& line : lines) {
+    width::EscapeState end = state;
+    end.Feed(line);
+    if (width::Width(line) > padWidth) {
+      (void)out.Write(width::SelfContainedLine(width::Truncate(line, padWidth), state) + "\n");
+    } else {
+      (void)out.Write(renderer::Pad(width::SelfContainedLine(line, state), " ", padWidth, align) +
+                      "\n");
+    }
+    state = std::move(end);
+  }
 }
 
 void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered, const FitState& fit) {

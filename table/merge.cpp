@@ -107,25 +107,38 @@ void emptyCell(PreparedRow& row, int j) {
   }
 }
 
+namespace {
+
+// What a cell shows, to compare it with others: escape sequences take no
+// part, so cells that differ only in colour or link merge (the block shows
+// the first) as they would without them.
+std::string shownText(const Table& t, std::string_view text) {
+  if (text.find('\x1b') == std::string_view::npos)
+    return std::string(TableInternals::trim(t, text));
+  return std::string(TableInternals::trim(t, width::Filter().ReplaceAll(text)));
+}
+
+}  // namespace
+
 std::string columnText(const Table& t, const CellLines& lines, std::size_t j) {
   std::string joined;
   for (const auto& line : lines) {
     if (j < line.size()) joined += line[j];
   }
-  return std::string(TableInternals::trim(t, joined));
+  return shownText(t, joined);
 }
 
 std::string columnText(const Table& t, const PreparedRow& row, std::size_t j) {
   if (row.lineCount() == 1) {
     const LineTexts line = row.line(0);
-    return j < line.size() ? std::string(TableInternals::trim(t, line[j])) : std::string();
+    return j < line.size() ? shownText(t, line[j]) : std::string();
   }
   std::string joined;
   for (int k = 0; k < row.lineCount(); ++k) {
     const LineTexts line = row.line(k);
     if (j < line.size()) joined += line[j];
   }
-  return std::string(TableInternals::trim(t, joined));
+  return shownText(t, joined);
 }
 
 std::size_t padSectionLines(CellLines& lines, int numCols) {

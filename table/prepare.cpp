@@ -3,6 +3,8 @@
 // line word-wrapped, truncated with "…" or hard-broken with "↩" to the
 // column's content width limit.
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -33,6 +35,124 @@ bool printableAscii(std::string_view s) { return width::PrintableAsciiPrefix(s) 
 // A C0 control or DEL: a text holding one is measured as a whole, in place.
 bool hasControl(std::string_view s) {
   return std::any_of(s.begin(), s.end(), width::IsControlByte);
+}
+
+// The trimming rule (Behavior.TrimSpace and TrimTab, text::trim) applied to
+// what a text shows: the white space at its ends goes and its escape
+// sequences stay, so that it trims as it would without them.
+std::string trimVisible(std::string_view s, const Behavior& behavior) {
+  const bool space = behavior.TrimSpace.Enabled();
+  const bool tab = behavior.TrimTab.Enabled();
+  if (!space && !tab) return std::string(s);
+  auto strips = [&](char32_t c) { return c == U'\t' ? tab : space && text::isSpace(c); };
+  const width::EscapePattern pattern = width::Filter();
+  // The characters from the first to the last that the rule keeps.
+  std::size_t from = s.size();
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    if (const std::size_t len = pattern.MatchAt(s, i); len > 0) {
+      i += len;
+      continue;
+    }
+    const width::Decoded d = width::DecodeUtf8(s, i);
+    if (!strips(d.cp)) {
+      from = std::min(from, i);
+      to = i + d.size;
+    }
+    i += d.size;
+  }
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (const std::size_t len = pattern.MatchAt(s, i); len > 0) {
+      out.append(s.substr(i, len));
+      i += len;
+      continue;
+    }
+    const std::size_t len = width::DecodeUtf8(s, i).size;
+    if (i >= from && i < to) out.append(s.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+// Header formatting (HeaderFormat) of a text with escape sequences: the
+// formatting of what the text shows, each sequence put back before the
+// character it stood before (at the end when none follows), so that the
+// text is formatted as it would be without them.
+std::string formatVisible(std::string_view text) {
+  const width::EscapePattern pattern = width::Filter();
+  const std::string formatted = HeaderFormat(pattern.ReplaceAll(text));
+  std::string out;
+  out.reserve(formatted.size() + text.size());
+  std::size_t i = 0;  // how far the text has been read
+  // Copies the sequences of the text up to the character that became c
+  // (white space and what became white space are passed over).
+  auto sequencesBefore = [&](const width::Decoded& c, std::string_view bytes) {
+    while (i < text.size()) {
+      if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
+        out.append(text.substr(i, len));
+        i += len;
+        continue;
+      }
+      const width::Decoded d = width::DecodeUtf8(text, i);
+      const std::string_view was = text.substr(i, d.size);
+      i += d.size;
+      if (was == bytes || (d.cp != width::kInvalidByte && c.cp != width::kInvalidByte &&
+                           static_cast<char32_t>(u_toupper(static_cast<UChar32>(d.cp))) == c.cp))
+        return;
+    }
+  };
+  for (std::size_t k = 0; k < formatted.size();) {
+    const width::Decoded c = width::DecodeUtf8(formatted, k);
+    const std::string_view bytes = std::string_view(formatted).substr(k, c.size);
+    if (c.cp != U' ') sequencesBefore(c, bytes);
+    out.append(bytes);
+    k += c.size;
+  }
+  for (; i < text.size(); ++i) {
+    if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
+      out.append(text.substr(i, len));
+      i += len - 1;
+    }
+  }
+  return out;
+}
+
+// Word wrap (WrapString when trimming, else WrapStringWithSpaces) of a line
+// with escape sequences, as the line without them wraps: the sequences go
+// with the words (escapesOnWords); a line that shows no word keeps what the
+// wrap keeps of its white space, and all its sequences.
+std::vector<std::string> wrapEscaped(std::string_view line, int w, bool trimming) {
+  const VisibleText text(line);
+  const std::string_view visible = text.visible();
+  bool words = false;
+  for (std::size_t i = 0; i < visible.size() && !words;) {
+    const width::Decoded d = width::DecodeUtf8(visible, i);
+    words = d.cp == width::kInvalidByte || !text::isSpace(d.cp);
+    i += d.size;
+  }
+  if (words) {
+    const std::string joined = escapesOnWords(line);
+    return (trimming ? WrapString(joined, w) : WrapStringWithSpaces(joined, w)).lines;
+  }
+  const WrapResult white = trimming ? WrapString(visible, w) : WrapStringWithSpaces(visible, w);
+  std::size_t keep = white.lines.front().size();  // a leading part of visible
+  const width::EscapePattern pattern = width::Filter();
+  std::string out;
+  for (std::size_t i = 0; i < line.size();) {
+    if (const std::size_t len = pattern.MatchAt(line, i); len > 0) {
+      out.append(line.substr(i, len));
+      i += len;
+    } else {
+      if (keep > 0) {
+        out.push_back(line[i]);
+        --keep;
+      }
+      ++i;
+    }
+  }
+  return {out};
 }
 
 const Padding& columnPadding(const CellConfig& cfg, std::size_t j) {
@@ -141,7 +261,12 @@ void carryEscapeState(std::string_view text, std::vector<std::string>& out, std:
     std::string_view piece = out[k];
     if (cutAfter) piece.remove_suffix(mark.size());
     std::string carried;
-    if (ownLines) {
+    if (ownLines && width::StateOnly(piece)) {
+      // A line of nothing but attributes and links shows nothing: it is
+      // empty, as it is without them.
+      state.Feed(piece);
+      if (cutAfter) carried = mark;
+    } else if (ownLines) {
       carried = width::SelfContainedLine(piece, state, cutAfter ? mark : std::string_view());
     } else {
       if (k > first) carried = state.Open();
@@ -206,7 +331,8 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap, boo
       // piece it cannot cut is broken.
       std::string words;
       std::vector<std::string> broken;
-      std::string_view rest = text;
+      const std::string joined = escapes ? escapesOnWords(text) : std::string();
+      std::string_view rest = escapes ? std::string_view(joined) : std::string_view(text);
       while (!rest.empty()) {
         const std::size_t sp = rest.find(' ');
         const std::string_view word = rest.substr(0, sp);
@@ -345,7 +471,8 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
 bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols,
                                 std::uint8_t* widths) const {
   if (cfg_.Formatting.AutoFormat.Enabled()) return false;
-  const bool trimSpace = table_.GetConfig().Behavior.TrimSpace.Enabled();
+  const Behavior& behavior = table_.GetConfig().Behavior;
+  const bool trimSpace = behavior.TrimSpace.Enabled();
   for (std::size_t j = 0; j < cells.size(); ++j) {
     const std::string_view cell = cells[j];
     const int limit = cols[j].limit;
@@ -359,17 +486,22 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
       // Tabs, line breaks and escape sequences are control bytes: one pass
       // finds whether any is there.
       const bool control = hasControl(cell);
+      const bool escapes = control && cell.find('\x1b') != std::string_view::npos;
       if (control) {
         auto breaks = [](char ch) { return ch == '\t' || ch == '\n'; };
         if (std::any_of(cell.begin(), cell.end(), breaks)) return false;
-        // A cell that leaves an attribute or a link open is closed at its end.
-        if (cell.find('\x1b') != std::string_view::npos) {
+        // A cell that leaves an attribute or a link open is closed at its
+        // end, and one of nothing but such sequences is empty.
+        if (escapes) {
           width::EscapeState state;
           state.Feed(cell);
-          if (!state.Default()) return false;
+          if (!state.Default() || width::StateOnly(cell)) return false;
         }
       }
-      if (TableInternals::trim(table_, cell).size() != cell.size()) return false;
+      if (escapes ? trimVisible(cell, behavior).size() != cell.size()
+                  : TableInternals::trim(table_, cell).size() != cell.size()) {
+        return false;
+      }
       if ((widths != nullptr || limit > 0) && !control) w = width::Width(cell);
     }
     if (widths != nullptr)
@@ -403,11 +535,16 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   if (unchanged(cells, cols, widths)) return false;
 
   out.clear();
-  const bool trimmingWrap = table_.GetConfig().Behavior.TrimSpace.Enabled() &&
-                            table_.GetConfig().Behavior.TrimTab.Enabled();
+  const Behavior& behavior = table_.GetConfig().Behavior;
+  const bool trimmingWrap = behavior.TrimSpace.Enabled() && behavior.TrimTab.Enabled();
   std::vector<std::string> pieces;
   for (int j = 0; j < n; ++j) {
-    std::string cell(TableInternals::trim(table_, cells[static_cast<std::size_t>(j)]));
+    const std::string_view given = cells[static_cast<std::size_t>(j)];
+    // Every line of a cell with escape sequences is drawn on its own: it
+    // re-opens what is in force where it starts and closes it at its end.
+    const bool escapes = given.find('\x1b') != std::string_view::npos;
+    std::string cell =
+        escapes ? trimVisible(given, behavior) : std::string(TableInternals::trim(table_, given));
     if (cell.find('\t') != std::string::npos) {
       const std::string spaces(static_cast<std::size_t>(width::TabWidth()), ' ');
       std::string expanded;
@@ -420,12 +557,10 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
       }
       cell = std::move(expanded);
     }
-    if (cfg_.Formatting.AutoFormat.Enabled()) cell = HeaderFormat(cell);
+    if (cfg_.Formatting.AutoFormat.Enabled())
+      cell = escapes ? formatVisible(cell) : HeaderFormat(cell);
 
     const int w = cols[static_cast<std::size_t>(j)].limit;
-    // Every line of a cell with escape sequences is drawn on its own: it
-    // re-opens what is in force where it starts and closes it at its end.
-    const bool escapes = cell.find('\x1b') != std::string::npos;
     width::EscapeState state;  // in force where the line starts
     pieces.clear();
     std::string_view rest = cell;
@@ -440,8 +575,10 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
       } else {
         switch (cfg_.Formatting.AutoWrap) {
           case kWrapNormal: {
-            auto wrapped = trimmingWrap ? WrapString(line, w) : WrapStringWithSpaces(line, w);
-            for (auto& l : wrapped.lines) pieces.push_back(std::move(l));
+            auto wrapped = escapes ? wrapEscaped(line, w, trimmingWrap)
+                           : trimmingWrap ? WrapString(line, w).lines
+                                          : WrapStringWithSpaces(line, w).lines;
+            for (auto& l : wrapped) pieces.push_back(std::move(l));
             break;
           }
           case kWrapTruncate: {

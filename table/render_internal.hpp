@@ -313,7 +313,8 @@ std::vector<bool> treatedColumns(const Config& cfg, int numCols);
 // Empties column j in every visual line of a body row.
 void emptyCell(PreparedRow& row, int j);
 // The text of column j as merging compares it: the column's texts in all the
-// lines joined without separator, then trimmed by the table's rule.
+// lines joined without separator and without escape sequences, then trimmed
+// by the table's rule.
 std::string columnText(const Table& t, const CellLines& lines, std::size_t j);
 std::string columnText(const Table& t, const PreparedRow& row, std::size_t j);
 

@@ -137,7 +137,12 @@ Status Table::appendRow(std::expected<CellLine, Error> cells) {
 
 bool blankLine(const Table& t, LineTexts line) {
   for (std::size_t j = 0; j < line.size(); ++j) {
-    if (!TableInternals::trim(t, line[j]).empty()) return false;
+    const std::string_view text = TableInternals::trim(t, line[j]);
+    if (text.empty()) continue;
+    // Escape sequences show nothing: white space around them is blank.
+    if (text.find('\x1b') == std::string_view::npos ||
+        !TableInternals::trim(t, width::Filter().ReplaceAll(text)).empty())
+      return false;
   }
   return true;
 }

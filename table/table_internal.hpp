@@ -106,7 +106,8 @@ struct TableInternals {
 // Why a row the store cannot keep (RowStore::add) is refused.
 inline constexpr std::string_view kRowTooLarge = "row too large: its texts exceed 4 GiB";
 
-// No text of the line is left by the table's trimming rule.
+// No text of the line is left by the table's trimming rule, escape sequences
+// taken out.
 bool blankLine(const Table& t, LineTexts line);
 
 // Applies the section's cell filters to a converted line.

@@ -203,6 +203,20 @@ std::string EscapeState::Close() const {
   return out;
 }
 
+bool StateOnly(std::string_view text) {
+  const EscapePattern pattern = Filter();
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t len = pattern.MatchAt(text, pos);
+    if (len == 0) return false;
+    const std::string_view seq = text.substr(pos, len);
+    std::string_view params;
+    bool opens = false;
+    if (!isSgr(seq, params) && !isLink(seq, opens)) return false;
+    pos += len;
+  }
+  return true;
+}
+
 std::string SelfContainedLine(std::string_view line, EscapeState& state, std::string_view mark) {
   std::string out;
   if (line.empty()) return out.append(mark);

@@ -49,6 +49,10 @@ class EscapeState {
   std::string link_;  // the OSC 8 sequence of the open link, "" none
 };
 
+// True when text is nothing but SGR and OSC 8 sequences (or nothing at all):
+// a line of them, closed, shows nothing and changes nothing.
+bool StateOnly(std::string_view text);
+
 // One line of a text, drawn on its own: it re-opens state (what is in force
 // where the line starts) and closes what is in force where it ends, which
 // state then holds. mark, something a cut puts after the line ("↩", "…"), is

@@ -1,8 +1,12 @@
+#include <unicode/uchar.h>
+
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "table/wrap/visible_internal.hpp"
 #include "width/escape.hpp"
+#include "width/utf8.hpp"
 
 namespace valquin::table {
 
@@ -44,6 +48,46 @@ std::size_t VisibleText::cut(std::size_t p) {
     }
   }
   return p + skipped_ + kept;
+}
+
+std::string escapesOnWords(std::string_view text) {
+  const width::EscapePattern pattern = width::Filter();
+  std::string out;
+  out.reserve(text.size());
+  std::string run;    // sequences since the last visible character
+  std::string moved;  // sequences that stood alone, waiting for the next word
+  bool inWord = false;
+  std::size_t wordEnd = std::string::npos;  // where the last word ends in out
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t size = pattern.MatchAt(text, i); size > 0) {
+      // Next to a word's character, a sequence is part of the word.
+      (inWord ? out : run).append(text.substr(i, size));
+      if (inWord) wordEnd = out.size();
+      i += size;
+      continue;
+    }
+    const width::Decoded d = width::DecodeUtf8(text, i);
+    const bool white =
+        d.cp != width::kInvalidByte && u_isUWhiteSpace(static_cast<UChar32>(d.cp)) != 0;
+    if (white) {
+      moved += run;
+      run.clear();
+    } else if (!inWord) {
+      out += moved;
+      out += run;
+      moved.clear();
+      run.clear();
+    }
+    out.append(text.substr(i, d.size));
+    inWord = !white;
+    if (inWord) wordEnd = out.size();
+    i += d.size;
+  }
+  moved += run;
+  if (moved.empty()) return out;
+  if (wordEnd == std::string::npos) return std::string(text);
+  out.insert(wordEnd, moved);
+  return out;
 }
 
 }  // namespace valquin::table

@@ -47,4 +47,14 @@ class VisibleText {
   width::EscapeState state_;  // what they leave in force
 };
 
+// text with every run of escape sequences that stands alone in white space
+// (white space or an end on both sides) joined to the word after it, or to
+// the word before it when no word follows: the wrap then finds the words of
+// the text without the sequences, each with its own sequences, and a
+// sequence never stands as a word of its own that widens a line. A text
+// without words is given back as it is.
+//
+//   escapesOnWords("a \x1b[31m b") == "a  \x1b[31mb"
+std::string escapesOnWords(std::string_view text);
+
 }  // namespace valquin::table

@@ -1,0 +1,402 @@
+// Colours and links in cells, over many random tables whose texts hold SGR
+// and OSC 8 sequences (opened, closed, left open, nested), under every wrap
+// mode, fixed and limited widths, a fit, merges, header, footer and
+// caption, drawn by Render and by a stream:
+//   - on every drawn line, every border, rule, padding and mark glyph is
+//     drawn with no attribute and no link, and nothing is left in force at
+//     the end of a line;
+//   - each character of a text is drawn with the attributes and the link it
+//     had in that text;
+//   - without its escape sequences the output is exactly the output of the
+//     same table whose texts hold none.
+// Every visible character of the texts is drawn from a pool of characters
+// used once each, so that each one drawn is known; the texts hold nothing
+// else but spaces.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/table.hpp"
+#include "testing/random_draw.hpp"
+#include "width/escape.hpp"
+#include "width/utf8.hpp"
+#include "width/width.hpp"
+
+namespace valquin::table {
+namespace {
+
+using Texts = std::vector<std::string>;
+using ::valquin::testing::Draw;
+
+// The escape sequences the texts hold.
+const std::vector<std::string> kOpen = {
+    "\x1b[1m",         "\x1b[2m",           "\x1b[3m",          "\x1b[4m",
+    "\x1b[7m",         "\x1b[31m",          "\x1b[92m",         "\x1b[44m",
+    "\x1b[1;31;4m",    "\x1b[38;5;200m",    "\x1b[48;2;1;2;3m", "\x1b[0;32m",
+    "\x1b]8;;https://a.example/x\x1b\\", "\x1b]8;id=7;https://b.example\a"};
+const std::vector<std::string> kClose = {"\x1b[0m", "\x1b[m",   "\x1b[22m", "\x1b[23m",
+                                         "\x1b[24m", "\x1b[27m", "\x1b[39m", "\x1b[49m",
+                                         "\x1b]8;;\x1b\\", "\x1b]8;;\a"};
+
+std::string visibleEscapes(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\x1b') {
+      out += "\\e";
+    } else if (c == '\a') {
+      out += "\\a";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Hands out characters, each once: Ethiopic syllables (one cell, no case, no
+// break inside a run of them) and ideographs (two cells, a break between any
+// two).
+class Alphabet {
+ public:
+  std::string narrow() { return take(0x1200 + narrow_++); }
+  std::string wide() { return take(0x4E00 + wide_++); }
+  static bool holds(char32_t cp) {
+    return (cp >= 0x1200 && cp < 0x1200 + 0x180) || (cp >= 0x4E00 && cp < 0x9FFF);
+  }
+
+ private:
+  static std::string take(char32_t cp) {
+    std::string s;
+    if (cp < 0x800) {
+      s += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+      s += static_cast<char>(0xE0 | (cp >> 12));
+      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+    return s;
+  }
+  char32_t narrow_ = 0, wide_ = 0;
+};
+
+std::string randomText(Draw& d, Alphabet& a) {
+  std::string s;
+  const int tokens = d.upTo(12);
+  for (int k = 0; k < tokens; ++k) {
+    switch (d.upTo(9)) {
+      case 0:
+      case 1: {  // a word, sometimes longer than any column
+        const int n = 1 + (d.upTo(4) == 0 ? 8 + d.upTo(12) : d.upTo(5));
+        for (int i = 0; i < n; ++i) {
+          s += a.narrow();
+          if (d.upTo(8) == 0) s += d.pick(d.coin() ? kOpen : kClose);
+        }
+        break;
+      }
+      case 2: {  // ideographs
+        const int n = 1 + d.upTo(6);
+        for (int i = 0; i < n; ++i) {
+          s += a.wide();
+          if (d.upTo(6) == 0) s += d.pick(d.coin() ? kOpen : kClose);
+        }
+        break;
+      }
+      case 3:
+      case 4:
+        s += ' ';
+        break;
+      case 5:
+      case 6:
+        s += d.pick(kOpen);
+        break;
+      case 7:
+        s += d.pick(kClose);
+        break;
+      case 8:
+        if (d.upTo(3) == 0) s += '\n';
+        break;
+      default:  // nested: one inside another
+        s += d.pick(kOpen) + a.narrow() + d.pick(kOpen) + a.wide() + d.pick(kClose) + a.narrow();
+        break;
+    }
+  }
+  return s;
+}
+
+struct Recipe {
+  Config cfg;
+  Rendition look;
+  Caption caption;
+  bool hasHeader = false, hasFooter = false, stream = false;
+  int sample = 1;
+  Texts header, footer;
+  std::vector<Texts> rows;
+  std::string text;  // for the failure message
+};
+
+Recipe makeRecipe(unsigned seed) {
+  Draw d(seed);
+  Alphabet a;
+  Recipe r;
+  const int cols = 1 + d.upTo(3);
+  // Texts repeat, so that cells merge.
+  Texts pool;
+  for (int i = 0; i < 6; ++i) pool.push_back(randomText(d, a));
+  pool.push_back("");
+
+  Config& cfg = r.cfg;
+  for (CellConfig* c : {&cfg.Header, &cfg.Row, &cfg.Footer}) {
+    c->Formatting.AutoWrap = d.upTo(3);  // none, words, truncate, break
+    if (d.coin()) c->Padding.Global = {.Left = "·", .Right = "·", .Overwrite = true};
+  }
+  cfg.Header.Formatting.AutoFormat = d.state();
+  cfg.Header.Formatting.MergeMode = d.coin() ? kMergeHorizontal : 0;
+  cfg.Row.Merging.Mode = d.upTo(7);
+  cfg.Row.Formatting.MergeMode = d.coin() ? kMergeHorizontal : 0;
+  cfg.Footer.Formatting.MergeMode = d.coin() ? kMergeHorizontal : 0;
+  switch (d.upTo(4)) {
+    case 0:
+      for (int j = 0; j < cols; ++j) cfg.Widths.PerColumn[j] = 3 + d.upTo(10);
+      break;
+    case 1:
+      cfg.MaxWidth = 8 + d.upTo(30);
+      break;
+    case 2:
+      cfg.Row.ColMaxWidths.Global = 4 + d.upTo(10);
+      break;
+    case 3:
+      cfg.Fit.Width = 6 + d.upTo(30);
+      break;
+    default:
+      break;
+  }
+  cfg.Behavior.TrimSpace = d.state();
+
+  r.look.Symbols = NewSymbols(1 + d.upTo(3));
+  r.look.Borders = {.Left = d.state(), .Right = d.state(), .Top = d.state(), .Bottom = d.state()};
+  r.look.Settings.Separators.BetweenRows = d.state();
+  r.look.Settings.Separators.BetweenColumns = d.upTo(4) == 0 ? State::Off : State::On;
+  if (d.upTo(2) == 0) {
+    r.caption = {.Text = randomText(d, a), .Spot = 1 + d.upTo(5), .Width = d.coin() ? 0 : 12};
+  }
+
+  r.hasHeader = d.coin();
+  if (r.hasHeader) r.header = d.texts(cols, pool);
+  const int rows = 1 + d.upTo(5);
+  for (int i = 0; i < rows; ++i) r.rows.push_back(d.texts(cols, pool));
+  r.hasFooter = d.upTo(2) == 0;
+  if (r.hasFooter) r.footer = d.texts(cols, pool);
+  r.stream = d.coin();
+  r.sample = 1 + d.upTo(rows - 1);
+
+  r.text = "cols " + std::to_string(cols) + ", wrap " + std::to_string(cfg.Header.Formatting.AutoWrap) + "/" +
+           std::to_string(cfg.Row.Formatting.AutoWrap) + "/" +
+           std::to_string(cfg.Footer.Formatting.AutoWrap) + ", merge " +
+           std::to_string(cfg.Row.Merging.Mode) + ", max " + std::to_string(cfg.MaxWidth) +
+           ", fit " + std::to_string(cfg.Fit.Width) + (r.stream ? ", stream" : ", render");
+  auto note = [&](std::string_view what, const Texts& texts) {
+    r.text += "\n" + std::string(what) + ":";
+    for (const auto& t : texts) {
+      r.text += " [";
+      r.text += visibleEscapes(t);
+      r.text += "]";
+    }
+  };
+  if (r.hasHeader) note("header", r.header);
+  for (const auto& row : r.rows) note("row", row);
+  if (r.hasFooter) note("footer", r.footer);
+  note("caption", {r.caption.Text});
+  return r;
+}
+
+// The recipe with every escape sequence taken out of its texts.
+Recipe plain(Recipe r) {
+  const width::EscapePattern pattern = width::Filter();
+  auto strip = [&](Texts& texts) {
+    for (auto& t : texts) t = pattern.ReplaceAll(t);
+  };
+  strip(r.header);
+  strip(r.footer);
+  for (auto& row : r.rows) strip(row);
+  r.caption.Text = pattern.ReplaceAll(r.caption.Text);
+  return r;
+}
+
+std::string draw(const Recipe& r) {
+  auto sink = std::make_shared<StringWriter>();
+  Config cfg = r.cfg;
+  cfg.Stream.Enable = r.stream;
+  Table t = NewTable(sink);
+  t.Options(WithRenderer(renderer::NewBlueprint(r.look)), WithConfig(cfg));
+  if (r.hasHeader) t.Header(r.header);
+  if (!r.caption.Text.empty()) t.Caption(r.caption);
+  if (r.stream) {
+    for (int i = 0; i < r.sample; ++i) EXPECT_TRUE(t.Append(r.rows[static_cast<std::size_t>(i)]));
+    EXPECT_TRUE(t.Start());
+    for (std::size_t i = static_cast<std::size_t>(r.sample); i < r.rows.size(); ++i)
+      EXPECT_TRUE(t.Append(r.rows[i]));
+    if (r.hasFooter) t.Footer(r.footer);
+    EXPECT_TRUE(t.Close());
+  } else {
+    for (const auto& row : r.rows) EXPECT_TRUE(t.Append(row));
+    if (r.hasFooter) t.Footer(r.footer);
+    EXPECT_TRUE(t.Render());
+  }
+  return sink->String();
+}
+
+// A terminal's view of the sequences above: the attributes in force, by
+// group, and the link.
+struct Look {
+  std::map<std::string, std::string> attrs;
+  std::string link;
+  bool plain() const { return attrs.empty() && link.empty(); }
+  friend bool operator==(const Look&, const Look&) = default;
+};
+
+void applySgr(Look& look, std::string_view params) {
+  std::vector<std::string> p;
+  std::string cur;
+  for (const char c : std::string(params) + ";") {
+    if (c == ';') {
+      p.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  auto& a = look.attrs;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    const std::string& x = p[k];
+    if (x.empty() || x == "0") {
+      a.clear();
+    } else if (x == "1" || x == "2" || x == "3" || x == "4" || x == "7") {
+      a[x] = "on";
+    } else if (x == "22") {
+      a.erase("1");
+      a.erase("2");
+    } else if (x == "23" || x == "24" || x == "27") {
+      a.erase(std::string(1, x[1]));
+    } else if (x == "39") {
+      a.erase("fg");
+    } else if (x == "49") {
+      a.erase("bg");
+    } else if (x == "38" || x == "48") {
+      const std::size_t more = p[k + 1] == "5" ? 2 : 4;
+      std::string v;
+      for (std::size_t m = 1; m <= more; ++m) v += p[k + m] + ";";
+      a[x == "38" ? "fg" : "bg"] = v;
+      k += more;
+    } else {
+      a[x[0] == '3' || x[0] == '9' ? "fg" : "bg"] = x;
+    }
+  }
+}
+
+struct Glyph {
+  char32_t cp;
+  Look look;
+};
+
+// What a terminal shows for text, from look on: each visible character with
+// its look, a line feed as U+000A; look is what is left in force.
+std::vector<Glyph> show(std::string_view text, Look& look) {
+  static const width::EscapePattern kPattern = width::Filter();
+  std::vector<Glyph> out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t n = kPattern.MatchAt(text, i); n > 0) {
+      const std::string_view seq = text.substr(i, n);
+      if (seq[1] == '[') applySgr(look, seq.substr(2, seq.size() - 3));
+      if (seq.starts_with("\x1b]8;")) {
+        std::string_view body = seq.substr(4, seq.size() - 4 - (seq.back() == '\a' ? 1 : 2));
+        look.link = body.substr(body.find(';') + 1).empty() ? "" : std::string(body);
+      }
+      i += n;
+      continue;
+    }
+    const width::Decoded d = width::DecodeUtf8(text, i);
+    out.push_back({d.cp, look});
+    i += d.size;
+  }
+  return out;
+}
+
+std::string lineOf(std::string_view text, int line) {
+  for (; line > 0 && text.find('\n') != std::string_view::npos; --line)
+    text.remove_prefix(text.find('\n') + 1);
+  return visibleEscapes(text.substr(0, text.find('\n')));
+}
+
+// Where two outputs part: the first line that differs, in both.
+std::string firstDifference(std::string_view a, std::string_view b) {
+  for (int line = 0;; ++line) {
+    const std::size_t na = a.find('\n'), nb = b.find('\n');
+    const std::string_view la = a.substr(0, na), lb = b.substr(0, nb);
+    if (la != lb || (na == std::string_view::npos) != (nb == std::string_view::npos)) {
+      return "line " + std::to_string(line) + ":\n  " + std::string(la) + "\n  " +
+             std::string(lb);
+    }
+    if (na == std::string_view::npos) return "";
+    a.remove_prefix(na + 1);
+    b.remove_prefix(nb + 1);
+  }
+}
+
+TEST(EscapeProperty, CellsColourAndLinkOnlyTheirOwnText) {
+  int cut = 0, streamed = 0;
+  for (unsigned seed = 1; seed <= 1500; ++seed) {
+    const Recipe r = makeRecipe(seed);
+    const std::string drawn = draw(r);
+    const std::string want = draw(plain(r));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + r.text + "\nwithout escapes:\n" + want);
+    const std::string stripped = width::Filter().ReplaceAll(drawn);
+    ASSERT_TRUE(stripped == want) << "stripped and plain part at "
+                                  << firstDifference(stripped, want) << "\nwith escapes:\n"
+                                  << visibleEscapes(drawn);
+    streamed += r.stream ? 1 : 0;
+    cut += drawn.find("↩") != std::string::npos || drawn.find("…") != std::string::npos;
+
+    // How each character looks in the text it comes from.
+    std::map<char32_t, Look> looks;
+    auto learn = [&](const std::string& text) {
+      Look look;
+      for (const Glyph& g : show(text, look)) {
+        if (Alphabet::holds(g.cp)) looks[g.cp] = g.look;
+      }
+    };
+    for (const auto& t : r.header) learn(t);
+    for (const auto& row : r.rows) {
+      for (const auto& t : row) learn(t);
+    }
+    for (const auto& t : r.footer) learn(t);
+    learn(r.caption.Text);
+
+    Look look;
+    int line = 0;
+    for (const Glyph& g : show(drawn, look)) {
+      SCOPED_TRACE("line " + std::to_string(line) + ": " + lineOf(drawn, line));
+      if (g.cp == U'\n') {
+        ASSERT_TRUE(g.look.plain()) << "something left in force at the end of a line";
+        ++line;
+      } else if (Alphabet::holds(g.cp)) {
+        ASSERT_EQ(looks.count(g.cp), 1u);
+        ASSERT_TRUE(g.look == looks[g.cp]) << "U+" << std::hex << static_cast<std::uint32_t>(g.cp) << " looks otherwise";
+      } else if (g.cp != U' ') {
+        ASSERT_TRUE(g.look.plain()) << visibleEscapes(drawn) << "a glyph of the table (U+" << std::hex << static_cast<std::uint32_t>(g.cp)
+                                    << ") is drawn coloured or linked";
+      }
+    }
+    ASSERT_TRUE(look.plain());
+  }
+  // The draws reach streams and every kind of cut.
+  EXPECT_GT(streamed, 500);
+  EXPECT_GT(cut, 300);
+}
+
+}  // namespace
+}  // namespace valquin::table
