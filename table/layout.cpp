@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "renderer/blueprint.hpp"
 #include "table/prefault_internal.hpp"
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
@@ -441,7 +440,7 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
   ctx.numCols = TableInternals::maxColumns(t);
   ctx.renderer = TableInternals::renderer(t);
   ctx.cfg = ctx.renderer->Config();
-  ctx.blueprint = dynamic_cast<renderer::Blueprint*>(ctx.renderer.get());
+  ctx.plainLines = ctx.renderer->PlainLines();
   ctx.rowStyle = styleOf(t, cfg.Row);
   ctx.logger = TableInternals::logger(t);
 
