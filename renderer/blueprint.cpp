@@ -7,6 +7,7 @@
 
 #include "renderer/blueprint_internal.hpp"
 #include "renderer/junction_internal.hpp"
+#include "width/escape_state.hpp"
 #include "width/utf8.hpp"
 #include "width/width.hpp"
 
@@ -185,6 +186,17 @@ char* copyInto(char* q, std::string_view text) {
   return q + text.size();
 }
 
+// A cell's text, or the whole cell, cut to width: whole escape sequences
+// only, and what the cut leaves in force (the attributes that Truncate
+// resets, a link it does not) closed at its end, so that nothing after the
+// cell is drawn coloured or linked.
+std::string cutTo(std::string_view text, int width) {
+  std::string cut = width::Truncate(text, width);
+  if (cut.find('\x1b') == std::string::npos) return cut;
+  width::EscapeState state;
+  return width::SelfContainedLine(cut, state);
+}
+
 // Any other cell: the same placement with fill units of any width, the text
 // first cut to the room between the paddings, and the result measured where
 // widths may not add up (a control byte, an escape sequence) or fill units
@@ -201,7 +213,7 @@ char* copyInto(char* q, std::string_view text) {
   std::string cut;
   const int room = std::max(0, width - l - r);
   if (mt.width > room) {
-    cut = width::Truncate(text, room);
+    cut = cutTo(text, room);
     text = cut;
     mt = measure(text);
   }
@@ -227,7 +239,7 @@ char* copyInto(char* q, std::string_view text) {
   });
   if (!additive) drawn = width::Width(std::string_view(out).substr(start));
   if (drawn > width) {
-    std::string whole = width::Truncate(std::string_view(out).substr(start), width);
+    std::string whole = cutTo(std::string_view(out).substr(start), width);
     out.resize(start);
     out += whole;
     drawn = width::Width(whole);

@@ -47,9 +47,15 @@ std::vector<std::string> splitLines(std::string_view text) {
 }  // namespace
 
 void LineMeter::add(std::string_view text) {
+  std::string shown;
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
-    const std::string_view line = text.substr(0, nl);
+    std::string_view line = text.substr(0, nl);
+    // Blanks before an escape sequence at the end are blanks all the same.
+    if (line.find('\x1b') != std::string_view::npos) {
+      shown = width::Filter().ReplaceAll(line);
+      line = shown;
+    }
     const std::size_t content = line.find_last_not_of(" \t\r");
     if (content == std::string_view::npos) {
       blankTail_ = std::max(blankTail_, width::Width(line));
@@ -77,12 +83,14 @@ void printTopBottomCaption(Table& t, Writer& out, int tableWidth, const FitState
   const Caption& c = TableInternals::caption(t);
   // A caption of nothing but attributes and links shows nothing.
   if (c.Text.empty() || c.Spot < 1 || c.Spot > 6 || width::StateOnly(c.Text)) return;
-  int wrapWidth = c.Width > 0 ? c.Width : tableWidth > 4 ? tableWidth : width::Width(c.Text);
+  // Escape sequences take no part in the caption's layout.
+  const bool escapes = c.Text.find('\x1b') != std::string::npos;
+  const int textWidth = width::Width(escapes ? width::Filter().ReplaceAll(c.Text) : c.Text);
+  int wrapWidth = c.Width > 0 ? c.Width : tableWidth > 4 ? tableWidth : textWidth;
   if (wrapWidth < 1) wrapWidth = 10;
   int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
   const bool fitted = fit.width > 0 && (fit.narrowed || padWidth > fit.width);
   if (fitted) wrapWidth = std::min(wrapWidth, fit.width);
-  const bool escapes = c.Text.find('\x1b') != std::string::npos;
   WrapResult wrapped = WrapString(escapes ? escapesOnWords(c.Text) : c.Text, wrapWidth);
   std::vector<std::string> lines;
   if (fitted && wrapped.limit > wrapWidth) {

@@ -35,15 +35,25 @@ using Texts = std::vector<std::string>;
 using ::valquin::testing::Draw;
 
 // The escape sequences the texts hold.
-const std::vector<std::string> kOpen = {
-    "\x1b[1m",         "\x1b[2m",           "\x1b[3m",          "\x1b[4m",
-    "\x1b[7m",         "\x1b[31m",          "\x1b[92m",         "\x1b[44m",
-    "\x1b[1;31;4m",    "\x1b[38;5;200m",    "\x1b[48;2;1;2;3m", "\x1b[0;32m",
-    "\x1b]8;;https://a.example/x\x1b\\", "\x1b]8;id=7;https://b.example\a"};
-const std::vector<std::string> kClose = {"\x1b[0m", "\x1b[m",   "\x1b[22m", "\x1b[23m",
-                                         "\x1b[24m", "\x1b[27m", "\x1b[39m", "\x1b[49m",
+const std::vector<std::string> kOpen = {"\x1b[1m",
+                                        "\x1b[2m",
+                                        "\x1b[3m",
+                                        "\x1b[4m",
+                                        "\x1b[7m",
+                                        "\x1b[31m",
+                                        "\x1b[92m",
+                                        "\x1b[44m",
+                                        "\x1b[1;31;4m",
+                                        "\x1b[38;5;200m",
+                                        "\x1b[48;2;1;2;3m",
+                                        "\x1b[0;32m",
+                                        "\x1b]8;;https://a.example/x\x1b\\",
+                                        "\x1b]8;id=7;https://b.example\a"};
+const std::vector<std::string> kClose = {"\x1b[0m",        "\x1b[m",    "\x1b[22m", "\x1b[23m",
+                                         "\x1b[24m",       "\x1b[27m",  "\x1b[39m", "\x1b[49m",
                                          "\x1b]8;;\x1b\\", "\x1b]8;;\a"};
 
+// text with ESC and BEL shown as \e and \a.
 std::string visibleEscapes(std::string_view text) {
   std::string out;
   for (const char c : text) {
@@ -194,7 +204,8 @@ Recipe makeRecipe(unsigned seed) {
   r.stream = d.coin();
   r.sample = 1 + d.upTo(rows - 1);
 
-  r.text = "cols " + std::to_string(cols) + ", wrap " + std::to_string(cfg.Header.Formatting.AutoWrap) + "/" +
+  r.text = "cols " + std::to_string(cols) + ", wrap " +
+           std::to_string(cfg.Header.Formatting.AutoWrap) + "/" +
            std::to_string(cfg.Row.Formatting.AutoWrap) + "/" +
            std::to_string(cfg.Footer.Formatting.AutoWrap) + ", merge " +
            std::to_string(cfg.Row.Merging.Mode) + ", max " + std::to_string(cfg.MaxWidth) +
@@ -326,6 +337,7 @@ std::vector<Glyph> show(std::string_view text, Look& look) {
   return out;
 }
 
+// Line number line of text, its sequences shown.
 std::string lineOf(std::string_view text, int line) {
   for (; line > 0 && text.find('\n') != std::string_view::npos; --line)
     text.remove_prefix(text.find('\n') + 1);
@@ -338,8 +350,7 @@ std::string firstDifference(std::string_view a, std::string_view b) {
     const std::size_t na = a.find('\n'), nb = b.find('\n');
     const std::string_view la = a.substr(0, na), lb = b.substr(0, nb);
     if (la != lb || (na == std::string_view::npos) != (nb == std::string_view::npos)) {
-      return "line " + std::to_string(line) + ":\n  " + std::string(la) + "\n  " +
-             std::string(lb);
+      return "line " + std::to_string(line) + ":\n  " + std::string(la) + "\n  " + std::string(lb);
     }
     if (na == std::string_view::npos) return "";
     a.remove_prefix(na + 1);
@@ -378,17 +389,20 @@ TEST(EscapeProperty, CellsColourAndLinkOnlyTheirOwnText) {
 
     Look look;
     int line = 0;
+    std::string where = "line 0: " + lineOf(drawn, 0);
     for (const Glyph& g : show(drawn, look)) {
-      SCOPED_TRACE("line " + std::to_string(line) + ": " + lineOf(drawn, line));
       if (g.cp == U'\n') {
-        ASSERT_TRUE(g.look.plain()) << "something left in force at the end of a line";
+        ASSERT_TRUE(g.look.plain()) << "something left in force at the end of " << where;
         ++line;
+        where = "line " + std::to_string(line) + ": " + lineOf(drawn, line);
       } else if (Alphabet::holds(g.cp)) {
-        ASSERT_EQ(looks.count(g.cp), 1u);
-        ASSERT_TRUE(g.look == looks[g.cp]) << "U+" << std::hex << static_cast<std::uint32_t>(g.cp) << " looks otherwise";
+        ASSERT_EQ(looks.count(g.cp), 1u) << where;
+        ASSERT_TRUE(g.look == looks[g.cp]) << "U+" << std::hex << static_cast<std::uint32_t>(g.cp)
+                                           << " looks otherwise than in its text, " << where;
       } else if (g.cp != U' ') {
-        ASSERT_TRUE(g.look.plain()) << visibleEscapes(drawn) << "a glyph of the table (U+" << std::hex << static_cast<std::uint32_t>(g.cp)
-                                    << ") is drawn coloured or linked";
+        ASSERT_TRUE(g.look.plain())
+            << "a glyph of the table (U+" << std::hex << static_cast<std::uint32_t>(g.cp)
+            << ") is drawn coloured or linked, " << where;
       }
     }
     ASSERT_TRUE(look.plain());

@@ -76,6 +76,16 @@ std::string trimVisible(std::string_view s, const Behavior& behavior) {
   return out;
 }
 
+// A cell with escape sequences that preparation would give back as it is:
+// it leaves nothing open at its end, shows something, and has nothing to
+// trim. (Out of line: the usual cell has no sequence.)
+[[gnu::noinline]] bool drawnAsGiven(std::string_view cell, const Behavior& behavior) {
+  width::EscapeState state;
+  state.Feed(cell);
+  return state.Default() && !width::StateOnly(cell) &&
+         trimVisible(cell, behavior).size() == cell.size();
+}
+
 // Header formatting (HeaderFormat) of a text with escape sequences: the
 // formatting of what the text shows, each sequence put back before the
 // character it stood before (at the end when none follows), so that the
@@ -119,6 +129,16 @@ std::string formatVisible(std::string_view text) {
   return out;
 }
 
+// Something other than white space.
+bool showsWords(std::string_view visible) {
+  for (std::size_t i = 0; i < visible.size();) {
+    const width::Decoded d = width::DecodeUtf8(visible, i);
+    if (d.cp == width::kInvalidByte || !text::isSpace(d.cp)) return true;
+    i += d.size;
+  }
+  return false;
+}
+
 // Word wrap (WrapString when trimming, else WrapStringWithSpaces) of a line
 // with escape sequences, as the line without them wraps: the sequences go
 // with the words (escapesOnWords); a line that shows no word keeps what the
@@ -126,13 +146,7 @@ std::string formatVisible(std::string_view text) {
 std::vector<std::string> wrapEscaped(std::string_view line, int w, bool trimming) {
   const VisibleText text(line);
   const std::string_view visible = text.visible();
-  bool words = false;
-  for (std::size_t i = 0; i < visible.size() && !words;) {
-    const width::Decoded d = width::DecodeUtf8(visible, i);
-    words = d.cp == width::kInvalidByte || !text::isSpace(d.cp);
-    i += d.size;
-  }
-  if (words) {
+  if (showsWords(visible)) {
     const std::string joined = escapesOnWords(line);
     return (trimming ? WrapString(joined, w) : WrapStringWithSpaces(joined, w)).lines;
   }
@@ -252,33 +266,33 @@ std::size_t hardBreak(std::string_view r, int w, std::vector<std::string>& out) 
 }
 
 void carryEscapeState(std::string_view text, std::vector<std::string>& out, std::size_t first,
-                      std::size_t marked, std::string_view mark, width::EscapeState& state,
+                      std::size_t cuts, std::string_view mark, width::EscapeState& state,
                       bool ownLines) {
   width::EscapeState end = state;
   end.Feed(text);
   for (std::size_t k = first; k < out.size(); ++k) {
-    const bool cutAfter = k - first < marked;
+    const bool cutAfter = k - first < cuts;
     std::string_view piece = out[k];
-    if (cutAfter) piece.remove_suffix(mark.size());
+    const bool marked = cutAfter && piece.ends_with(mark);
+    if (marked) piece.remove_suffix(mark.size());
+    const std::string_view after = marked ? mark : std::string_view();
     std::string carried;
     if (ownLines && width::StateOnly(piece)) {
       // A line of nothing but attributes and links shows nothing: it is
       // empty, as it is without them.
       state.Feed(piece);
-      if (cutAfter) carried = mark;
+      carried = after;
     } else if (ownLines) {
-      carried = width::SelfContainedLine(piece, state, cutAfter ? mark : std::string_view());
+      carried = width::SelfContainedLine(piece, state, after);
     } else {
       if (k > first) carried = state.Open();
       carried.append(piece);
       state.Feed(piece);
-      if (cutAfter && k + 1 < out.size()) {
-        carried.append(state.Close()).append(mark);
-      } else if (cutAfter) {
+      if (cutAfter) {
+        carried.append(state.Close()).append(after);
         // No piece follows the last break (what is left takes no room): the
-        // text after it goes on in the state in force, the mark with it.
-        carried.append(mark);
-        if (!(state == end)) carried.append(state.Close()).append(end.Open());
+        // text after it goes on in the state in force there.
+        if (k + 1 == out.size()) carried.append(end.Open());
       }
     }
     out[k] = std::move(carried);
@@ -302,12 +316,12 @@ void breakInto(std::string_view text, int room, std::vector<std::string>& out,
                width::EscapeState* state) {
   const std::size_t from = out.size();
   const std::size_t cuts = hardBreak(text, room, out);
-  if (state != nullptr) carryEscapeState(text, out, from, cuts, kBreakMark, *state, false);
   for (std::size_t k = from; k < out.size(); ++k) {
     std::string& piece = out[k];
     if (piece.ends_with(kBreakMark) && tooWide(piece, room))
       piece.resize(piece.size() - kBreakMark.size());
   }
+  if (state != nullptr) carryEscapeState(text, out, from, cuts, kBreakMark, *state, false);
 }
 
 }  // namespace
@@ -319,6 +333,30 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap, boo
   // starts, so that each piece carries the attributes and link in force
   // where it stands.
   const bool escapes = text.find('\x1b') != std::string::npos;
+  if (escapes) {
+    const VisibleText shown(text);
+    if (!showsWords(shown.visible())) {
+      // White space between sequences is fitted as it shows, the sequences
+      // before it.
+      const std::size_t first = out.size();
+      fitText(std::string(shown.visible()), room, mode, trimmingWrap, cutWords, out);
+      if (out.size() == first) return;
+      const width::EscapePattern pattern = width::Filter();
+      std::string sequences;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
+          sequences.append(text.substr(i, len));
+          i += len - 1;
+        }
+      }
+      std::vector<std::string> lines(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+      out.resize(first);
+      lines.front().insert(0, sequences);
+      width::SelfContainedLines(lines);
+      for (auto& line : lines) out.push_back(std::move(line));
+      return;
+    }
+  }
   width::EscapeState state;
   width::EscapeState* const carried = escapes ? &state : nullptr;
   std::vector<std::string> pieces;
@@ -486,20 +524,13 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
       // Tabs, line breaks and escape sequences are control bytes: one pass
       // finds whether any is there.
       const bool control = hasControl(cell);
-      const bool escapes = control && cell.find('\x1b') != std::string_view::npos;
       if (control) {
         auto breaks = [](char ch) { return ch == '\t' || ch == '\n'; };
         if (std::any_of(cell.begin(), cell.end(), breaks)) return false;
-        // A cell that leaves an attribute or a link open is closed at its
-        // end, and one of nothing but such sequences is empty.
-        if (escapes) {
-          width::EscapeState state;
-          state.Feed(cell);
-          if (!state.Default() || width::StateOnly(cell)) return false;
-        }
       }
-      if (escapes ? trimVisible(cell, behavior).size() != cell.size()
-                  : TableInternals::trim(table_, cell).size() != cell.size()) {
+      if (control && cell.find('\x1b') != std::string_view::npos) {
+        if (!drawnAsGiven(cell, behavior)) return false;
+      } else if (TableInternals::trim(table_, cell).size() != cell.size()) {
         return false;
       }
       if ((widths != nullptr || limit > 0) && !control) w = width::Width(cell);
@@ -568,14 +599,14 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
       const std::size_t nl = rest.find('\n');
       const std::string_view line = rest.substr(0, nl);
       const std::size_t first = pieces.size();
-      std::size_t marked = 0;
+      std::size_t cuts = 0;  // pieces of the line followed by a cut
       std::string_view mark;
       if (w <= 0) {
         pieces.emplace_back(line);
       } else {
         switch (cfg_.Formatting.AutoWrap) {
           case kWrapNormal: {
-            auto wrapped = escapes ? wrapEscaped(line, w, trimmingWrap)
+            auto wrapped = escapes        ? wrapEscaped(line, w, trimmingWrap)
                            : trimmingWrap ? WrapString(line, w).lines
                                           : WrapStringWithSpaces(line, w).lines;
             for (auto& l : wrapped) pieces.push_back(std::move(l));
@@ -592,13 +623,13 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
             // A line that does not fit is cut: the cut ends in the ellipsis
             // unless not even that fits.
             if (w >= e && pieces.back().ends_with(kEllipsis)) {
-              marked = 1;
+              cuts = 1;
               mark = kEllipsis;
             }
             break;
           }
           case kWrapBreak:
-            marked = hardBreak(line, w, pieces);
+            cuts = hardBreak(line, w, pieces);
             mark = kBreakMark;
             break;
           default:
@@ -606,7 +637,7 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
             break;
         }
       }
-      if (escapes) carryEscapeState(line, pieces, first, marked, mark, state, true);
+      if (escapes) carryEscapeState(line, pieces, first, cuts, mark, state, true);
       if (nl == std::string_view::npos) break;
       rest.remove_prefix(nl + 1);
     }

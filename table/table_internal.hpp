@@ -122,14 +122,14 @@ std::size_t hardBreak(std::string_view text, int width, std::vector<std::string>
 
 // Makes the pieces cut from one text, out[first] on, carry the text's escape
 // state (SGR attributes, OSC 8 link): at each cut what is in force is closed
-// before the mark and re-opened on the next piece. The first `marked` pieces
-// end in mark. state is what is in force where the text starts and becomes
-// what is in force where it ends, whatever the cut dropped. With ownLines the
-// first piece also opens and the last closes, as lines drawn on their own;
-// without, they join the text around them (and a mark after the last piece,
-// which no piece follows, stays in the state in force).
+// and re-opened on the next piece. The first `cuts` pieces are followed by a
+// cut, and a mark that ends one of them ("↩", "…") is put after the close.
+// state is what is in force where the text starts and becomes what is in
+// force where it ends, whatever the cut dropped. With ownLines the first
+// piece also opens and the last closes, as lines drawn on their own;
+// without, they join the text around them.
 void carryEscapeState(std::string_view text, std::vector<std::string>& out, std::size_t first,
-                      std::size_t marked, std::string_view mark, width::EscapeState& state,
+                      std::size_t cuts, std::string_view mark, width::EscapeState& state,
                       bool ownLines);
 
 // A cell width not measured in preparation (see ContentPreparer::prepare).

@@ -34,6 +34,8 @@ std::size_t VisibleText::cut(std::size_t p) {
     state_.Feed(text_.substr(s.start, s.size));
     skipped_ += s.size;
   }
+  // Nothing of the text follows a cut at its end: its sequences stay before.
+  if (p >= visible_.size()) return text_.size();
   const auto cost = [](const width::EscapeState& s) { return s.Open().size() + s.Close().size(); };
   width::EscapeState state = state_;
   std::size_t least = cost(state);

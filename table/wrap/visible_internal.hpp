@@ -31,6 +31,7 @@ class VisibleText {
   // piece before the cut or after it, whichever leaves the state that costs
   // the fewest bytes to close and re-open (with the piece before when equal):
   // a reset stays on the line it ends, a colour moves to the line it colours.
+  // At the end of the visible text, all of them stay before the cut.
   std::size_t cut(std::size_t p);
 
  private:
@@ -42,8 +43,8 @@ class VisibleText {
   std::string_view text_;
   std::string visible_;
   std::vector<Sequence> sequences_;
-  std::size_t passed_ = 0;   // sequences before the last cut's place ...
-  std::size_t skipped_ = 0;  // ... their bytes
+  std::size_t passed_ = 0;    // sequences before the last cut's place ...
+  std::size_t skipped_ = 0;   // ... their bytes
   width::EscapeState state_;  // what they leave in force
 };
 
