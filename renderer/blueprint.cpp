@@ -617,6 +617,61 @@ void Blueprint::Line(const Formatting& fm) {
   write();
 }
 
+bool Blueprint::FooterPadding(const Formatting& fm) {
+  line_ = FooterPaddingLine(config_, fm);
+  write();
+  return true;
+}
+
+std::string FooterPaddingLine(const table::Rendition& settings, const Formatting& fm) {
+  const std::string_view column =
+      settings.Symbols ? settings.Symbols->Column() : std::string_view();
+  const bool between = settings.Settings.Separators.BetweenColumns.Enabled();
+  const table::CellMap& cells = fm.Row.Current;
+  const int n = cells.Empty() ? 0 : std::prev(cells.end())->first + 1;
+  auto horizontal = [&cells](int i) -> table::MergeStateOption {
+    const CellContext* c = cells.Find(i);
+    return c != nullptr ? c->Merge.Horizontal : table::MergeStateOption{};
+  };
+  std::string line;
+  if (settings.Borders.Left.Enabled()) line += column;
+  bool drawnAny = false;
+  for (int i = 0; i < n;) {
+    const table::MergeStateOption h = horizontal(i);
+    const int span = h.Present && h.Start ? std::max(h.Span, 1) : 1;
+    if (h.Present && !h.Start) {  // drawn inside the block that covers it
+      ++i;
+      continue;
+    }
+    const int w = fm.Row.Widths.Get(i);
+    if (w <= 0) {  // hidden, or a block over hidden columns only
+      i += span;
+      continue;
+    }
+    // A separator unless the column before belongs to a block that goes on
+    // past it.
+    const table::MergeStateOption before = horizontal(i - 1);
+    if (between && drawnAny && !(before.Present && !before.End)) line += column;
+    const CellContext* c = cells.Find(i);
+    const std::string_view pad = c != nullptr ? std::string_view(c->Data) : std::string_view();
+    const int times = std::max(w / std::max(width::Width(pad), 1), 1);
+    std::string cell;
+    for (int k = 0; k < times; ++k) cell += pad;
+    int cw = width::Width(cell);
+    if (cw > w) {
+      cell = width::Truncate(cell, w);
+      cw = width::Width(cell);
+    }
+    line += cell;
+    if (cw < w) line.append(static_cast<std::size_t>(w - cw), ' ');
+    drawnAny = true;
+    i += span;
+  }
+  if (settings.Borders.Right.Enabled()) line += column;
+  line += '\n';
+  return line;
+}
+
 // ---- text padding ---------------------------------------------------------------
 
 std::string PadRight(std::string_view text, std::string_view pad, int width) {

@@ -1,7 +1,9 @@
 // The caption: printed above (spots 1 to 3) or below (4 to 6) the table,
 // wrapped and padded to the table's width, which is known only once the
 // table is drawn: a batch render draws into a buffer first, a stream measures
-// its lines as it writes them.
+// its lines as it writes them. The renderer writes the lines
+// (Renderer::CaptionLines); a renderer that lays itself out places the
+// caption it was announced (Renderer::Caption) itself, and gets no lines.
 
 #include <algorithm>
 #include <string>
@@ -71,9 +73,14 @@ std::string emptyTableBox(const Table& t) {
   return box;
 }
 
-void printTopBottomCaption(Table& t, Writer& out, int tableWidth) {
+bool hasCaption(const Table& t) {
   const Caption& c = TableInternals::caption(t);
-  if (c.Text.empty() || c.Spot < 1 || c.Spot > 6) return;
+  return !c.Text.empty() && c.Spot >= 1 && c.Spot <= 6;
+}
+
+void drawCaption(Table& t, Writer& out, int tableWidth) {
+  if (!hasCaption(t)) return;
+  const Caption& c = TableInternals::caption(t);
   int wrapWidth = c.Width > 0 ? c.Width : tableWidth > 4 ? tableWidth : width::Width(c.Text);
   if (wrapWidth < 1) wrapWidth = 10;
   WrapResult wrapped = WrapString(c.Text, wrapWidth);
@@ -81,25 +88,19 @@ void printTopBottomCaption(Table& t, Writer& out, int tableWidth) {
       wrapped.limit == 0 || wrapped.lines.empty() ? splitLines(c.Text) : std::move(wrapped.lines);
   const int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
   const std::string_view align = captionAlign(c);
-  for (const auto& line : lines) (void)out.Write(renderer::Pad(line, " ", padWidth, align) + "\n");
+  for (auto& line : lines) line = renderer::Pad(line, " ", padWidth, align);
+  TableInternals::renderer(t)->CaptionLines(c, lines, out);
 }
 
-void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered) {
-  const Caption& c = TableInternals::caption(t);
+std::string captionedTable(const Table& t, const std::string& buffered, int& tableWidth) {
   const std::string& newLine = TableInternals::newLine(t);
   std::string table = buffered.empty() ? emptyTableBox(t) : buffered;
   // Whatever follows the table starts on a line of its own.
   if (!table.empty() && !std::string_view(table).ends_with(newLine)) table += "\n";
   LineMeter meter;
   meter.add(table);
-  const int w = meter.widest();
-  if (c.Spot >= 1 && c.Spot <= 3) {
-    printTopBottomCaption(t, out, w);
-    if (!table.empty()) (void)out.Write(table);
-  } else {
-    if (!table.empty()) (void)out.Write(table);
-    printTopBottomCaption(t, out, w);
-  }
+  tableWidth = meter.widest();
+  return table;
 }
 
 }  // namespace valquin::table

@@ -52,18 +52,31 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
   ctx.numCols = TableInternals::maxColumns(t);
   ctx.renderer = TableInternals::renderer(t);
   ctx.cfg = ctx.renderer->Config();
-  ctx.blueprint = dynamic_cast<renderer::Blueprint*>(ctx.renderer.get());
+  ctx.ownLayout = !ctx.renderer->Columns();
+  ctx.blueprint = ctx.ownLayout ? nullptr : dynamic_cast<renderer::Blueprint*>(ctx.renderer.get());
   ctx.rowStyle = styleOf(t, cfg.Row);
   ctx.logger = TableInternals::logger(t);
 
   const RowStore& rows = TableInternals::rows(t);
-  // Both are filled in full right away.
+  // Filled in full right away.
   ctx.rowLines.reserve(rows.size());
   prefault(ctx.rowLines.data(), rows.size() * sizeof(PreparedRow));
-  ctx.textWidths.reserve(rows.cellTotal());
-  prefault(ctx.textWidths.data(), rows.cellTotal());
-  ctx.textWidths.assign(rows.cellTotal(), kUnmeasured);
-  {
+  if (ctx.ownLayout) {
+    CellLine whole;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (rows.cellCount(r) == 0) {
+        ctx.rowLines.push_back(PreparedRow::Own(CellLines()));
+      } else if (prepareWhole(t, LineTexts(rows, r), cfg.Row, whole)) {
+        ctx.rowLines.push_back(PreparedRow::Own(CellLines{std::move(whole)}));
+        whole = CellLine();
+      } else {
+        ctx.rowLines.push_back(PreparedRow::Borrow(rows, r));
+      }
+    }
+  } else {
+    ctx.textWidths.reserve(rows.cellTotal());
+    prefault(ctx.textWidths.data(), rows.cellTotal());
+    ctx.textWidths.assign(rows.cellTotal(), kUnmeasured);
     ContentPreparer preparer(t, cfg.Row);
     CellLines lines;
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -86,10 +99,18 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
   // none (mergesFor), and a large table saves a map per row.
   const bool bodyMerges = cfg.Row.Merging.Mode != 0 || cfg.Row.Formatting.MergeMode != 0;
   if (bodyMerges) mc.rowMerges.resize(rows.size());
-  ctx.headerLines = TableInternals::headers(t);
-  ctx.footerLines = TableInternals::footers(t);
-
-  calculateAndNormalizeWidths(ctx);
+  if (ctx.ownLayout) {
+    ctx.headerLines = prepareWholeSection(t, TableInternals::headerCells(t), cfg.Header);
+    ctx.footerLines = prepareWholeSection(t, TableInternals::footerCells(t), cfg.Footer);
+    // Nothing is measured: every column is there (1) until AutoHide hides it (0).
+    WidthMap shown;
+    for (int j = 0; j < ctx.numCols; ++j) shown.Set(j, 1);
+    for (WidthMap& widths : ctx.widths.maps) widths = shown;
+  } else {
+    ctx.headerLines = TableInternals::headers(t);
+    ctx.footerLines = TableInternals::footers(t);
+    calculateAndNormalizeWidths(ctx);
+  }
 
   mc.headerMerges =
       prepareWithMerges(t, ctx.headerLines, Position::Header, cfg.Header, ctx.numCols);
@@ -97,7 +118,7 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
     prepareRowWithMerges(t, ctx.rowLines[i], mc.rowMerges[i], cfg.Row, ctx.numCols);
   }
 
-  applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);
+  if (!ctx.ownLayout) applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);
   // The whole body is in the window: every block is closed before the first
   // row is drawn, so each first cell knows its span.
   MergeTracker tracker(t, ctx.numCols);
@@ -143,7 +164,7 @@ std::pair<renderContext, mergeContext> prepareStreamContexts(Table& t) {
   const int n = ctx.numCols;
 
   WidthMap& widths = ctx.widths[Position::Row];
-  if (config.Widths.Global <= 0) {
+  if (config.Widths.Global <= 0 && !ctx.ownLayout) {
     bool raised = false;
     for (int j = 0; j < n; ++j) {
       if (const int* fixed = config.Widths.PerColumn.Find(j); fixed && *fixed >= 0) continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "table/format.hpp"
+#include "table/render_internal.hpp"
 #include "table/table_core.hpp"
 #include "table/table_internal.hpp"
 #include "table/text_internal.hpp"
@@ -251,6 +252,29 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
       out[m][static_cast<std::size_t>(j)] = std::move(pieces[m]);
   }
   return true;
+}
+
+bool prepareWhole(const Table& t, LineTexts cells, const CellConfig& cfg, CellLine& out) {
+  const bool format = cfg.Formatting.AutoFormat.Enabled();
+  const std::size_t n = cells.size();
+  std::size_t j = 0;
+  if (!format) {
+    while (j < n && TableInternals::trim(t, cells[j]).size() == cells[j].size()) ++j;
+    if (j == n) return false;
+  }
+  out.assign(n, std::string());
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string_view cell = TableInternals::trim(t, cells[k]);
+    out[k] = format ? HeaderFormat(cell) : std::string(cell);
+  }
+  return true;
+}
+
+CellLines prepareWholeSection(const Table& t, const CellLine& cells, const CellConfig& cfg) {
+  if (cells.empty()) return {};
+  CellLine line;
+  if (!prepareWhole(t, cells, cfg, line)) line = cells;
+  return CellLines{std::move(line)};
 }
 
 CellLines Table::prepareContent(const CellLine& cells, const CellConfig& cfg) const {
