@@ -1,8 +1,8 @@
 // The rate sheet in a real terminal: valquin-testbed runs inside tmux with a
 // UTF-8 locale, and the pane is read back as the terminal laid it out. This
 // counts cells the way a terminal does, not the way our own width code does:
-// a window exactly as wide as the table holds every line whole, and one
-// column less wraps every table line.
+// a window exactly as wide as the table holds every line whole, and a
+// narrower one gets the sheet fitted to it, no line folded.
 
 #include <gtest/gtest.h>
 
@@ -38,11 +38,6 @@ std::vector<std::string> splitLines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::string rightTrimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
 }
 
 bool isTableLine(const std::string& line) { return line.starts_with('+') || line.starts_with('|'); }
@@ -109,24 +104,32 @@ TEST_F(TerminalTest, WindowAsWideAsTheTableHoldsEveryLineWhole) {
   }
 }
 
-TEST_F(TerminalTest, OneColumnNarrowerWrapsEveryTableLine) {
-  // Each table line comes out as all but its last cell (the terminal drops
-  // trailing blanks) and then its closing border alone on the next line;
-  // the footnotes are narrower and stay whole.
-  std::vector<std::string> want;
-  std::size_t tableLines = 0;
-  for (const std::string& line :
-       splitLines(readFile(sourceDir() + "/rates/testdata/sample_latest_sheet.txt"))) {
-    if (isTableLine(line)) {
+// A terminal narrower than the sheet gets the sheet fitted to it rather than
+// folded: every table line starts and ends with a border on its own screen
+// line, and every currency is still there.
+TEST_F(TerminalTest, NarrowerWindowGetsAFittedSheet) {
+  const std::vector<std::string> sample =
+      splitLines(readFile(sourceDir() + "/rates/testdata/sample_latest_sheet.txt"));
+  for (const int width : {kSheetWidth - 1, 80}) {
+    SCOPED_TRACE(width);
+    const std::vector<std::string> got = sheetInWindow(width);
+    std::size_t tableLines = 0;
+    std::string screen;
+    for (const std::string& line : got) {
+      screen += line + "\n";
+      if (!isTableLine(line)) continue;
       ++tableLines;
-      want.push_back(rightTrimmed(line.substr(0, line.size() - 1)));
-      want.push_back(line.substr(line.size() - 1));
-    } else {
-      want.push_back(line);
+      SCOPED_TRACE(line);
+      EXPECT_TRUE(line.ends_with('+') || line.ends_with('|'));
+    }
+    EXPECT_GE(tableLines, 31u);
+    EXPECT_TRUE(got.empty() || isTableLine(got.front()));
+    for (const std::string& line : sample) {
+      if (!line.starts_with("| ") || line.find("币种") != std::string::npos) continue;
+      const std::string code = line.substr(line.find("| ", 2) + 2, 3);
+      EXPECT_NE(screen.find(code), std::string::npos) << code;
     }
   }
-  ASSERT_EQ(tableLines, 31u) << "the sample sheet fixture changed";
-  EXPECT_EQ(sheetInWindow(kSheetWidth - 1), want);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Rendering rate-sheet-shaped tables (7 columns, Chinese headers, rate texts)
 // of 1,000, 10,000 and 100,000 rows to a null sink through the public API,
 // next to a hand-written loop printing the same bytes with the column widths
-// already known (the floor).
+// already known (the floor); and the table of 100,000 rows fitted to a width
+// (Config::Fit): 200 cells, wider than its 89, where the fit only measures
+// the table, and 80 and 60, where it narrows the columns and wraps the
+// publication cell of every row.
 //
 // Counters: bytes of output per render; for the engine also peak_over_output,
 // the most heap a render holds at once (beyond the table it renders) divided
@@ -48,12 +51,14 @@ Texts rateRow(std::size_t i) {
   return {c.name, c.code, buf[0], buf[1], buf[2], buf[3], "2025-11-04 10:30:00"};
 }
 
-// The rate sheet's table: ascii glyphs, rows left-aligned, writing to out.
-vt::Table sheetTable(vt::WriterPtr out, std::size_t rows) {
+// The rate sheet's table: ascii glyphs, rows left-aligned, writing to out,
+// fitted to fit cells (0: not fitted).
+vt::Table sheetTable(vt::WriterPtr out, std::size_t rows, int fit = 0) {
   vt::Rendition r;
   r.Symbols = vt::NewSymbols(1);
   vt::Config cfg;
   cfg.Row.Alignment.Global = "left";
+  cfg.Fit.Width = fit;
   auto t = vt::NewTable(std::move(out));
   t.Header(kHeader);
   t.Options(vt::WithRenderer(valquin::renderer::NewBlueprint(r)), vt::WithConfig(cfg));
@@ -160,7 +165,22 @@ void BM_FloorRateSheet(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
+void BM_RenderRateSheetFitted(benchmark::State& state) {
+  constexpr std::size_t kRows = 100000;
+  auto sink = std::make_shared<vt::NullWriter>();
+  auto t = sheetTable(sink, kRows, static_cast<int>(state.range(0)));
+  (void)t.Render();
+  const auto bytes = static_cast<double>(sink->Count());
+  for (auto _ : state) {
+    auto st = t.Render();
+    benchmark::DoNotOptimize(st);
+  }
+  state.counters["bytes"] = bytes;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
+}
+
 BENCHMARK(BM_RenderRateSheet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRateSheetFitted)->Arg(200)->Arg(80)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorRateSheet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

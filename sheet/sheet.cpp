@@ -1,12 +1,14 @@
 #include "sheet/sheet.hpp"
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "rates/sanitize.hpp"
 #include "renderer/blueprint.hpp"
 #include "table/table.hpp"
+#include "width/width.hpp"
 
 namespace valquin::sheet {
 namespace {
@@ -20,13 +22,19 @@ std::string cellText(std::string_view received) {
 }  // namespace
 
 void PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& out) {
-  table::Table t = table::NewWriter(out);
+  auto writer = std::make_shared<table::OstreamWriter>(out);
+  table::Table t = table::NewWriter(writer);
   t.Header(std::vector<std::string>(sheetHeaders.begin(), sheetHeaders.end()));
 
   table::Rendition rendition;
   rendition.Symbols = table::NewSymbols(1);
   table::Config config;
   config.Row.Alignment.Global = table::AlignLeft;
+  // Fitted to the terminal it is drawn on, and only then: output to a pipe
+  // or a file never depends on the environment (COLUMNS is not read), and a
+  // sheet that fits is drawn exactly as without the fit.
+  const int columns = table::IsTerminal(*writer) ? table::TerminalColumns(*writer) : 0;
+  config.Fit.Width = columns;
   t.Options(table::WithRenderer(renderer::NewBlueprint(rendition)), table::WithConfig(config));
 
   for (const auto& r : records) {
@@ -40,7 +48,12 @@ void PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& 
   (void)t.Render();
 
   for (std::string_view line : kSheetFootnotes) {
-    out << line << '\n';
+    // A footnote wider than the terminal is wrapped rather than folded.
+    if (columns > 0 && width::Width(line) > columns) {
+      for (const auto& piece : table::WrapString(line, columns).lines) out << piece << '\n';
+    } else {
+      out << line << '\n';
+    }
   }
   out.flush();
 }

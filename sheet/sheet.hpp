@@ -33,8 +33,11 @@ inline constexpr std::array<std::string_view, 3> kSheetFootnotes = {
 
 // Prints the sheet of records, in their order, then the footnotes. Texts are
 // shown as received, except that control characters (which would let the
-// service drive the terminal) are shown as U+FFFD. Reports nothing: write
-// errors are ignored, and the footnotes are written even if the table fails.
+// service drive the terminal) are shown as U+FFFD. On a terminal narrower
+// than the sheet, the sheet is fitted to it (columns narrowed, texts wrapped,
+// nothing cut); anywhere else, a pipe or a file whatever COLUMNS says, it is
+// drawn as above. Reports nothing: write errors are ignored, and the
+// footnotes are written even if the table fails.
 void PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& out);
 // The same on standard output.
 void PrintTable(const std::vector<rates::GetLatestData>& records);

@@ -78,15 +78,29 @@ bool hasCaption(const Table& t) {
   return !c.Text.empty() && c.Spot >= 1 && c.Spot <= 6;
 }
 
-void drawCaption(Table& t, Writer& out, int tableWidth) {
+void drawCaption(Table& t, Writer& out, int tableWidth, const FitState& fit) {
   if (!hasCaption(t)) return;
   const Caption& c = TableInternals::caption(t);
   int wrapWidth = c.Width > 0 ? c.Width : tableWidth > 4 ? tableWidth : width::Width(c.Text);
   if (wrapWidth < 1) wrapWidth = 10;
+  int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
+  const bool fitted = fit.width > 0 && (fit.narrowed || padWidth > fit.width);
+  if (fitted) wrapWidth = std::min(wrapWidth, fit.width);
   WrapResult wrapped = WrapString(c.Text, wrapWidth);
-  std::vector<std::string> lines =
-      wrapped.limit == 0 || wrapped.lines.empty() ? splitLines(c.Text) : std::move(wrapped.lines);
-  const int padWidth = c.Width >= 1 ? c.Width : tableWidth > 4 ? tableWidth : wrapWidth;
+  std::vector<std::string> lines;
+  if (fitted && wrapped.limit > wrapWidth) {
+    // A word that cannot be cut to the width is broken rather than cut off.
+    fitText(c.Text, wrapWidth, kWrapNormal, true, true, lines);
+  } else {
+    lines =
+        wrapped.limit == 0 || wrapped.lines.empty() ? splitLines(c.Text) : std::move(wrapped.lines);
+  }
+  if (fitted) {
+    // Never narrower than a line: a character wider than the fit stays whole.
+    int widest = fit.width;
+    for (const auto& line : lines) widest = std::max(widest, width::Width(line));
+    padWidth = std::min(padWidth, widest);
+  }
   const std::string_view align = captionAlign(c);
   for (auto& line : lines) line = renderer::Pad(line, " ", padWidth, align);
   TableInternals::renderer(t)->CaptionLines(c, lines, out);

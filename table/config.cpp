@@ -102,6 +102,8 @@ Config mergeConfig(Config dst, Config src) {
 
   if (src.Widths.Global != 0) dst.Widths.Global = src.Widths.Global;
   mergeNonZero(dst.Widths.PerColumn, src.Widths.PerColumn);
+  if (src.Fit.Width != 0) dst.Fit.Width = src.Fit.Width;
+  dst.Fit.Terminal = src.Fit.Terminal;  // always, as every switch
 
   dst.Header = mergeCellConfig(std::move(dst.Header), std::move(src.Header));
   dst.Row = mergeCellConfig(std::move(dst.Row), std::move(src.Row));

@@ -138,6 +138,21 @@ struct Behavior {
   Struct Structs;
 };
 
+// Fitting the whole table to a width. A table no wider than it is drawn
+// exactly as without the setting; a wider one has its columns narrowed
+// (never widened; Widths.PerColumn kept) and their texts wrapped by the
+// section's mode, then broken with "↩", so that no text is lost. Unlike
+// MaxWidth and Widths.Global, the width counts every cell of the drawn line:
+// borders, separators and padding.
+//
+//   cfg.Fit.Terminal = State::On;  // as wide as the terminal, or $COLUMNS
+//   cfg.Fit.Width = 100;           // and at most 100 cells
+struct FitConfig {
+  int Width = 0;   // the widest a drawn line may be, in cells; 0 or less: no limit
+  State Terminal;  // on: the width of the terminal the table writes to, else a positive
+                   // integer in COLUMNS, else no limit; with Width, the smaller of the two
+};
+
 // A table's settings; zero fields are "not set" (mergeConfig lays them over the defaults).
 struct Config {
   int MaxWidth = 0;  // table width from which per-column content limits are derived; 0: none
@@ -153,6 +168,7 @@ struct Config {
   // Behaviour switches.
   ::valquin::table::Behavior Behavior;
   CellWidth Widths;  // whole-table width limit (Global) and fixed column widths (PerColumn)
+  FitConfig Fit;     // the whole table within a width, no text lost
   std::shared_ptr<::valquin::table::Counter> Counter;  // held, never merged
 };
 

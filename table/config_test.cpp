@@ -136,6 +136,25 @@ TEST(Config, MergeConfigFieldByField) {
        [](const Config& c) {
          EXPECT_EQ(c.Behavior.Structs.Tags, std::vector<std::string>{"csv"});
        }},
+      {"Fit.Width only when not zero, Fit.Terminal always",
+       [](Config& d, Config&) {
+         d.Fit.Width = 80;
+         d.Fit.Terminal = State::On;
+       },
+       [](const Config& c) {
+         EXPECT_EQ(c.Fit.Width, 80);
+         EXPECT_EQ(c.Fit.Terminal, State::Unset);
+       }},
+      {"Fit set in the source is taken",
+       [](Config& d, Config& s) {
+         d.Fit.Width = 80;
+         s.Fit.Width = 60;
+         s.Fit.Terminal = State::On;
+       },
+       [](const Config& c) {
+         EXPECT_EQ(c.Fit.Width, 60);
+         EXPECT_EQ(c.Fit.Terminal, State::On);
+       }},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);

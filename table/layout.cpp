@@ -1,11 +1,16 @@
 // Layout: what a render knows before it draws a line. The renderer's
 // settings are taken once; the header, the rows appended so far and the
-// footer are prepared into visual lines; the widths come from all of them;
-// merged blocks are found and hidden columns given no width.
+// footer are prepared into visual lines; the widths come from all of them and
+// are fitted to the table's fit width (Config::Fit); merged blocks are found
+// and hidden columns given no width; then, when the fit narrowed the table,
+// every text too wide for its narrowed cell is wrapped into it.
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +18,10 @@
 #include "table/prefault_internal.hpp"
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
+#include "table/text_internal.hpp"
+#include "table/wrap/wrap.hpp"
+#include "width/environment.hpp"
+#include "width/utf8.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -23,6 +32,10 @@ namespace {
 // character, so that a later text is broken rather than lost.
 constexpr int kMinRoom = 2;
 
+// The widest a terminal reports (its column count is 16 bits): a larger
+// COLUMNS is no terminal's width.
+constexpr int kMaxTerminalColumns = 65535;
+
 const Padding& padFor(const CellConfig& c, std::size_t j) {
   const auto& perColumn = c.Padding.PerColumn;
   return j < perColumn.size() && perColumn[j].IsSet() ? perColumn[j] : c.Padding.Global;
@@ -31,6 +44,351 @@ const Padding& padFor(const CellConfig& c, std::size_t j) {
 int padWidth(const CellConfig& c, std::size_t j) {
   const Padding& p = padFor(c, j);
   return width::Width(p.Left) + width::Width(p.Right);
+}
+
+bool fixedColumn(const Config& cfg, int j) {
+  const int* fixed = cfg.Widths.PerColumn.Find(j);
+  return fixed != nullptr && *fixed >= 0;
+}
+
+// COLUMNS as a terminal width: a positive decimal integer and nothing else.
+int columnsVariable(std::string_view text) {
+  if (text.empty()) return 0;
+  int n = 0;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return 0;
+    n = n * 10 + (ch - '0');
+    if (n > kMaxTerminalColumns) return 0;
+  }
+  return n;
+}
+
+// What the texts of one column ask of its width when it is narrowed.
+struct TextNeeds {
+  bool wide = false;  // a character two cells wide: the column keeps room for one
+  int word = 0;       // the widest piece the wrap cannot cut
+  // Texts measured already: a column often repeats its texts, and cutting a
+  // word at its line-break opportunities is the costly part. Bounded.
+  std::unordered_set<std::string_view> seen;
+};
+
+constexpr std::size_t kSeenTexts = 4096;
+
+bool holdsWide(std::string_view s) {
+  for (std::size_t i = width::PrintableAsciiPrefix(s); i < s.size();) {
+    const std::size_t len = text::charLen(s, i);
+    if (!width::IsPrintableAscii(s[i]) && width::Width(s.substr(i, len)) >= 2) return true;
+    i += len;
+  }
+  return false;
+}
+
+// known: the text's width when measured already, else -1.
+void addNeeds(std::string_view s, int known, TextNeeds& needs) {
+  const bool ascii = width::PrintableAsciiPrefix(s) == s.size();
+  // No piece of a text is wider than the text.
+  const int w = known >= 0 ? known : ascii ? static_cast<int>(s.size()) : width::Width(s);
+  if ((ascii || needs.wide) && w <= needs.word) return;
+  if (needs.seen.contains(s)) return;
+  if (needs.seen.size() < kSeenTexts) needs.seen.insert(s);
+  if (!needs.wide && !ascii) needs.wide = holdsWide(s);
+  if (w <= needs.word) return;
+  // The words as SplitWords gives them: runs of characters that are not
+  // white space.
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t end = i;
+    while (end < s.size()) {
+      const width::Decoded c = width::DecodeUtf8(s, end);
+      if (text::isSpace(c.cp)) break;
+      end += c.size;
+    }
+    const std::string_view word = s.substr(i, end - i);
+    if (static_cast<int>(word.size()) > needs.word && width::Width(word) > needs.word)
+      needs.word = std::max(needs.word, WrapString(word, 1).limit);
+    i = end < s.size() ? end + width::DecodeUtf8(s, end).size : end;
+  }
+}
+
+// The needs of the columns marked in `wanted`, from every text they show:
+// the header, the body rows and the footer.
+std::vector<TextNeeds> columnNeeds(const renderContext& ctx, const std::vector<bool>& wanted) {
+  std::vector<TextNeeds> needs(wanted.size());
+  auto add = [&](const LineTexts& line, const std::uint8_t* known) {
+    for (std::size_t j = 0; j < line.size() && j < wanted.size(); ++j) {
+      if (!wanted[j]) continue;
+      const int w = known != nullptr && known[j] != kUnmeasured ? int{known[j]} : -1;
+      addNeeds(line[j], w, needs[j]);
+    }
+  };
+  for (const auto& line : ctx.headerLines) add(line, nullptr);
+  for (const auto& row : ctx.rowLines) {
+    for (int k = 0; k < row.lineCount(); ++k) {
+      const LineTexts line = row.line(k);
+      const std::size_t first = line.firstCell();
+      add(line, first != LineTexts::kNotStored ? &ctx.textWidths[first] : nullptr);
+    }
+  }
+  for (const auto& line : ctx.footerLines) add(line, nullptr);
+  return needs;
+}
+
+// One column that the fit may narrow.
+struct FitColumn {
+  int natural = 0;  // its width without the fit
+  int least = 0;    // its padding and one or two characters (at most natural)
+  int word = 0;     // its padding and its widest word (least to natural)
+  int width = 0;    // as fitted
+};
+
+// Shares room (at least the sum of the columns' least widths, below the sum
+// of their natural widths) over the columns. Fair share: room divided by the
+// columns not yet settled; a column whose natural width is within it keeps
+// it and is settled, as long as the others keep their floors; repeated until
+// none is. The rest share what is left in proportion to their natural
+// widths, none below its floor: its least width, raised to keep its widest
+// word whole where the room allows, the cheapest words first.
+void arrange(std::vector<FitColumn>& cols, int room) {
+  const std::size_t n = cols.size();
+  std::vector<std::int64_t> floors(n);
+  std::int64_t floorSum = 0;
+  for (std::size_t j = 0; j < n; ++j) floorSum += floors[j] = cols[j].least;
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return cols[a].word - cols[a].least < cols[b].word - cols[b].least;
+  });
+  for (const std::size_t j : order) {
+    const std::int64_t more = cols[j].word - cols[j].least;
+    if (floorSum + more > room) break;
+    floors[j] += more;
+    floorSum += more;
+  }
+
+  std::vector<bool> settled(n, false);
+  std::int64_t left = room;
+  std::size_t open = n;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return cols[a].natural < cols[b].natural; });
+  for (bool again = true; again && open > 0;) {
+    again = false;
+    const std::int64_t share = left, count = static_cast<std::int64_t>(open);
+    for (const std::size_t j : order) {
+      if (settled[j]) continue;
+      const std::int64_t natural = cols[j].natural;
+      if (natural * count > share) break;
+      // Settling j takes natural from what the others share, floor from theirs.
+      if (left - natural < floorSum - floors[j]) break;
+      settled[j] = true;
+      cols[j].width = cols[j].natural;
+      left -= natural;
+      floorSum -= floors[j];
+      --open;
+      again = true;
+    }
+  }
+
+  // In proportion, floors first: the columns whose share falls below their
+  // floor take the floor and leave the share to the others, whose shares
+  // shrink; until every share is at least its floor.
+  std::vector<bool> pinned = settled;
+  for (bool again = true; again;) {
+    again = false;
+    std::int64_t naturals = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!pinned[j]) naturals += cols[j].natural;
+    }
+    if (naturals == 0) break;
+    const std::int64_t shared = left;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (pinned[j] || shared * cols[j].natural >= floors[j] * naturals) continue;
+      pinned[j] = true;
+      cols[j].width = static_cast<int>(floors[j]);
+      left -= floors[j];
+      again = true;
+    }
+  }
+  std::int64_t naturals = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!pinned[j]) naturals += cols[j].natural;
+  }
+  if (naturals == 0) return;
+  std::vector<std::int64_t> remainders(n, -1);
+  std::int64_t given = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (pinned[j]) continue;
+    const std::int64_t part = left * cols[j].natural;
+    cols[j].width = static_cast<int>(part / naturals);
+    remainders[j] = part % naturals;
+    given += cols[j].width;
+  }
+  // The cells left over by rounding down go to the largest remainders.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+  for (std::size_t k = 0; given < left && k < n; ++k) {
+    if (remainders[order[k]] < 0) break;
+    ++cols[order[k]].width;
+    ++given;
+  }
+}
+
+// Narrows the columns so that a drawn line is at most target cells wide, when
+// it is wider; gives true when it narrowed them. Fixed columns keep their
+// width; the width record's three sections are still one map here.
+bool fitWidths(renderContext& ctx, int target, bool stream) {
+  const Table& t = *ctx.table;
+  const Config& cfg = t.GetConfig();
+  const int n = ctx.numCols;
+  WidthMap& widths = ctx.widths[Position::Row];
+  std::vector<int> drawn(static_cast<std::size_t>(std::max(n, 0)));
+  for (int j = 0; j < n; ++j)
+    drawn[static_cast<std::size_t>(j)] = hiddenColumn(ctx, j) ? 0 : std::max(widths.Get(j), 0);
+  const int natural = drawnLineWidth(ctx.cfg, drawn);
+  const bool trace = ctx.logger && ctx.logger->Enabled();
+  if (natural <= target) {
+    if (trace)
+      ctx.logger->Debug("fit: " + std::to_string(natural) + " cells fit in " +
+                        std::to_string(target));
+    return false;
+  }
+
+  const int frame = natural - std::accumulate(drawn.begin(), drawn.end(), 0);
+  int fixed = 0;
+  std::vector<bool> flexible(drawn.size(), false);
+  for (int j = 0; j < n; ++j) {
+    const auto col = static_cast<std::size_t>(j);
+    if (drawn[col] == 0) continue;
+    if (fixedColumn(cfg, j)) {
+      fixed += drawn[col];
+    } else {
+      flexible[col] = true;
+    }
+  }
+  const std::vector<TextNeeds> needs = columnNeeds(ctx, flexible);
+  const bool header = !ctx.headerLines.empty(), footer = !ctx.footerLines.empty();
+  std::vector<FitColumn> cols;
+  std::vector<int> index;
+  std::int64_t least = 0;
+  for (int j = 0; j < n; ++j) {
+    const auto col = static_cast<std::size_t>(j);
+    if (!flexible[col]) continue;
+    // Every section's padding fits in the column, and one character beside it.
+    int pads = padWidth(cfg.Row, col);
+    if (header) pads = std::max(pads, padWidth(cfg.Header, col));
+    if (footer) pads = std::max(pads, padWidth(cfg.Footer, col));
+    // A stream's later rows may bring wide characters.
+    const int chars = stream || needs[col].wide ? 2 : 1;
+    FitColumn c;
+    c.natural = drawn[col];
+    c.least = std::min(c.natural, pads + chars);
+    c.word = std::clamp(pads + needs[col].word, c.least, c.natural);
+    least += c.least;
+    cols.push_back(c);
+    index.push_back(j);
+  }
+  const int room = target - frame - fixed;
+  if (room < least) {
+    for (auto& c : cols) c.width = c.least;
+    if (trace)
+      ctx.logger->Debug("fit: " + std::to_string(target) + " cells is below the floor of " +
+                        std::to_string(frame + fixed + least) + ": drawn at the floor");
+  } else {
+    arrange(cols, room);
+  }
+  for (std::size_t k = 0; k < cols.size(); ++k) widths.Set(index[k], cols[k].width);
+  ctx.widths[Position::Header] = widths;
+  ctx.widths[Position::Footer] = widths;
+  if (trace) {
+    std::string list;
+    for (const auto& [col, w] : widths) {
+      if (!list.empty()) list += ',';
+      list += std::to_string(w);
+    }
+    ctx.logger->Debug("fit: " + std::to_string(natural) + " cells narrowed for " +
+                      std::to_string(target) + ", widths " + list);
+  }
+  return true;
+}
+
+// A stream's columns without a fixed width keep room for a later text to be
+// broken rather than lost (kMinRoom).
+void keepStreamRoom(renderContext& ctx) {
+  const Config& config = ctx.table->GetConfig();
+  if (config.Widths.Global > 0) return;
+  WidthMap& widths = ctx.widths[Position::Row];
+  for (int j = 0; j < ctx.numCols; ++j) {
+    if (fixedColumn(config, j)) continue;
+    const int pads = padWidth(config.Row, static_cast<std::size_t>(j));
+    if (widths.Get(j) - pads < kMinRoom) widths.Set(j, pads + kMinRoom);
+  }
+  ctx.widths[Position::Header] = widths;
+  ctx.widths[Position::Footer] = widths;
+}
+
+// A body row fits when none of its texts is wider than its room.
+bool rowFits(const renderContext& ctx, const PreparedRow& row, const std::vector<int>& rooms) {
+  for (int k = 0; k < row.lineCount(); ++k) {
+    const LineTexts line = row.line(k);
+    const std::size_t first = line.firstCell();
+    for (std::size_t j = 0; j < line.size() && j < rooms.size(); ++j) {
+      const int room = rooms[j];
+      const std::string_view s = line[j];
+      // A text never takes more cells than bytes.
+      if (room <= 0 || static_cast<int>(s.size()) <= room) continue;
+      const int known = first != LineTexts::kNotStored ? ctx.textWidths[first + j] : kUnmeasured;
+      if ((known != kUnmeasured ? known : width::Width(s)) > room) return false;
+    }
+  }
+  return true;
+}
+
+// The rooms of a body row with horizontal blocks: a block's first cell has
+// the block's width, its drawn columns and the separators between them, as
+// the renderer draws it.
+void blockRooms(const renderContext& ctx, const MergeMap& merges, std::vector<int>& rooms) {
+  const CellConfig& rc = ctx.table->GetConfig().Row;
+  const WidthMap& widths = ctx.widths[Position::Row];
+  const int sw = ctx.cfg.Settings.Separators.BetweenColumns.Enabled() && ctx.cfg.Symbols
+                     ? width::Width(ctx.cfg.Symbols->Column())
+                     : 0;
+  for (const auto& [i, state] : merges) {
+    const MergeStateOption& h = state.Horizontal;
+    if (!h.Present || !h.Start || i < 0 || i >= ctx.numCols) continue;
+    int block = 0;
+    int shown = 0;
+    for (int k = i; k < i + std::max(h.Span, 1) && k < ctx.numCols; ++k) {
+      const int w = std::max(widths.Get(k), 0);
+      if (w == 0) continue;
+      block += w + (shown > 0 ? sw : 0);
+      ++shown;
+    }
+    rooms[static_cast<std::size_t>(i)] =
+        std::max(block - padWidth(rc, static_cast<std::size_t>(i)), 0);
+  }
+}
+
+// Wraps every text too wide for its narrowed cell: the header, and for a
+// batch render the body and the footer (a stream fits its rows as they come).
+void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
+  const Table& t = *ctx.table;
+  const Config& cfg = t.GetConfig();
+  const int n = ctx.numCols;
+  fitLines(t, ctx.headerLines, contentRooms(cfg.Header, ctx.widths[Position::Header], n),
+           cfg.Header, true);
+  if (stream) return;
+  fitLines(t, ctx.footerLines, contentRooms(cfg.Footer, ctx.widths[Position::Footer], n),
+           cfg.Footer, true);
+  const std::vector<int> rooms = contentRooms(cfg.Row, ctx.widths[Position::Row], n);
+  std::vector<int> merged;
+  for (std::size_t i = 0; i < ctx.rowLines.size(); ++i) {
+    PreparedRow& row = ctx.rowLines[i];
+    const std::vector<int>* use = &rooms;
+    if (i < mc.rowMerges.size() && !mc.rowMerges[i].Empty()) {
+      merged = rooms;
+      blockRooms(ctx, mc.rowMerges[i], merged);
+      use = &merged;
+    }
+    if (!rowFits(ctx, row, *use)) fitLines(t, row.mutableLines(), *use, cfg.Row, true);
+  }
 }
 
 }  // namespace
@@ -44,7 +402,38 @@ std::vector<int> contentRooms(const CellConfig& c, const WidthMap& widths, int n
   return rooms;
 }
 
-std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
+int fitWidth(const Config& cfg, const Writer* target, const width::Environment& env) {
+  int width = std::max(cfg.Fit.Width, 0);
+  if (cfg.Fit.Terminal.Enabled()) {
+    int terminal = target != nullptr ? TerminalColumns(*target) : 0;
+    if (terminal <= 0) terminal = columnsVariable(env.Get("COLUMNS"));
+    if (terminal > 0) width = width > 0 ? std::min(width, terminal) : terminal;
+  }
+  return width;
+}
+
+int fitWidth(const Config& cfg, const Writer* target) {
+  if (!cfg.Fit.Terminal.Enabled()) return std::max(cfg.Fit.Width, 0);
+  return fitWidth(cfg, target, width::Environment::Process());
+}
+
+int drawnLineWidth(const Rendition& look, const std::vector<int>& widths) {
+  const int glyph = look.Symbols ? width::Width(look.Symbols->Column()) : 0;
+  int w = (look.Borders.Left.Enabled() ? glyph : 0) + (look.Borders.Right.Enabled() ? glyph : 0);
+  int shown = 0;
+  for (const int cw : widths) {
+    if (cw <= 0) continue;
+    w += cw;
+    ++shown;
+  }
+  if (shown > 1 && look.Settings.Separators.BetweenColumns.Enabled()) w += glyph * (shown - 1);
+  return w;
+}
+
+namespace {
+
+// The layout of a batch render, or (stream) of a stream's Start.
+std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
   renderContext ctx;
   mergeContext mc;
   const Config& cfg = t.GetConfig();
@@ -102,7 +491,8 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
   if (ctx.ownLayout) {
     ctx.headerLines = prepareWholeSection(t, TableInternals::headerCells(t), cfg.Header);
     ctx.footerLines = prepareWholeSection(t, TableInternals::footerCells(t), cfg.Footer);
-    // Nothing is measured: every column is there (1) until AutoHide hides it (0).
+    // Nothing is measured: every column is there (1) until AutoHide hides it
+    // (0), and no fit narrows it.
     WidthMap shown;
     for (int j = 0; j < ctx.numCols; ++j) shown.Set(j, 1);
     for (WidthMap& widths : ctx.widths.maps) widths = shown;
@@ -110,6 +500,9 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
     ctx.headerLines = TableInternals::headers(t);
     ctx.footerLines = TableInternals::footers(t);
     calculateAndNormalizeWidths(ctx);
+    if (stream) keepStreamRoom(ctx);
+    ctx.fit.width = fitWidth(cfg, TableInternals::writer(t).get());
+    if (ctx.fit.width > 0) ctx.fit.narrowed = fitWidths(ctx, ctx.fit.width, stream);
   }
 
   mc.headerMerges =
@@ -142,44 +535,33 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t) {
       if (!startsHorizontal(mc.footerMerges, col)) ctx.widths[Position::Footer].Set(col, 0);
     }
   }
+  if (ctx.fit.narrowed) fitContent(ctx, mc, stream);
   if (ctx.logger && ctx.logger->Enabled()) {
     std::string widths;
-    for (const auto& [col, w] : ctx.widths[Position::Row])
-      widths += (widths.empty() ? "" : ",") + std::to_string(w);
+    for (const auto& [col, w] : ctx.widths[Position::Row]) {
+      if (!widths.empty()) widths += ',';
+      widths += std::to_string(w);
+    }
     ctx.logger->Debug("render prepared: " + std::to_string(ctx.numCols) + " columns, " +
                       std::to_string(rows.size()) + " rows, widths " + widths);
   }
   return {std::move(ctx), std::move(mc)};
 }
 
+}  // namespace
+
+std::pair<renderContext, mergeContext> prepareContexts(Table& t) { return layOut(t, false); }
+
 std::pair<renderContext, mergeContext> prepareStreamContexts(Table& t) {
   Config& config = TableInternals::config(t);
   // A column empty in the sample may fill later: the stream hides none.
   const State autoHide = config.Behavior.AutoHide;
   config.Behavior.AutoHide = State::Off;
-  auto contexts = prepareContexts(t);
+  auto contexts = layOut(t, true);
   config.Behavior.AutoHide = autoHide;
   auto& [ctx, mc] = contexts;
   ctx.emptyColumns.assign(static_cast<std::size_t>(std::max(ctx.numCols, 0)), false);
-  const int n = ctx.numCols;
-
-  WidthMap& widths = ctx.widths[Position::Row];
-  if (config.Widths.Global <= 0 && !ctx.ownLayout) {
-    bool raised = false;
-    for (int j = 0; j < n; ++j) {
-      if (const int* fixed = config.Widths.PerColumn.Find(j); fixed && *fixed >= 0) continue;
-      const int pads = padWidth(config.Row, static_cast<std::size_t>(j));
-      if (widths.Get(j) - pads < kMinRoom) {
-        widths.Set(j, pads + kMinRoom);
-        raised = true;
-      }
-    }
-    if (raised) {
-      ctx.widths[Position::Header] = widths;
-      applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);
-    }
-  }
-  ctx.widths[Position::Footer] = widths;
+  ctx.widths[Position::Footer] = ctx.widths[Position::Row];
 
   // The body starts empty: the rows given so far are drawn as streamed rows.
   ctx.rowLines.clear();

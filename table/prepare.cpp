@@ -115,6 +115,130 @@ void hardBreak(std::string_view r, int w, std::vector<std::string>& out) {
   if (width::Width(r) > 0) out.emplace_back(r);
 }
 
+namespace {
+
+bool tooWide(std::string_view s, int room) {
+  // A text never takes more cells than bytes once its tabs are expanded.
+  return room > 0 && static_cast<int>(s.size()) > room && width::Width(s) > room;
+}
+
+// hardBreak into a room: a piece whose break mark does not fit beside its one
+// character (a room of one cell, or two for a wide character) goes without
+// the mark, which the renderer would cut off or a wrap move to a line of its
+// own.
+void breakInto(std::string_view text, int room, std::vector<std::string>& out) {
+  const std::size_t from = out.size();
+  hardBreak(text, room, out);
+  for (std::size_t k = from; k < out.size(); ++k) {
+    std::string& piece = out[k];
+    if (piece.ends_with(kBreakMark) && tooWide(piece, room))
+      piece.resize(piece.size() - kBreakMark.size());
+  }
+}
+
+}  // namespace
+
+void fitText(const std::string& text, int room, int mode, bool trimmingWrap, bool cutWords,
+             std::vector<std::string>& out) {
+  std::vector<std::string> pieces;
+  switch (mode) {
+    case kWrapNormal: {
+      // A word with a piece wider than the room would widen every wrapped
+      // line to that piece: such a word is broken first, its pieces wrapped
+      // as words. The wrap cuts a word at its line-break opportunities
+      // (between ideographs, after a hyphen) on its own: with cutWords only a
+      // piece it cannot cut is broken.
+      std::string words;
+      std::vector<std::string> broken;
+      std::string_view rest = text;
+      while (!rest.empty()) {
+        const std::size_t sp = rest.find(' ');
+        const std::string_view word = rest.substr(0, sp);
+        WrapResult cut;
+        if (tooWide(word, room)) {
+          if (cutWords) {
+            cut = WrapString(word, room);
+          } else {
+            cut.lines.emplace_back(word);
+            cut.limit = room + 1;
+          }
+        }
+        if (cut.limit > room) {
+          broken.clear();
+          for (const auto& piece : cut.lines) {
+            if (tooWide(piece, room)) {
+              breakInto(piece, room, broken);
+            } else {
+              broken.push_back(piece);
+            }
+          }
+          for (std::size_t k = 0; k < broken.size(); ++k)
+            words.append(k > 0 ? " " : "").append(broken[k]);
+        } else {
+          words.append(word);
+        }
+        if (sp == std::string_view::npos) break;
+        words.push_back(' ');
+        rest.remove_prefix(sp + 1);
+      }
+      auto wrapped = trimmingWrap ? WrapString(words, room) : WrapStringWithSpaces(words, room);
+      pieces = std::move(wrapped.lines);
+      break;
+    }
+    case kWrapTruncate: {
+      const int e = width::Width(kEllipsis);
+      out.push_back(room < e ? width::Truncate(text, room)
+                             : width::Truncate(text, room - e, kEllipsis));
+      return;
+    }
+    default:
+      pieces.push_back(text);
+      break;
+  }
+  for (auto& p : pieces) {
+    if (tooWide(p, room)) {
+      breakInto(p, room, out);
+    } else {
+      out.push_back(std::move(p));
+    }
+  }
+}
+
+bool linesFit(const CellLines& lines, const std::vector<int>& rooms) {
+  for (const auto& line : lines) {
+    for (std::size_t j = 0; j < rooms.size() && j < line.size(); ++j) {
+      if (tooWide(line[j], rooms[j])) return false;
+    }
+  }
+  return true;
+}
+
+void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, const CellConfig& c,
+              bool cutWords) {
+  if (linesFit(lines, rooms)) return;
+  const std::size_t n = rooms.size();
+  const Config& cfg = t.GetConfig();
+  const bool trimmingWrap = cfg.Behavior.TrimSpace.Enabled() && cfg.Behavior.TrimTab.Enabled();
+  std::vector<std::vector<std::string>> columns(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    for (auto& line : lines) {
+      if (line.size() < n) line.resize(n);
+      std::string& s = line[j];
+      if (tooWide(s, rooms[j])) {
+        fitText(s, rooms[j], c.Formatting.AutoWrap, trimmingWrap, cutWords, columns[j]);
+      } else {
+        columns[j].push_back(std::move(s));
+      }
+    }
+  }
+  std::size_t height = 0;
+  for (const auto& col : columns) height = std::max(height, col.size());
+  lines.assign(height, CellLine(n));
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t m = 0; m < columns[j].size(); ++m) lines[m][j] = std::move(columns[j][m]);
+  }
+}
+
 const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   if (plannedFor_ == n) return columns_;
   plannedFor_ = n;

@@ -559,6 +559,8 @@ Status Table::Render() {
   batchRenderNumCols_ = maxColumns();
   isBatchRenderNumColsSet_ = true;
 
+  // Laid out while the table's writer is still the one its lines reach:
+  // the fit asks it for its terminal.
   auto [ctx, mc] = prepareContexts(*this);
 
   // A caption fitted to the table's width waits for the table to be drawn
@@ -585,7 +587,7 @@ Status Table::Render() {
   if (captionBuffer) {
     int tableWidth = 0;
     table = captionedTable(*this, captionBuffer->String(), tableWidth);
-    drawCaption(*this, captionLines, tableWidth);
+    drawCaption(*this, captionLines, tableWidth, ctx.fit);
   }
   auto closed = renderer_->Close();
   writer_ = out;

@@ -7,8 +7,10 @@
 //   1. layout      the renderer's settings (Config) taken once; the header,
 //                  every row appended so far and the footer prepared into
 //                  visual lines (prepareContent); one width per column
-//                  (calculateAndNormalizeWidths, widths.cpp); horizontal
-//                  merges; hidden columns (layout.cpp);
+//                  (calculateAndNormalizeWidths, widths.cpp), narrowed to
+//                  the fit width (Config::Fit); horizontal merges; hidden
+//                  columns; texts too wide for a narrowed column wrapped
+//                  into it (fitLines) (layout.cpp);
 //   2. header      top border, header lines (render.cpp);
 //   3. body        each row prepared, merged against the rows above it by
 //                  the MergeTracker (merge_tracker.cpp) and drawn through the row
@@ -35,6 +37,8 @@
 #include "renderer/blueprint.hpp"
 #include "table/table_internal.hpp"
 #include "table/types/renderer.hpp"
+#include "table/types/writer.hpp"
+#include "width/environment.hpp"
 
 namespace valquin::table {
 
@@ -113,6 +117,13 @@ struct lineContext {
   LineTexts texts() const { return line.valid() ? line : LineTexts(own); }
 };
 
+// The fit a layout made: the fit width (0: none) and whether the table was
+// narrowed to it.
+struct FitState {
+  int width = 0;
+  bool narrowed = false;
+};
+
 struct renderContext {
   Table* table = nullptr;
   RendererPtr renderer;
@@ -137,6 +148,7 @@ struct renderContext {
   std::vector<bool> emptyColumns;
   int visibleColCount = 0;
   LoggerPtr logger;
+  FitState fit;
 
   // The Formatting of content lines, kept across lines so that the cell maps
   // of a line are built once: its Next becomes the following line's Current,
@@ -199,6 +211,43 @@ bool prepareWhole(const Table& t, LineTexts cells, const CellConfig& cfg, CellLi
 // A header's or footer's cells so prepared, as the section's one line (none
 // without cells).
 CellLines prepareWholeSection(const Table& t, const CellLine& cells, const CellConfig& cfg);
+
+// Fit (layout.cpp). The width every drawn line of the table is fitted to:
+// Fit.Width; with Fit.Terminal on, the width of the terminal that target
+// writes to, else a positive integer in COLUMNS (env), and the smaller of
+// the two when both are known; 0: no fit. A table no wider is drawn as it
+// would be without the setting. Wider, its columns are narrowed: fixed ones
+// (Widths.PerColumn) keep their width; a column whose natural width is within
+// the fair share of the room keeps it, the others share the rest in
+// proportion to their natural widths, none below its padding and one
+// character (two when it holds a wide one, and always in a stream), and
+// where the room allows none below its widest word. A width below that floor
+// gives the floor, and the trace says so.
+int fitWidth(const Config& cfg, const Writer* target, const width::Environment& env);
+// The same with the process environment.
+int fitWidth(const Config& cfg, const Writer* target);
+// The display width of a line drawn with these column widths: the borders,
+// the columns (one of width 0 or less is not drawn) and the separators
+// between them.
+int drawnLineWidth(const Rendition& look, const std::vector<int>& widths);
+
+// Fitting texts to narrow rooms (prepare.cpp), for a narrowed table and for
+// a stream's later rows; a room of 0 or less leaves its texts alone.
+// One text too wide for its room, fitted by the wrap mode: word wrap, or
+// truncation with "…"; whatever still does not fit is broken with "↩"
+// (hardBreak). In word wrap, a word too wide for the room is cut at its
+// line-break opportunities (between ideographs, after a hyphen) when
+// cutWords is true (a narrowed table, a caption); else it is broken at the
+// room (a stream's later rows).
+void fitText(const std::string& text, int room, int mode, bool trimmingWrap, bool cutWords,
+             std::vector<std::string>& out);
+// No text of the lines is wider than its column's room.
+bool linesFit(const CellLines& lines, const std::vector<int>& rooms);
+// Fits every text of a section's lines into its column's room, by the
+// section's wrap mode. Only a text that is too wide changes; each column then
+// flows down on its own.
+void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, const CellConfig& c,
+              bool cutWords);
 
 // Header and line drawing (render.cpp).
 // The top border and the header lines; the rule under the header waits for
@@ -289,6 +338,7 @@ std::string columnText(const Table& t, const PreparedRow& row, std::size_t j);
 // but not yet the Span. A covered cell's text is emptied in the window's copy.
 class MergeTracker {
  public:
+  MergeTracker() = default;  // merges nothing
   MergeTracker(const Table& t, int numCols);
   // Vertical or hierarchical merging is on. The table is read through the
   // render's context at each call: a streaming table may have moved.
@@ -352,8 +402,11 @@ std::string emptyTableBox(const Table& t);
 // The table has a caption to print (Text not empty, Spot 1 to 6).
 bool hasCaption(const Table& t);
 // The caption's lines, wrapped and padded for a table tableWidth wide, handed
-// to the renderer (Renderer::CaptionLines) to be written to out.
-void drawCaption(Table& t, Writer& out, int tableWidth);
+// to the renderer (Renderer::CaptionLines) to be written to out. Under a fit
+// the caption is fitted too when the table was narrowed or the caption alone
+// is wider than the fit width: no line wider than that width, unless one
+// character is, and no word cut.
+void drawCaption(Table& t, Writer& out, int tableWidth, const FitState& fit);
 // A batch render's table, drawn into `buffered`, with its caption: the box of
 // a table that drew nothing, and whatever follows the table on a line of its
 // own; tableWidth is the widest of its lines.

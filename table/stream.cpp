@@ -26,7 +26,6 @@
 
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
-#include "table/wrap/wrap.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -37,7 +36,6 @@ constexpr std::string_view kAlreadyStarted = "stream already started; call Close
 constexpr std::string_view kNotStarted = "stream not started; call Start first";
 constexpr std::string_view kClosed = "stream closed; call Start before Append";
 constexpr std::string_view kAppendFailed = "failed to stream append row";
-constexpr std::string_view kEllipsis = "…";
 
 }  // namespace
 
@@ -54,7 +52,7 @@ struct StreamState {
   std::optional<ContentPreparer> rowPreparer;  // made for preparerOf
   const Table* preparerOf = nullptr;
   std::vector<int> rowRooms;  // content room per column
-  std::optional<MergeTracker> merges;
+  MergeTracker merges;
   std::int64_t arrived = 0;  // body rows handed to the stream so far
   // A body row not yet drawn: for a renderer that lays itself out, with
   // vertical or hierarchical merging, each row waits for the next, which
@@ -69,95 +67,6 @@ void StreamStateDeleter::operator()(StreamState* s) const noexcept { delete s; }
 
 namespace {
 
-bool tooWide(std::string_view s, int room) {
-  // A text never takes more cells than bytes once its tabs are expanded.
-  return room > 0 && static_cast<int>(s.size()) > room && width::Width(s) > room;
-}
-
-// One line too wide for its room, fitted by the section's wrap mode; a piece
-// that still does not fit is broken.
-void fitText(const std::string& text, int room, int mode, bool trimmingWrap,
-             std::vector<std::string>& out) {
-  std::vector<std::string> pieces;
-  switch (mode) {
-    case kWrapNormal: {
-      // A word wider than the room would widen every wrapped line to its
-      // own width: it is broken first, its pieces wrapped as words.
-      std::string words;
-      std::vector<std::string> broken;
-      std::string_view rest = text;
-      while (!rest.empty()) {
-        const std::size_t sp = rest.find(' ');
-        const std::string_view word = rest.substr(0, sp);
-        if (tooWide(word, room)) {
-          broken.clear();
-          hardBreak(word, room, broken);
-          for (std::size_t k = 0; k < broken.size(); ++k)
-            words.append(k > 0 ? " " : "").append(broken[k]);
-        } else {
-          words.append(word);
-        }
-        if (sp == std::string_view::npos) break;
-        words.push_back(' ');
-        rest.remove_prefix(sp + 1);
-      }
-      auto wrapped = trimmingWrap ? WrapString(words, room) : WrapStringWithSpaces(words, room);
-      pieces = std::move(wrapped.lines);
-      break;
-    }
-    case kWrapTruncate: {
-      const int e = width::Width(kEllipsis);
-      out.push_back(room < e ? width::Truncate(text, room)
-                             : width::Truncate(text, room - e, kEllipsis));
-      return;
-    }
-    default:
-      pieces.push_back(text);
-      break;
-  }
-  for (auto& p : pieces) {
-    if (tooWide(p, room)) {
-      hardBreak(p, room, out);
-    } else {
-      out.push_back(std::move(p));
-    }
-  }
-}
-
-// Fits every text of a section's prepared lines into its column's room. Only
-// a line that is too wide changes; each column then flows down on its own.
-void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms,
-              const CellConfig& c) {
-  const std::size_t n = rooms.size();
-  bool over = false;
-  for (const auto& line : lines) {
-    for (std::size_t j = 0; j < n && j < line.size() && !over; ++j)
-      over = tooWide(line[j], rooms[j]);
-    if (over) break;
-  }
-  if (!over) return;
-  const Config& cfg = t.GetConfig();
-  const bool trimmingWrap = cfg.Behavior.TrimSpace.Enabled() && cfg.Behavior.TrimTab.Enabled();
-  std::vector<std::vector<std::string>> columns(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    for (auto& line : lines) {
-      if (line.size() < n) line.resize(n);
-      std::string& s = line[j];
-      if (tooWide(s, rooms[j])) {
-        fitText(s, rooms[j], c.Formatting.AutoWrap, trimmingWrap, columns[j]);
-      } else {
-        columns[j].push_back(std::move(s));
-      }
-    }
-  }
-  std::size_t height = 0;
-  for (const auto& col : columns) height = std::max(height, col.size());
-  lines.assign(height, CellLine(n));
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t m = 0; m < columns[j].size(); ++m) lines[m][j] = std::move(columns[j][m]);
-  }
-}
-
 // A section line given as cells, padded or cut to the stream's columns,
 // prepared (the section's own limits, as a batch render has them) and fitted.
 CellLines prepareFitted(const Table& t, ContentPreparer& preparer, CellLine cells, int n,
@@ -168,7 +77,7 @@ CellLines prepareFitted(const Table& t, ContentPreparer& preparer, CellLine cell
     lines.clear();
     lines.push_back(std::move(cells));
   }
-  fitLines(t, lines, rooms, c);
+  fitLines(t, lines, rooms, c, false);
   return lines;
 }
 
@@ -185,18 +94,10 @@ void flush(StreamState& s) {
 // The display width of a content line with the stream's widths, for a
 // caption printed before any line is drawn.
 int lineWidth(const renderContext& ctx) {
-  const Rendition& r = ctx.cfg;
-  const int glyph = r.Symbols ? width::Width(r.Symbols->Column()) : 0;
-  int w = (r.Borders.Left.Enabled() ? glyph : 0) + (r.Borders.Right.Enabled() ? glyph : 0);
-  int shown = 0;
-  for (int j = 0; j < ctx.numCols; ++j) {
-    const int cw = ctx.widths[Position::Row].Get(j);
-    if (cw <= 0) continue;
-    w += cw;
-    ++shown;
-  }
-  if (shown > 1 && r.Settings.Separators.BetweenColumns.Enabled()) w += glyph * (shown - 1);
-  return w;
+  std::vector<int> widths(static_cast<std::size_t>(std::max(ctx.numCols, 0)));
+  for (int j = 0; j < ctx.numCols; ++j)
+    widths[static_cast<std::size_t>(j)] = ctx.widths[Position::Row].Get(j);
+  return drawnLineWidth(ctx.cfg, widths);
 }
 
 // Draws the row that waits for the next one, if any; it is still in the
@@ -238,8 +139,8 @@ void drawRow(StreamState& s, CellLine cells) {
   prepareRowWithMerges(t, row, merges, cfg.Row, n);
   const std::int64_t number = s.arrived++;
   const int i = pushWindowRow(ctx, mc, std::move(row), std::move(merges), number);
-  if (s.merges->active()) {
-    s.merges->add(ctx, mc, i, number);
+  if (s.merges.active()) {
+    s.merges.add(ctx, mc, i, number);
     // The cell maps kept from line to line may hold cells that merging changed.
     ctx.lineKeys = {};
     if (ctx.ownLayout) {
@@ -292,12 +193,12 @@ void Table::layoutStream() {
   s.ctx = std::move(ctx);
   s.mc = std::move(mc);
   s.rowRooms = contentRooms(config_.Row, streamWidths_, n);
-  s.merges.emplace(*this, n);
+  s.merges = MergeTracker(*this, n);
   s.laidOut = true;
 
   if (hasCaption(*this) && !s.ctx.ownLayout) {
     if (caption_.Spot <= 3) {
-      if (s.raw) drawCaption(*this, *s.raw, lineWidth(s.ctx));
+      if (s.raw) drawCaption(*this, *s.raw, lineWidth(s.ctx), s.ctx.fit);
     } else {
       s.measure = true;
     }
@@ -363,7 +264,7 @@ Status Table::Close() {
   if (!s.laidOut) layoutStream();
   {
     renderContext& ctx = s.ctx;
-    s.merges->closeAll(ctx, s.mc);
+    s.merges.closeAll(ctx, s.mc);
     ctx.lineKeys = {};
     drawWaiting(s);
     ctx.widths[Position::Footer] = ctx.widths[Position::Row];
@@ -371,7 +272,7 @@ Status Table::Close() {
     if (!ctx.ownLayout) {
       fitLines(*this, ctx.footerLines,
                contentRooms(config_.Footer, ctx.widths[Position::Footer], ctx.numCols),
-               config_.Footer);
+               config_.Footer, false);
     }
     closeBody(ctx, s.mc);
     // The footer's bottom padding line, if the driver draws it, goes where
@@ -390,7 +291,7 @@ Status Table::Close() {
     int tableWidth = s.meter.widest();
     // As a batch render: an empty table still shows where it is.
     if (!s.drewAny) box = captionedTable(*this, std::string(), tableWidth);
-    if (caption_.Spot >= 4) drawCaption(*this, below, tableWidth);
+    if (caption_.Spot >= 4) drawCaption(*this, below, tableWidth, s.ctx.fit);
   }
   auto closed = renderer_->Close();
   flush(s);

@@ -48,9 +48,10 @@ void SetFlags(Flags flags);
 // and passes it to Width and Truncate, so that a change meanwhile cannot
 // make the texts disagree.
 struct Rules {
-  Flags flags;
-  ClusterMode mode = ClusterMode::CodePoints;
+  Flags flags;                                 // the two width flags
+  ClusterMode mode = ClusterMode::CodePoints;  // how clusters count
 
+  // Equal when the flags and the mode are.
   friend bool operator==(const Rules&, const Rules&) = default;
 };
 
@@ -69,7 +70,9 @@ Rules CurrentRules();
 //   width::RulesScope hold(width::CurrentRules());
 class RulesScope {
  public:
+  // Holds rules until the scope ends.
   explicit RulesScope(const Rules& rules) noexcept;
+  // Gives back what was held before.
   ~RulesScope();
   RulesScope(const RulesScope&) = delete;
   RulesScope& operator=(const RulesScope&) = delete;

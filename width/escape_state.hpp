@@ -20,6 +20,7 @@
 
 namespace valquin::width {
 
+// What a text leaves in force on a terminal: SGR attributes and an OSC 8 link.
 class EscapeState {
  public:
   // Follows every SGR and OSC 8 sequence of text, in order.
@@ -33,6 +34,7 @@ class EscapeState {
   // an SGR reset and an OSC 8 close, each only where needed.
   std::string Close() const;
 
+  // Equal when the same attributes and link are in force.
   friend bool operator==(const EscapeState&, const EscapeState&) = default;
 
  private:

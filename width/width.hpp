@@ -38,9 +38,9 @@ namespace valquin::width {
 // thing in main so that the environment is read before anything else runs.
 void Init();
 
-// Display width in terminal cells, 0 or more, under the rules in force or
-// under the given ones.
+// Display width in terminal cells, 0 or more, under the rules in force.
 int Width(std::string_view text);
+// Display width in terminal cells, 0 or more, under the given rules.
 int Width(std::string_view text, const Rules& rules);
 
 // The longest leading part of text that, with the suffix, fits in maxWidth
@@ -53,6 +53,7 @@ int Width(std::string_view text, const Rules& rules);
 std::string Truncate(std::string_view text, int maxWidth);
 // The same, ending a text that is cut with suffix.
 std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix);
+// The same, under the given rules.
 std::string Truncate(std::string_view text, int maxWidth, std::string_view suffix,
                      const Rules& rules);
 // Several suffixes are joined into one.

@@ -6,8 +6,15 @@
 //
 // A renderer writes each line with one call; a Writer never splits or buffers
 // on its own beyond what its target does.
+//
+// Whether the bytes reach a terminal, and how wide it is, is asked of the
+// writer once, here, for every decision that depends on it (fitting a table
+// to the terminal, colour):
+//
+//   if (IsTerminal(*out)) cfg.Fit.Width = TerminalColumns(*out);
 
 #include <cstddef>
+#include <cstdio>
 #include <expected>
 #include <memory>
 #include <ostream>
@@ -25,7 +32,20 @@ class Writer {
   virtual ~Writer() = default;
   // Writes all of bytes, or fails; gives the count written.
   virtual std::expected<std::size_t, Error> Write(std::string_view bytes) = 0;
+  // The open file descriptor the bytes end up on, or -1 when they stay in
+  // memory or the writer cannot tell. A writer that passes its bytes on
+  // answers for the writer it stands for. Only read by IsTerminal and
+  // TerminalColumns, never written to or closed through.
+  virtual int Descriptor() const { return -1; }
 };
+
+// True when the writer's bytes reach a terminal.
+bool IsTerminal(const Writer& w);
+
+// The width in cells of the terminal the writer's bytes reach, as the
+// terminal reports it (TIOCGWINSZ); 0 when they reach no terminal or the
+// terminal does not say. Asked anew at every call: a terminal may be resized.
+int TerminalColumns(const Writer& w);
 
 // A writer is shared by its table, the renderer and the caller.
 using WriterPtr = std::shared_ptr<Writer>;
@@ -40,9 +60,36 @@ class OstreamWriter final : public Writer {
     if (!*out_) return std::unexpected(Error("write failed"));
     return bytes.size();
   }
+  // The descriptor under the stream's buffer as it is now: that of standard
+  // output for std::cout (std::cerr: standard error) unless its buffer was
+  // replaced, that of a __gnu_cxx::stdio_filebuf; -1 for any other buffer (a
+  // string stream, a std::ofstream).
+  int Descriptor() const override;
 
  private:
   std::ostream* out_;
+};
+
+// Writes to a C stream the caller keeps open (stdout, stderr, a fopen'd file).
+class FileWriter final : public Writer {
+ public:
+  explicit FileWriter(std::FILE* file) : file_(file) {}
+  std::expected<std::size_t, Error> Write(std::string_view bytes) override;
+  int Descriptor() const override;
+
+ private:
+  std::FILE* file_;
+};
+
+// Writes straight to a file descriptor the caller keeps open, unbuffered.
+class DescriptorWriter final : public Writer {
+ public:
+  explicit DescriptorWriter(int fd) : fd_(fd) {}
+  std::expected<std::size_t, Error> Write(std::string_view bytes) override;
+  int Descriptor() const override { return fd_; }
+
+ private:
+  int fd_;
 };
 
 // Collects everything in memory.
@@ -109,6 +156,8 @@ class MultiWriter final : public Writer {
   }
   // The members, in the order they are written to.
   const std::vector<WriterPtr>& Members() const noexcept { return members_; }
+  // The first member's: the writer the others (counters, copies) stand beside.
+  int Descriptor() const override { return members_.empty() ? -1 : members_.front()->Descriptor(); }
 
  private:
   std::vector<WriterPtr> members_;
