@@ -1,6 +1,14 @@
-// The rates of a few currencies by region as CSV.
+// The rates of a few currencies by region as CSV (NewCSV('\t') for TSV).
 //
-// EXPECTED
+// Each record ends in CR LF; a region written once for its run of rows
+// (hierarchical merging) is repeated in every row it covers, since a CSV is
+// data, not layout; a caption has no place in it:
+//
+//   REGION,CURRENCY,BUY,SELL
+//   Americas,USD,711.52,714.53
+//   Europe,EUR,826.14,832.05
+//   Europe,GBP,940.02,946.90
+//   Asia,JPY,4.6712,4.7048
 
 #include <iostream>
 #include <string>

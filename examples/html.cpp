@@ -1,6 +1,35 @@
 // The rates of a few currencies by region as an HTML table.
 //
-// EXPECTED
+// The caption is the table's first element, alignments are styles, and a
+// region written once for its run of rows (hierarchical merging) is one cell
+// with a rowspan:
+//
+//   <table>
+//   <caption style="text-align:left">ICBC, per 100 units</caption>
+//   <thead>
+//   <tr>
+//   <th scope="col" style="text-align:center">REGION</th>
+//   <th scope="col" style="text-align:center">CURRENCY</th>
+//   <th scope="col" style="text-align:center">BUY</th>
+//   <th scope="col" style="text-align:center">SELL</th>
+//   </tr>
+//   </thead>
+//   <tbody>
+//   <tr>
+//   <td style="text-align:left">Americas</td>
+//   <td style="text-align:left">USD</td>
+//   <td style="text-align:right">711.52</td>
+//   <td style="text-align:right">714.53</td>
+//   </tr>
+//   <tr>
+//   <td rowspan="2" style="text-align:left">Europe</td>
+//   <td style="text-align:left">EUR</td>
+//   <td style="text-align:right">826.14</td>
+//   <td style="text-align:right">832.05</td>
+//   </tr>
+//   ...
+//   </tbody>
+//   </table>
 
 #include <iostream>
 #include <string>

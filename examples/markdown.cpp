@@ -1,6 +1,17 @@
 // The rates of a few currencies by region as a GitHub Markdown pipe table.
 //
-// EXPECTED
+// The caption becomes a paragraph above the table, the delimiter row states
+// the body's alignments, and a region written once for its run of rows
+// (hierarchical merging) stands in its first row only:
+//
+//   ICBC, per 100 units
+//
+//   | REGION | CURRENCY | BUY | SELL |
+//   | :-- | :-- | --: | --: |
+//   | Americas | USD | 711.52 | 714.53 |
+//   | Europe | EUR | 826.14 | 832.05 |
+//   |  | GBP | 940.02 | 946.90 |
+//   | Asia | JPY | 4.6712 | 4.7048 |
 
 #include <iostream>
 #include <string>

@@ -134,17 +134,17 @@ inline bool coveredLeft(const table::MergeState& m) {
 }
 
 // The model's texts with each merged block's text in every cell it covers,
-// as a CSV writes them.
+// as a CSV writes them: a line without a column drawn is no record.
 inline Grid filledGrid(const Model& m) {
   Grid grid;
-  const Texts* above = nullptr;
+  std::optional<std::size_t> above;  // the last body row
   for (const ModelLine& line : m.lines) {
-    Texts& row = grid.emplace_back();
+    Texts row;
     std::size_t start = 0;
     for (std::size_t j = 0; j < line.cells.size(); ++j) {
       const ModelCell& c = line.cells[j];
-      if (line.position == table::Position::Row && coveredAbove(c.merge) && above != nullptr) {
-        row.push_back((*above)[j]);
+      if (line.position == table::Position::Row && coveredAbove(c.merge) && above) {
+        row.push_back(grid[*above][j]);
       } else if (coveredLeft(c.merge)) {
         row.push_back(row[start]);
       } else {
@@ -152,8 +152,10 @@ inline Grid filledGrid(const Model& m) {
       }
       if (c.merge.Horizontal.Present && c.merge.Horizontal.Start) start = j;
     }
-    if (line.position == table::Position::Row) above = &row;
+    if (line.position == table::Position::Row) above = grid.size();
+    grid.push_back(std::move(row));
   }
+  std::erase_if(grid, [](const Texts& row) { return row.empty(); });
   return grid;
 }
 
@@ -163,20 +165,20 @@ inline Grid filledGrid(const Model& m) {
 // take are empty.
 inline Grid spannedGrid(const Model& m) {
   Grid grid;
-  const Texts* above = nullptr;
+  std::optional<std::size_t> above;      // the last body row
   std::vector<const ModelCell*> owners;  // per column: the cell whose block runs down
   for (const ModelLine& line : m.lines) {
-    Texts& row = grid.emplace_back();
+    Texts row;
     const bool body = line.position == table::Position::Row;
     owners.resize(line.cells.size(), nullptr);
     std::size_t start = 0;
     for (std::size_t j = 0; j < line.cells.size(); ++j) {
       const ModelCell& c = line.cells[j];
-      if (body && coveredAbove(c.merge) && above != nullptr) {
+      if (body && coveredAbove(c.merge) && above) {
         const ModelCell* owner = owners[j];
         const bool spansColumns = owner != nullptr && owner->merge.Horizontal.Present &&
                                   owner->merge.Horizontal.Start && owner->merge.Horizontal.Span > 1;
-        row.push_back(spansColumns || owner == nullptr ? std::string() : (*above)[j]);
+        row.push_back(spansColumns || owner == nullptr ? std::string() : grid[*above][j]);
       } else if (coveredLeft(c.merge)) {
         const bool startCovered = coveredAbove(line.cells[start].merge) && body;
         row.push_back(startCovered ? std::string() : row[start]);
@@ -186,7 +188,8 @@ inline Grid spannedGrid(const Model& m) {
       if (body && !coveredAbove(c.merge)) owners[j] = &c;
       if (c.merge.Horizontal.Present && c.merge.Horizontal.Start) start = j;
     }
-    if (body) above = &row;
+    if (body) above = grid.size();
+    grid.push_back(std::move(row));
   }
   return grid;
 }
