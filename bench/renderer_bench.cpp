@@ -112,7 +112,7 @@ void BM_BlueprintPlainLines(benchmark::State& state) {
     aligns.Set(c, "left");
     paddings.Set(c, {.Left = " ", .Right = " "});
   }
-  std::vector<std::vector<renderer::PlainCell>> lines;
+  std::vector<std::vector<table::PlainCell>> lines;
   for (const auto& texts : f.texts) {
     auto& line = lines.emplace_back();
     for (const auto& text : texts) line.push_back({text, width::Width(text)});

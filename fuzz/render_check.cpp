@@ -12,7 +12,9 @@
 //      5 trimming off, 6 blank-line trimming, 7 automatic hiding
 //   3  bits 0-2 body alignment, 3-5 header alignment ("", left, right,
 //      center, none), 6-7 padding kind
-//   4  table width limit (bit 6 set: bits 0-5, else none)
+//   4  table width limit (bit 6 set: bits 0-5, else none); bit 7: the
+//      watched renderer keeps the Blueprint's plain lines to itself, so that
+//      the driver hands it every line as Header, Row or Footer
 //   5  body content width limit (bits 0-4), fixed width of column 0 (bits 5-7)
 //   6  bits 0-2 body merge mode, bit 3 header merged horizontally, bits
 //      4-5 rows appended before Start when streamed, bit 6 strict columns
@@ -20,7 +22,9 @@
 //
 // The same table is drawn twice: by Render, and streamed (Start, Append,
 // Close) with the first rows as the sample that gives the widths. Both
-// drawings must pass the same checks.
+// drawings must pass the same checks. Where the plain lines are passed on,
+// each one must come out as the same line drawn from its Formatting, and
+// Render must write the same bytes again with them kept back.
 //
 // Unless the cells are raw, control characters in them are replaced by "?",
 // ESC is kept only where a whole escape sequence starts, and bytes that are
@@ -33,7 +37,9 @@
 // hiding, or no padding with a blank column or a table width limit.
 
 #include <algorithm>
+#include <expected>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,43 +76,110 @@ table::Padding paddingOf(int choice) {
   }
 }
 
-// The Blueprint, watched: notes whether any line was drawn with a column
-// of width 0.
-class HiddenColumnWatch final : public table::Renderer {
+// Passes every write on and keeps the last one: a line, from a Blueprint.
+class LastWrite final : public table::Writer {
  public:
-  explicit HiddenColumnWatch(table::RendererPtr inner) : inner_(std::move(inner)) {}
+  explicit LastWrite(table::WriterPtr out) : out_(std::move(out)) {}
+  std::expected<std::size_t, table::Error> Write(std::string_view bytes) override {
+    last_.assign(bytes);
+    return out_ ? out_->Write(bytes) : std::expected<std::size_t, table::Error>(bytes.size());
+  }
+  const std::string& Last() const noexcept { return last_; }
+
+ private:
+  table::WriterPtr out_;
+  std::string last_;
+};
+
+// The Blueprint, watched: notes whether any line was drawn with a column of
+// width 0. When it passes the Blueprint's plain lines on, it draws each one
+// again from its Formatting on a twin and keeps the first that differs.
+class Watch final : public table::Renderer, public table::PlainLineDrawer {
+ public:
+  Watch(const table::Rendition& look, bool plainLines)
+      : inner_(renderer::NewBlueprint(look)),
+        twin_(renderer::NewBlueprint(look)),
+        plainLines_(plainLines) {
+    (void)twin_->Start(twinOut_);
+  }
   bool SawHiddenColumn() const { return hidden_; }
+  const std::string& Fault() const { return fault_; }
+  // Taken at the next render.
+  void PassPlainLines(bool on) { plainLines_ = on; }
 
   table::Status Close() override { return inner_->Close(); }
   table::Rendition Config() const override { return inner_->Config(); }
   void Footer(const std::vector<std::vector<std::string>>& lines,
               const table::Formatting& fm) override {
-    watch(fm);
+    watch(fm.Row.Widths);
     inner_->Footer(lines, fm);
   }
   void Header(const std::vector<std::vector<std::string>>& lines,
               const table::Formatting& fm) override {
-    watch(fm);
+    watch(fm.Row.Widths);
     inner_->Header(lines, fm);
   }
   void Line(const table::Formatting& fm) override {
-    watch(fm);
+    watch(fm.Row.Widths);
     inner_->Line(fm);
   }
   void Logger(table::LoggerPtr logger) override { inner_->Logger(std::move(logger)); }
   void Row(const std::vector<std::string>& line, const table::Formatting& fm) override {
-    watch(fm);
+    watch(fm.Row.Widths);
     inner_->Row(line, fm);
   }
-  table::Status Start(table::WriterPtr writer) override { return inner_->Start(std::move(writer)); }
+  table::Status Start(table::WriterPtr writer) override {
+    out_ = std::make_shared<LastWrite>(std::move(writer));
+    return inner_->Start(out_);
+  }
+
+  table::PlainLineDrawer* PlainLines() noexcept override {
+    innerPlain_ = plainLines_ ? inner_->PlainLines() : nullptr;
+    return innerPlain_ != nullptr ? this : nullptr;
+  }
+  void PlainLine(std::span<const table::PlainCell> cells, const table::WidthMap& widths,
+                 const table::Mapper<int, table::Align>& aligns,
+                 const table::Mapper<int, table::Padding>& paddings,
+                 table::Position position) override {
+    watch(widths);
+    innerPlain_->PlainLine(cells, widths, aligns, paddings, position);
+    if (!fault_.empty()) return;
+    const table::Formatting fm =
+        table::PlainLineFormatting(cells, widths, aligns, paddings, position);
+    std::vector<std::string> texts;
+    texts.reserve(cells.size());
+    for (const table::PlainCell& cell : cells) texts.emplace_back(cell.text);
+    twinOut_->Reset();
+    switch (position) {
+      case table::Position::Header:
+        twin_->Header({texts}, fm);
+        break;
+      case table::Position::Row:
+        twin_->Row(texts, fm);
+        break;
+      case table::Position::Footer:
+        twin_->Footer({texts}, fm);
+        break;
+    }
+    if (twinOut_->String() != out_->Last()) {
+      fault_ = "a plain line differs from its Formatting's:\n  plain      " +
+               Readable(out_->Last()) + "\n  formatting " + Readable(twinOut_->String());
+    }
+  }
 
  private:
-  void watch(const table::Formatting& fm) {
-    for (const auto& [column, cells] : fm.Row.Widths) hidden_ = hidden_ || cells <= 0;
+  void watch(const table::WidthMap& widths) {
+    for (const auto& [column, cells] : widths) hidden_ = hidden_ || cells <= 0;
   }
 
   table::RendererPtr inner_;
+  table::RendererPtr twin_;
+  std::shared_ptr<table::StringWriter> twinOut_ = std::make_shared<table::StringWriter>();
+  std::shared_ptr<LastWrite> out_ = std::make_shared<LastWrite>(nullptr);
+  table::PlainLineDrawer* innerPlain_ = nullptr;
+  bool plainLines_;
   bool hidden_ = false;
+  std::string fault_;
 };
 
 std::string tame(std::string_view cell) {
@@ -180,6 +253,20 @@ std::string checkLines(const std::string& out, const table::Rendition& rendition
   return "";
 }
 
+// The first line in which two drawings differ, shown from both.
+std::string firstDifference(std::string_view a, std::string_view b) {
+  for (int line = 1;; ++line) {
+    const std::size_t endA = std::min(a.find('\n'), a.size());
+    const std::size_t endB = std::min(b.find('\n'), b.size());
+    if (a.substr(0, endA) != b.substr(0, endB) || a.empty() || b.empty()) {
+      return "line " + std::to_string(line) + ":\n  " + Readable(a.substr(0, endA)) + "\n  " +
+             Readable(b.substr(0, endB));
+    }
+    a.remove_prefix(std::min(endA + 1, a.size()));
+    b.remove_prefix(std::min(endB + 1, b.size()));
+  }
+}
+
 }  // namespace
 
 std::string CheckRender(Input data) {
@@ -226,8 +313,9 @@ std::string CheckRender(Input data) {
   cfg.Row.Merging.Mode = merging & 7;
   if ((merging & 8) != 0) cfg.Header.Merging.Mode = table::kMergeHorizontal;
 
+  const bool plainLines = (tableWidth & 0x80) == 0;
   const auto writer = std::make_shared<table::StringWriter>();
-  const auto watch = std::make_shared<HiddenColumnWatch>(renderer::NewBlueprint(rendition));
+  const auto watch = std::make_shared<Watch>(rendition, plainLines);
   auto t = table::NewTable(writer, table::WithConfig(cfg), table::WithRenderer(watch));
   t.Header(rows.front());
   for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -236,9 +324,21 @@ std::string CheckRender(Input data) {
     }
   }
   if (auto rendered = t.Render(); !rendered) return "Render failed: " + rendered.error().Message();
+  if (!watch->Fault().empty()) return watch->Fault();
   if (!raw && !watch->SawHiddenColumn()) {
     std::string fault = checkLines(writer->String(), rendition, flags);
     if (!fault.empty()) return fault;
+  }
+  if (plainLines) {
+    // The same table with every line drawn from its Formatting.
+    const std::string drawn = writer->String();
+    writer->Reset();
+    watch->PassPlainLines(false);
+    if (auto again = t.Render(); !again) return "Render failed: " + again.error().Message();
+    if (writer->String() != drawn) {
+      return "Render with plain lines differs from Render without, " +
+             firstDifference(drawn, writer->String());
+    }
   }
 
   // Streamed: the sample before Start, the rest drawn row by row.
@@ -246,7 +346,7 @@ std::string CheckRender(Input data) {
   cfg.Stream.StrictColumns = (merging & 0x40) != 0;
   const std::size_t sample = std::min<std::size_t>(merging >> 4 & 3, rows.size() - 1);
   const auto streamWriter = std::make_shared<table::StringWriter>();
-  const auto streamWatch = std::make_shared<HiddenColumnWatch>(renderer::NewBlueprint(rendition));
+  const auto streamWatch = std::make_shared<Watch>(rendition, plainLines);
   auto s = table::NewTable(streamWriter, table::WithConfig(cfg), table::WithRenderer(streamWatch));
   s.Header(rows.front());
   for (std::size_t i = 1; i <= sample; ++i) {
@@ -262,6 +362,7 @@ std::string CheckRender(Input data) {
     }
   }
   if (auto closed = s.Close(); !closed) return "Close failed: " + closed.error().Message();
+  if (!streamWatch->Fault().empty()) return "streamed: " + streamWatch->Fault();
   if (raw || streamWatch->SawHiddenColumn()) return "";
   if (std::string fault = checkLines(streamWriter->String(), rendition, flags); !fault.empty()) {
     return "streamed: " + fault;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "renderer/blueprint_internal.hpp"
-#include "renderer/junction.hpp"
+#include "renderer/junction_internal.hpp"
 #include "width/utf8.hpp"
 #include "width/width.hpp"
 
@@ -142,54 +142,98 @@ void appendSegment(std::string& out, const Junction& j, Glyph role, int g, int t
   if (produced < target) out.append(static_cast<std::size_t>(target - produced), ' ');
 }
 
-// The usual cell, drawn straight: paddings of at most one printable ASCII
-// character each (mostly " "), and a text of additive width w that fits
-// between them, so that nothing is cut and every run is a known number of
-// bytes. The same bytes as the general way below; false, writing nothing,
-// for any other cell.
-bool appendPlainCell(std::string& out, std::string_view text, int w, int width,
-                     std::string_view align, std::string_view padL, std::string_view padR) {
-  auto plain = [](std::string_view pad) {
-    return pad.empty() || (pad.size() == 1 && width::IsPrintableAscii(pad[0]));
-  };
-  if (!plain(padL) || !plain(padR)) return false;
-  const int l = static_cast<int>(padL.size());
-  const int r = static_cast<int>(padR.size());
-  const int gap = width - w;
-  if (gap - l - r < 0) return false;
-  const char fillL = l != 0 ? padL[0] : ' ';
-  const char fillR = r != 0 ? padR[0] : ' ';
-  // before: fill ahead of the text (with padL or not), after: fill behind it.
+// Where the parts of a cell go: before fill units, the left padding when
+// lead, the text, the right padding when trail, after fill units. gap is the
+// cell's width less the text's, l and r the paddings' widths.
+struct Placement {
   int before = 0;
   int after = 0;
-  bool withL = true;
-  bool withR = true;
-  if (align == table::AlignRight) {
-    before = gap - r;
-    withL = false;
-  } else if (align == table::AlignCenter) {
-    before = (gap - l - r) / 2;
-    after = gap - l - r - before;
-  } else {
-    after = gap - l;
-    withR = false;
+  bool lead = true;
+  bool trail = true;
+};
+[[gnu::always_inline]] inline Placement place(std::string_view align, int gap, int l, int r) {
+  if (align == table::AlignRight) return {.before = std::max(0, gap - r), .lead = false};
+  if (align == table::AlignCenter) {
+    // An odd cell goes to the right.
+    const int m = (gap - l - r) / 2;
+    return {.before = std::max(0, m), .after = std::max(0, gap - l - m - r)};
   }
+  // "left", and every other value: the right padding only serves as fill.
+  return {.after = std::max(0, gap - l), .trail = false};
+}
+
+// Empty, or one printable ASCII byte: one cell per byte, next to anything.
+bool oneByteCell(std::string_view pad) {
+  return pad.empty() || (pad.size() == 1 && width::IsPrintableAscii(pad[0]));
+}
+
+// Writes unit times over at q and gives the end.
+char* repeatInto(char* q, std::string_view unit, int times) {
+  if (unit.size() == 1) {
+    for (char* e = q + times; q != e; ++q) *q = unit[0];
+    return q;
+  }
+  for (int k = 0; k < times; ++k) {
+    std::memcpy(q, unit.data(), unit.size());
+    q += unit.size();
+  }
+  return q;
+}
+
+char* copyInto(char* q, std::string_view text) {
+  if (!text.empty()) std::memcpy(q, text.data(), text.size());
+  return q + text.size();
+}
+
+// Any other cell: the same placement with fill units of any width, the text
+// first cut to the room between the paddings, and the result measured where
+// widths may not add up (a control byte, an escape sequence) or fill units
+// overshoot. Apart from appendCell's shortcut, so that the usual cell does
+// not pay for the stack frame of this one.
+[[gnu::noinline]] void appendAnyCell(std::string& out, std::string_view text, Measure mt, int width,
+                                     std::string_view align, std::string_view padL,
+                                     std::string_view padR) {
   const std::size_t start = out.size();
-  const std::size_t size = start + static_cast<std::size_t>(before) + (withL ? padL.size() : 0) +
-                           text.size() + (withR ? padR.size() : 0) +
-                           static_cast<std::size_t>(after);
-  out.resize_and_overwrite(size, [&](char* p, std::size_t) {
-    // Fills are a few bytes: a loop costs less than a call.
-    char* q = p + start;
-    for (char* e = q + before; q != e; ++q) *q = fillL;
-    if (withL && l != 0) *q++ = padL[0];
-    if (!text.empty()) std::memcpy(q, text.data(), text.size());
-    q += text.size();
-    if (withR && r != 0) *q++ = padR[0];
-    for (char* e = q + after; q != e; ++q) *q = fillR;
+  const Measure ml = measure(padL);
+  const Measure mr = measure(padR);
+  const int l = ml.width;
+  const int r = mr.width;
+  std::string cut;
+  const int room = std::max(0, width - l - r);
+  if (mt.width > room) {
+    cut = width::Truncate(text, room);
+    text = cut;
+    mt = measure(text);
+  }
+  const bool additive = mt.additive && ml.additive && mr.additive;
+  const int t = mt.width;
+  const Placement p = place(align, std::max(0, width - t), l, r);
+  const std::string_view fillL = padL.empty() ? kBlank : padL;
+  const std::string_view fillR = padR.empty() ? kBlank : padR;
+  const std::string_view lead = p.lead ? padL : std::string_view();
+  const std::string_view trail = p.trail ? padR : std::string_view();
+  int drawn = p.before * (padL.empty() ? 1 : l) + (p.lead ? l : 0) + t + (p.trail ? r : 0) +
+              p.after * (padR.empty() ? 1 : r);
+  const std::size_t size = start + static_cast<std::size_t>(p.before) * fillL.size() + lead.size() +
+                           text.size() + trail.size() +
+                           static_cast<std::size_t>(p.after) * fillR.size();
+  out.resize_and_overwrite(size, [&](char* q, std::size_t) {
+    q = repeatInto(q + start, fillL, p.before);
+    q = copyInto(q, lead);
+    q = copyInto(q, text);
+    q = copyInto(q, trail);
+    repeatInto(q, fillR, p.after);
     return size;
   });
-  return true;
+  if (!additive) drawn = width::Width(std::string_view(out).substr(start));
+  if (drawn > width) {
+    std::string whole = width::Truncate(std::string_view(out).substr(start), width);
+    out.resize(start);
+    out += whole;
+    drawn = width::Width(whole);
+  }
+  // A cut never splits a wide character, so it may come out one short.
+  if (drawn < width) out.append(static_cast<std::size_t>(width - drawn), ' ');
 }
 
 }  // namespace
@@ -200,99 +244,38 @@ void appendCell(std::string& out, std::string_view text, int width, std::string_
   const std::string_view padL = padding.Left;
   const std::string_view padR = padding.Right;
   Measure mt = textWidth >= 0 ? Measure{textWidth, true} : measure(text);
-  if (mt.additive && appendPlainCell(out, text, mt.width, width, align, padL, padR)) return;
-  const Measure ml = measure(padL);
-  const Measure mr = measure(padR);
-  const int l = ml.width;
-  const int r = mr.width;
-
-  std::string cut;
-  const int room = std::max(0, width - l - r);
-  if (mt.width > room) {
-    cut = width::Truncate(text, room);
-    text = cut;
-    mt = measure(text);
-  }
-  const int t = mt.width;
-  const int gap = std::max(0, width - t);
-  const std::string_view fillL = padL.empty() ? kBlank : padL;
-  const std::string_view fillR = padR.empty() ? kBlank : padR;
-  const int fillLW = padL.empty() ? 1 : l;
-  const int fillRW = padR.empty() ? 1 : r;
-
-  // The cell is five runs: fill, left padding, text, right padding, fill.
-  // They are sized first and copied in one go, the line growing once per cell.
-  struct Run {
-    std::string_view text;
-    int times;
-  };
-  std::array<Run, 5> runs{};
-  int produced = 0;
-  if (align == table::AlignRight) {
-    const int k = std::max(0, gap - r);
-    runs = {{{fillL, k}, {{}, 0}, {text, 1}, {padR, 1}, {{}, 0}}};
-    produced = k * fillLW + t + r;
-  } else if (align == table::AlignCenter) {
-    const int m = (gap - l - r) / 2;
-    const int before = std::max(0, m);
-    const int after = std::max(0, gap - l - m - r);
-    runs = {{{fillL, before}, {padL, 1}, {text, 1}, {padR, 1}, {fillR, after}}};
-    produced = before * fillLW + l + t + r + after * fillRW;
-  } else {
-    const int after = std::max(0, gap - l);
-    runs = {{{{}, 0}, {padL, 1}, {text, 1}, {{}, 0}, {fillR, after}}};
-    produced = l + t + after * fillRW;
-  }
-  std::size_t bytes = 0;
-  for (const Run& run : runs) bytes += run.text.size() * static_cast<std::size_t>(run.times);
   const std::size_t start = out.size();
-  // Widths that add up and fit: the cell, trailing spaces included, is
-  // written straight into the line, which grows once and is not filled first.
-  if (mt.additive && ml.additive && mr.additive && produced <= width) {
-    const auto tail = static_cast<std::size_t>(width - produced);
-    // The size is returned as asked: g++ 12 may hand the operation the grown
-    // capacity as its length.
-    const std::size_t size = start + bytes + tail;
-    out.resize_and_overwrite(size, [&](char* p, std::size_t) {
-      char* q = p + start;
-      for (const Run& run : runs) {
-        const auto times = static_cast<std::size_t>(run.times);
-        if (run.text.size() == 1) {
-          // Mostly a space or a few: a call costs more than the bytes.
-          for (char* e = q + times; q != e; ++q) *q = run.text[0];
-        } else if (!run.text.empty()) {
-          for (std::size_t k = 0; k < times; ++k) {
-            std::memcpy(q, run.text.data(), run.text.size());
-            q += run.text.size();
-          }
-        }
-      }
-      for (char* e = q + tail; q != e; ++q) *q = ' ';
+
+  // The usual cell: paddings of at most one printable ASCII byte (mostly
+  // " ") and a text whose width adds up and fits between them. Then every
+  // part is a known number of bytes and cells, nothing is cut, and the cell
+  // comes out exactly width cells wide; it is written straight into the
+  // line, which grows once and is not filled first. (The size is returned as
+  // asked: g++ 12 may hand the operation the grown capacity as its length.)
+  if (mt.additive && oneByteCell(padL) && oneByteCell(padR) &&
+      mt.width <= width - static_cast<int>(padL.size() + padR.size())) {
+    const Placement p = place(align, width - mt.width, static_cast<int>(padL.size()),
+                              static_cast<int>(padR.size()));
+    const char fillL = padL.empty() ? ' ' : padL[0];
+    const char fillR = padR.empty() ? ' ' : padR[0];
+    const bool lead = p.lead && !padL.empty();
+    const bool trail = p.trail && !padR.empty();
+    const std::size_t size = start + static_cast<std::size_t>(p.before) + (lead ? 1 : 0) +
+                             text.size() + (trail ? 1 : 0) + static_cast<std::size_t>(p.after);
+    out.resize_and_overwrite(size, [&](char* q, std::size_t) {
+      // Fills are a few bytes: a loop costs less than a call.
+      q += start;
+      for (char* e = q + p.before; q != e; ++q) *q = fillL;
+      if (lead) *q++ = fillL;
+      q = copyInto(q, text);
+      if (trail) *q++ = fillR;
+      for (char* e = q + p.after; q != e; ++q) *q = fillR;
       return size;
     });
     return;
   }
-  // Room made once, then appended to: no fill of bytes about to be written.
-  out.reserve(start + bytes);
-  for (const Run& run : runs) {
-    if (run.text.size() == 1) {
-      out.append(static_cast<std::size_t>(run.times), run.text[0]);
-    } else if (!run.text.empty()) {
-      for (int k = 0; k < run.times; ++k) out.append(run.text);
-    }
-  }
 
-  if (!(mt.additive && ml.additive && mr.additive)) {
-    produced = width::Width(std::string_view(out).substr(start));
-  }
-  if (produced > width) {
-    std::string whole = width::Truncate(std::string_view(out).substr(start), width);
-    out.resize(start);
-    out += whole;
-    produced = width::Width(whole);
-  }
-  // A cut never splits a wide character, so it may come out one short.
-  if (produced < width) out.append(static_cast<std::size_t>(width - produced), ' ');
+  appendAnyCell(out, text, mt, width, align, padL, padR);
 }
 
 std::string formatCell(std::string_view text, int width, std::string_view align,
@@ -482,7 +465,7 @@ void Blueprint::renderLine(const Formatting& fm) {
   write();
 }
 
-void Blueprint::PlainLine(std::span<const PlainCell> cells, const table::WidthMap& widths,
+void Blueprint::PlainLine(std::span<const table::PlainCell> cells, const table::WidthMap& widths,
                           const table::Mapper<int, table::Align>& aligns,
                           const table::Mapper<int, table::Padding>& paddings, Position position) {
   static const table::Padding kNoPadding;
@@ -502,7 +485,9 @@ void Blueprint::PlainLine(std::span<const PlainCell> cells, const table::WidthMa
   Cursor alignAt(aligns);
   Cursor paddingAt(paddings);
   for (const auto& [i, w] : widths) {
-    if (w <= 0) continue;  // hidden: no cell, no separator
+    // Hidden: no cell, no separator. Columns are counted from 0, as a
+    // content line counts them; a key below is none.
+    if (w <= 0 || i < 0) continue;
     if (between && drawnAny) separate();
     const table::Align* set = alignAt.at(i);
     std::string_view align = set != nullptr ? std::string_view(*set) : std::string_view();
@@ -514,7 +499,7 @@ void Blueprint::PlainLine(std::span<const PlainCell> cells, const table::WidthMa
     }
     const table::Padding* padding = paddingAt.at(i);
     const auto k = static_cast<std::size_t>(i);
-    const PlainCell cell = k < cells.size() ? cells[k] : PlainCell{};
+    const table::PlainCell cell = k < cells.size() ? cells[k] : table::PlainCell{};
     appendCell(line_, cell.text, w, align, padding != nullptr ? *padding : kNoPadding,
                cell.text.empty() ? 0 : cell.width);
     drawnAny = true;

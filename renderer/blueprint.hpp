@@ -41,17 +41,8 @@
 
 namespace valquin::renderer {
 
-// A cell of Blueprint::PlainLine: its text and that text's display width
-// when known and free of control bytes, else -1.
-struct PlainCell {
-  // The cell's text.
-  std::string_view text;
-  // Its display width, or -1 (see above).
-  int width = -1;
-};
-
 // The plain-text renderer described at the top of this header.
-class Blueprint final : public table::Renderer {
+class Blueprint final : public table::Renderer, public table::PlainLineDrawer {
  public:
   // A Blueprint drawing with config as it is; NewBlueprint lays settings over the
   // defaults first.
@@ -70,15 +61,13 @@ class Blueprint final : public table::Renderer {
   // Draws the footer's bottom padding line (FooterPaddingLine); always true.
   bool FooterPadding(const table::Formatting& fm) override;
 
-  // A content line without merged cells, drawn as Header, Row or Footer draw
-  // one whose Formatting has these widths and, in Current, cell i holding
-  // cells[i].text (empty past the end), aligns.Get(i) and paddings.Get(i).
-  // The table's render driver takes this way when its renderer is a
-  // Blueprint: the cell maps it would build for every line are more work
-  // than drawing, and it knows most widths already.
-  void PlainLine(std::span<const PlainCell> cells, const table::WidthMap& widths,
+  // Offered always: the cell maps the driver would build for every line are
+  // more work than drawing it, and the driver knows most widths already.
+  table::PlainLineDrawer* PlainLines() noexcept override { return this; }
+  void PlainLine(std::span<const table::PlainCell> cells, const table::WidthMap& widths,
                  const table::Mapper<int, table::Align>& aligns,
-                 const table::Mapper<int, table::Padding>& paddings, table::Position position);
+                 const table::Mapper<int, table::Padding>& paddings,
+                 table::Position position) override;
 
  private:
   void renderLine(const table::Formatting& fm);

@@ -1,4 +1,4 @@
-#include "renderer/junction.hpp"
+#include "renderer/junction_internal.hpp"
 
 #include <utility>
 

@@ -368,6 +368,35 @@ TEST(Config, BuildAligns) {
   }
 }
 
+// A header switch set from a bool: false keeps the header as written, and
+// only a switch nobody set takes the formatting default.
+TEST(Config, HeaderFormattingSwitchedFromABool) {
+  struct Case {
+    const char* name;
+    std::function<void(Config&)> set;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"not set", [](Config&) {}, "| NET RATE |"},
+      {"true", [](Config& c) { c.Header.Formatting.AutoFormat = true; }, "| NET RATE |"},
+      {"false", [](Config& c) { c.Header.Formatting.AutoFormat = false; }, "| netRate |"},
+      {"off", [](Config& c) { c.Header.Formatting.AutoFormat = State::Off; }, "| netRate |"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out;
+    auto t = NewWriter(out);
+    Rendition ascii;
+    ascii.Symbols = NewSymbols(1);
+    Config cfg;
+    c.set(cfg);
+    t.Options(WithRenderer(renderer::NewBlueprint(ascii)), WithConfig(cfg));
+    t.Header("netRate");
+    ASSERT_TRUE(t.Render());
+    EXPECT_NE(out.str().find(c.want), std::string::npos) << out.str();
+  }
+}
+
 TEST(Config, DebugTraceOnlyWhenAsked) {
   std::ostringstream out;
   auto quiet = NewWriter(out);

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "renderer/blueprint.hpp"
 #include "table/prefault_internal.hpp"
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
@@ -442,7 +441,7 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
   ctx.renderer = TableInternals::renderer(t);
   ctx.cfg = ctx.renderer->Config();
   ctx.ownLayout = !ctx.renderer->Columns();
-  ctx.blueprint = ctx.ownLayout ? nullptr : dynamic_cast<renderer::Blueprint*>(ctx.renderer.get());
+  ctx.plainLines = ctx.renderer->PlainLines();
   ctx.rowStyle = styleOf(t, cfg.Row);
   ctx.logger = TableInternals::logger(t);
 

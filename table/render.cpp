@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "renderer/blueprint.hpp"
 #include "table/prefault_internal.hpp"
 #include "table/render_internal.hpp"
 #include "table/table_core.hpp"
@@ -421,22 +420,23 @@ CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& wi
 
 void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
                 const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
-  // The Blueprint reads nothing of a line without merged cells but its
-  // texts, widths and style: no cell maps for it. The maps of ctx.lineFm are
-  // left as they are; their keys still say which lines they hold.
-  if (ctx.blueprint && mergesFor(mc, cursor.position, cursor.rowIdx).Empty()) {
+  // A renderer that draws plain lines reads nothing of a line without merged
+  // cells but its texts, widths and style: no cell maps for it. The maps of
+  // ctx.lineFm are left as they are; their keys still say which lines they hold.
+  if (ctx.plainLines && mergesFor(mc, cursor.position, cursor.rowIdx).Empty()) {
     const LineTexts texts = cursor.texts();
     const std::size_t n =
         std::min(texts.size(), static_cast<std::size_t>(std::max(ctx.numCols, 0)));
-    const std::size_t first = texts.firstCell();
+    // A renderer that lays itself out has nothing measured.
+    const std::size_t first = ctx.textWidths.empty() ? LineTexts::kNotStored : texts.firstCell();
     ctx.plainCells.clear();
     for (std::size_t j = 0; j < n; ++j) {
       const std::uint8_t known =
           first != LineTexts::kNotStored ? ctx.textWidths[first + j] : kUnmeasured;
       ctx.plainCells.push_back({texts[j], known != kUnmeasured ? int{known} : -1});
     }
-    ctx.blueprint->PlainLine(ctx.plainCells, ctx.widths[cursor.position], aligns, paddings,
-                             cursor.position);
+    ctx.plainLines->PlainLine(ctx.plainCells, ctx.widths[cursor.position], aligns, paddings,
+                              cursor.position);
     return;
   }
   updateLineCells(ctx, mc, cursor, aligns, paddings);

@@ -34,7 +34,6 @@
 #include <utility>
 #include <vector>
 
-#include "renderer/blueprint.hpp"
 #include "table/table_internal.hpp"
 #include "table/types/renderer.hpp"
 #include "table/types/writer.hpp"
@@ -158,10 +157,10 @@ struct renderContext {
   int lineFmSection = -1;           // section whose Widths/ColMaxWidths lineFm holds
   CellLine scratch;                 // a line padded to numCols for the renderer
 
-  // The renderer when it is the Blueprint, which draws a line without merged
-  // cells from its texts alone (Blueprint::PlainLine); else null.
-  renderer::Blueprint* blueprint = nullptr;
-  std::vector<renderer::PlainCell> plainCells;  // the line handed to it, reused
+  // The renderer's plain-line capability (Renderer::PlainLines): it draws a
+  // line without merged cells from its texts alone; else null.
+  PlainLineDrawer* plainLines = nullptr;
+  std::vector<PlainCell> plainCells;  // the line handed to it, reused
 
   // The body as drawn so far: the cursor on its last drawn line (a row
   // without lines leaves it where the row before left it), the body's style

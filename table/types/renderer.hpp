@@ -10,8 +10,23 @@
 //   Row(line)… with Line(rule between rows)?   Footer(line)…  FooterPadding()?
 //   Line(bottom border)?         CaptionLines(…)?  (where, see CaptionLines)
 //   Close()
+// PlainLines() is asked once per render, before the first drawing call (a
+// batch render asks before Start, a stream once it knows its columns), as
+// Columns() is.
 // Config() and Logger() may come at any time. Header, Row and Footer get the
 // line's texts both as the list argument and as Formatting.Row.Current[i].Data.
+//
+// Plain lines, an optional capability. A renderer that can draw a content
+// line without merged cells from its texts alone returns itself from
+// PlainLines(); for the rest of that render the driver then may draw any such
+// line with PlainLineDrawer::PlainLine instead of Header, Row or Footer, and
+// spare building the line's cell maps. PlainLine must write exactly the bytes
+// that Header, Row or Footer writes for the Formatting the line stands for
+// (PlainLineFormatting). A renderer that returns nullptr, the default, gets
+// every line as Header, Row or Footer. A renderer that wraps another forwards
+// its inner renderer's answer, returns itself to see the plain lines on their
+// way to that answer, or returns nullptr to see every line with its
+// Formatting.
 //
 // Columns. A renderer that draws in the driver's columns (the default) gets
 // the cells prepared for them: cut to the column limits, wrapped, split at
@@ -40,8 +55,12 @@
 // The footer's bottom padding line, drawn with the column glyph across every
 // column, comes through FooterPadding() after the last footer line.
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/types/error.hpp"
@@ -190,6 +209,56 @@ struct Caption {
   int Width = 0;                  // wrap and pad width; 0: the table's width
 };
 
+// A cell of a plain line: its text, and that text's display width when
+// known and free of control bytes, else -1.
+struct PlainCell {
+  std::string_view text;  // the cell's text
+  int width = -1;         // its display width, or -1 (see above)
+};
+
+// The Formatting a plain line stands for: the content line of position,
+// drawn with widths (NormalizedWidths too), with no merged cell and, in
+// Row.Current for every column i from 0 to the largest key of widths, a cell
+// holding cells[i].text (empty past the end of cells), aligns.Get(i),
+// paddings.Get(i) and widths.Get(i). Location, HasFooter, IsSubRow,
+// ColMaxWidths, Previous and Next keep their defaults: a renderer that draws
+// plain lines does not read them on a content line.
+inline Formatting PlainLineFormatting(std::span<const PlainCell> cells, const WidthMap& widths,
+                                      const Mapper<int, Align>& aligns,
+                                      const Mapper<int, Padding>& paddings, Position position) {
+  Formatting fm;
+  fm.Row.Position = position;
+  fm.Level = position == Position::Header ? Level::Header
+             : position == Position::Row  ? Level::Body
+                                          : Level::Footer;
+  fm.Row.Widths = widths;
+  fm.NormalizedWidths = widths;
+  const int n = widths.Empty() ? 0 : std::max(0, std::prev(widths.end())->first + 1);
+  for (int i = 0; i < n; ++i) {
+    CellContext c;
+    if (const auto k = static_cast<std::size_t>(i); k < cells.size()) c.Data = cells[k].text;
+    c.Align = aligns.Get(i);
+    c.Padding = paddings.Get(i);
+    c.Width = widths.Get(i);
+    fm.Row.Current.Set(i, std::move(c));
+  }
+  return fm;
+}
+
+// The plain-line capability of a renderer (Renderer::PlainLines).
+class PlainLineDrawer {
+ public:
+  // Writes exactly what Header, Row or Footer (by position) writes for
+  // PlainLineFormatting(cells, widths, aligns, paddings, position).
+  virtual void PlainLine(std::span<const PlainCell> cells, const WidthMap& widths,
+                         const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings,
+                         Position position) = 0;
+
+ protected:
+  // Never owned through this interface: the renderer that offers it owns it.
+  ~PlainLineDrawer() = default;
+};
+
 // A table's drawing back end, called in the order given at the top of this header.
 class Renderer {
  public:
@@ -211,6 +280,9 @@ class Renderer {
   // Begins a render into writer; a failure fails it ("renderer start failed").
   virtual Status Start(WriterPtr writer) = 0;
 
+  // The plain-line capability (see the top of this file), or nullptr. The
+  // answer and the object it points to must hold until Close.
+  virtual PlainLineDrawer* PlainLines() noexcept { return nullptr; }
   // Whether the renderer draws in the driver's columns (true, the default)
   // or lays itself out (see the top of this header). Asked once per render,
   // and once per stream at its layout, before the first line.

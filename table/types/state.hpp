@@ -1,6 +1,7 @@
 #pragma once
 // Small value types shared by the table, its renderers and its settings.
 
+#include <concepts>
 #include <string>
 #include <string_view>
 
@@ -10,11 +11,18 @@ namespace valquin::table {
 
 // Three-state switch: 1 on, -1 off, 0 not set. Every test asks for one exact
 // value, so "not set" behaves as off wherever "on" is tested.
+//
+// Made from a bool it is set either way: true is on, false is off. Through
+// the int it would otherwise convert to, false would read as "not set", and
+// a setting a caller switched off would fall back to its default.
 class State {
  public:
   constexpr State() = default;
   // The state that value stands for: 1 on, -1 off, 0 not set.
   constexpr State(int value) : value_(value) {}  // NOLINT: a State is an int on purpose
+  // Only an argument that is a bool picks this one; other integers keep the int.
+  template <std::same_as<bool> B>
+  constexpr State(B on) : value_(on ? 1 : -1) {}  // NOLINT: a condition sets a switch
 
   // On (1).
   static const State On;

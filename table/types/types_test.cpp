@@ -34,6 +34,38 @@ TEST(State, TextForm) {
   EXPECT_FALSE(State(0).Enabled());
 }
 
+TEST(State, MadeFromBoolIntOrNothing) {
+  const struct {
+    const char* name;
+    State state;
+    int value;
+  } cases[] = {
+      {"default", State(), 0},
+      {"true", State(true), 1},
+      {"false", State(false), -1},  // off, not "not set"
+      {"assigned false",
+       [] {
+         State s = State::On;
+         s = false;
+         return s;
+       }(),
+       -1},
+      {"1", State(1), 1},
+      {"0", State(0), 0},
+      {"-1", State(-1), -1},
+      {"unsigned 1", State(1u), 1},
+      {"a comparison", State(2 > 1), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.state.Value(), c.value);
+    EXPECT_EQ(c.state.Enabled(), c.value == 1);
+    EXPECT_EQ(c.state.Disabled(), c.value == -1);
+    EXPECT_EQ(c.state.Default(), c.value == 0);
+  }
+  static_assert(State(false) == State::Off && State(true) == State::On && State() == State::Unset);
+}
+
 TEST(Padding, SetWhenAnyTextOrOverwrite) {
   EXPECT_FALSE(Padding{}.IsSet());
   EXPECT_TRUE((Padding{.Left = " "}.IsSet()));

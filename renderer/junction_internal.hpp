@@ -17,6 +17,11 @@
 //
 // A Junction refers to the Formatting and the glyph set it was made with; both
 // must outlive it (it lives for one rule).
+//
+// Not installed: it is the Blueprint's working record of a rule. A renderer
+// written outside the project draws its rules from the glyph set
+// (table::Symbols), which is public, or wraps the Blueprint and lets it draw
+// them.
 
 #include <string>
 #include <string_view>
