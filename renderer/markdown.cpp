@@ -1,12 +1,14 @@
 #include "renderer/markdown.hpp"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "renderer/whole_text_internal.hpp"
+#include "width/utf8.hpp"
 
 namespace valquin::renderer {
 namespace {
@@ -14,21 +16,21 @@ namespace {
 using table::Formatting;
 
 // Inline markup of GitHub-flavoured Markdown and of the HTML it admits: a
-// backslash before any of them reads as the character itself.
-constexpr std::string_view kMarkup = "\\`*_[]<>&|~$";
+// backslash before any of them reads as the character itself. Line breaks
+// too, which become <br>.
+constexpr ByteSet kSpecial = byteSet("\\`*_[]<>&|~$\r\n");
 
 // Appends text (clean, trimmed) escaped for a table cell or a paragraph.
 void appendEscaped(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t br = lineBreakAt(text, i); br > 0) {
-      out += "<br>";
-      i += br;
-      continue;
+  appendReplaced(out, text, kSpecial, [](std::string& to, std::string_view t, std::size_t i) {
+    if (const std::size_t br = lineBreakAt(t, i); br > 0) {
+      to += "<br>";
+      return br;
     }
-    if (kMarkup.find(text[i]) != std::string_view::npos) out += '\\';
-    out += text[i];
-    ++i;
-  }
+    to += '\\';
+    to += t[i];
+    return std::size_t{1};
+  });
 }
 
 std::string_view delimiter(std::string_view align) {
@@ -63,7 +65,7 @@ std::string paragraph(std::string_view text) {
   return out;
 }
 
-class Markdown final : public table::Renderer {
+class Markdown final : public table::Renderer, public table::PlainLineDrawer {
  public:
   table::Status Close() override {
     if (!below_.empty()) {
@@ -77,18 +79,24 @@ class Markdown final : public table::Renderer {
   }
   table::Rendition Config() const override { return ownLayoutSettings(); }
   void Footer(const std::vector<std::vector<std::string>>&, const Formatting& fm) override {
-    row(fm);
+    row(LineView(fm));
   }
   void Header(const std::vector<std::vector<std::string>>&, const Formatting& fm) override {
     if (started_) {
-      row(fm);
+      row(LineView(fm));
       return;
     }
-    start(fm, true);
+    start(LineView(fm), true);
   }
   void Line(const Formatting&) override {}
   void Logger(table::LoggerPtr) override {}
-  void Row(const std::vector<std::string>&, const Formatting& fm) override { row(fm); }
+  void Row(const std::vector<std::string>&, const Formatting& fm) override { row(LineView(fm)); }
+  table::PlainLineDrawer* PlainLines() noexcept override { return this; }
+  void PlainLine(std::span<const table::PlainCell> cells, const table::WidthMap& widths,
+                 const table::Mapper<int, table::Align>& aligns,
+                 const table::Mapper<int, table::Padding>&, table::Position) override {
+    row(LineView(cells, widths, aligns));
+  }
   table::Status Start(table::WriterPtr writer) override {
     w_ = std::move(writer);
     started_ = false;
@@ -112,45 +120,54 @@ class Markdown final : public table::Renderer {
 
  private:
   // The header row (the line's texts, or empty cells) and the delimiter row.
-  void start(const Formatting& fm, bool header) {
+  void start(const LineView& line, bool header) {
     started_ = true;
-    const int n = lineColumns(fm);
-    for (int j = 0; j < n; ++j)
-      if (shownColumn(fm, j)) columns_.push_back(j);
+    for (int j = 0; j < line.columns(); ++j)
+      if (line.shown(j)) columns_.push_back(j);
     if (columns_.empty()) return;
     if (header) {
-      cells(fm);
+      cells(line);
     } else {
       for (std::size_t k = 0; k < columns_.size(); ++k) line_ += "|  ";
       line_ += "|\n";
     }
     for (const int j : columns_) {
       line_ += "| ";
-      line_ += delimiter(fm.BodyAligns.Get(j));
+      line_ += delimiter(line.bodyAlign(j));
       line_ += ' ';
     }
     line_ += "|\n";
     write();
   }
 
-  void row(const Formatting& fm) {
-    if (!started_) start(fm, false);
+  void row(const LineView& line) {
+    if (!started_) start(line, false);
     if (columns_.empty()) return;
-    cells(fm);
+    cells(line);
     write();
   }
 
   // One line of cells: a merged block's text in its first cell only.
-  void cells(const Formatting& fm) {
+  void cells(const LineView& line) {
     for (const int j : columns_) {
       line_ += "| ";
-      if (const table::CellContext* c = fm.Row.Current.Find(j);
-          c != nullptr && !coveredFromAbove(c->Merge) && !coveredFromLeft(c->Merge)) {
-        appendEscaped(line_, trimSpace(cleanText(c->Data, scratch_)));
-      }
+      const table::MergeState merge = line.merge(j);
+      if (!coveredFromAbove(merge) && !coveredFromLeft(merge)) appendCell(line.text(j));
       line_ += ' ';
     }
     line_ += "|\n";
+  }
+
+  // A cell's text, cleaned, trimmed and escaped. Printable ASCII, the usual
+  // text, has nothing to clean and no white space but spaces.
+  void appendCell(std::string_view text) {
+    if (width::PrintableAsciiPrefix(text) == text.size()) {
+      const std::size_t b = text.find_first_not_of(' ');
+      if (b == std::string_view::npos) return;
+      appendEscaped(line_, text.substr(b, text.find_last_not_of(' ') - b + 1));
+      return;
+    }
+    appendEscaped(line_, trimSpace(cleanText(text, scratch_)));
   }
 
   void write() {

@@ -90,6 +90,20 @@ std::string_view cleanText(std::string_view text, std::string& scratch) {
   return scratch;
 }
 
+std::size_t unclean(std::string_view text, std::size_t i, bool& replaced) {
+  static const width::EscapePattern kPattern = width::Filter();
+  replaced = false;
+  if (text[i] == '\x1b') {
+    if (const std::size_t match = kPattern.MatchAt(text, i); match > 0) return match;
+  }
+  const width::Decoded d = width::DecodeUtf8(text, i);
+  if (d.cp == width::kInvalidByte) {
+    replaced = true;
+    return 1;
+  }
+  return dropped(d.cp) ? d.size : 0;
+}
+
 std::string_view trimSpace(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {

@@ -423,7 +423,10 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
   // A renderer that draws plain lines reads nothing of a line without merged
   // cells but its texts, widths and style: no cell maps for it. The maps of
   // ctx.lineFm are left as they are; their keys still say which lines they hold.
-  if (ctx.plainLines && mergesFor(mc, cursor.position, cursor.rowIdx).Empty()) {
+  // A renderer that lays itself out gets its header and footer lines with
+  // their Formatting, which carries the body's alignments (BodyAligns).
+  if (ctx.plainLines && (!ctx.ownLayout || cursor.position == Position::Row) &&
+      mergesFor(mc, cursor.position, cursor.rowIdx).Empty()) {
     const LineTexts texts = cursor.texts();
     const std::size_t n =
         std::min(texts.size(), static_cast<std::size_t>(std::max(ctx.numCols, 0)));

@@ -37,7 +37,9 @@
 // renderer, but with no width limit, no wrapping or cut, no split at line
 // breaks, no tab expansion and no padding line. Its Widths and
 // NormalizedWidths hold 1 for each column and 0 for a column AutoHide hides,
-// since it measures nothing. Merged blocks are found as for every renderer,
+// since it measures nothing. If it draws plain lines, only body rows come
+// so: its header and footer lines come with their Formatting, which carries
+// the body's alignments. Merged blocks are found as for every renderer,
 // and a batch render gives each block's first cell its Span. A stream with
 // vertical or hierarchical merging hands it each body row once the next one
 // has arrived (or the stream closes), so that the row's cells know whether
