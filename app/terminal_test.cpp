@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testing/https_server.hpp"
+#include "testing/tmux.hpp"
 
 namespace valquin::app {
 namespace {
@@ -22,16 +23,6 @@ using namespace ::valquin::testing;
 // The sample sheet is 99 cells wide: 16 + 6 + 4 * 12 + 21 for the columns,
 // 8 for the column borders.
 constexpr int kSheetWidth = 99;
-
-std::string findOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path == nullptr ? "" : path);
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;

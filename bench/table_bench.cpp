@@ -4,7 +4,8 @@
 // already known (the floor); and the table of 100,000 rows fitted to a width
 // (Config::Fit): 200 cells, wider than its 89, where the fit only measures
 // the table, and 80 and 60, where it narrows the columns and wraps the
-// publication cell of every row.
+// publication cell of every row. The same 100,000 rows as Markdown, HTML,
+// CSV and TSV, each next to the Blueprint (vs_blueprint).
 //
 // Counters: bytes of output per render; for the engine also peak_over_output,
 // the most heap a render holds at once (beyond the table it renders) divided
@@ -12,12 +13,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/alloc_counter.hpp"
+#include "renderer/csv.hpp"
+#include "renderer/html.hpp"
+#include "renderer/markdown.hpp"
 #include "table/table.hpp"
 #include "width/width.hpp"
 
@@ -165,6 +170,46 @@ void BM_FloorRateSheet(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
+// The renderers that lay themselves out on the rate sheet, each rendered turn
+// about with the Blueprint on the same rows (steadier on a busy machine than
+// two runs apart): the time is theirs, vs_blueprint their time over the
+// Blueprint's.
+void BM_RenderRateSheetAs(benchmark::State& state) {
+  struct Format {
+    const char* name;
+    vt::RendererPtr (*make)();
+  };
+  static const Format kFormats[] = {
+      {"markdown", [] { return valquin::renderer::NewMarkdown(); }},
+      {"html", [] { return valquin::renderer::NewHTML(); }},
+      {"csv", [] { return valquin::renderer::NewCSV(); }},
+      {"tsv", [] { return valquin::renderer::NewCSV('\t'); }},
+  };
+  const Format& format = kFormats[state.range(0)];
+  const auto rows = static_cast<std::size_t>(state.range(1));
+  auto sink = std::make_shared<vt::NullWriter>();
+  auto blueprint = sheetTable(sink, rows);
+  auto other = sheetTable(sink, rows);
+  other.Options(vt::WithRenderer(format.make()));
+  using Clock = std::chrono::steady_clock;
+  double theirs = 0;
+  double blueprints = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    (void)other.Render();
+    const auto between = Clock::now();
+    (void)blueprint.Render();
+    const auto end = Clock::now();
+    const double mine = std::chrono::duration<double>(between - start).count();
+    theirs += mine;
+    blueprints += std::chrono::duration<double>(end - between).count();
+    state.SetIterationTime(mine);
+  }
+  state.SetLabel(format.name);
+  state.counters["vs_blueprint"] = theirs / blueprints;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(1));
+}
+
 void BM_RenderRateSheetFitted(benchmark::State& state) {
   constexpr std::size_t kRows = 100000;
   auto sink = std::make_shared<vt::NullWriter>();
@@ -180,6 +225,11 @@ void BM_RenderRateSheetFitted(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RenderRateSheet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRateSheetAs)
+    ->ArgNames({"format", "rows"})
+    ->ArgsProduct({{0, 1, 2, 3}, {100000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderRateSheetFitted)->Arg(200)->Arg(80)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorRateSheet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -144,23 +144,31 @@ void appendSegment(std::string& out, const Junction& j, Glyph role, int g, int t
 }
 
 // Where the parts of a cell go: before fill units, the left padding when
-// lead, the text, the right padding when trail, after fill units. gap is the
-// cell's width less the text's, l and r the paddings' widths.
+// lead is 1, the text, the right padding when trail is 1, after fill units.
+// gap is the cell's width less the text's, l and r the paddings' widths. A
+// count below 0 (a text and paddings wider than the cell) means none. (The
+// flags are ints: as bools they cost the usual cell byte moves.)
 struct Placement {
   int before = 0;
   int after = 0;
-  bool lead = true;
-  bool trail = true;
+  int lead = 1;
+  int trail = 1;
 };
 [[gnu::always_inline]] inline Placement place(std::string_view align, int gap, int l, int r) {
-  if (align == table::AlignRight) return {.before = std::max(0, gap - r), .lead = false};
-  if (align == table::AlignCenter) {
+  Placement p;
+  if (align == table::AlignRight) {
+    p.before = gap - r;
+    p.lead = 0;
+  } else if (align == table::AlignCenter) {
     // An odd cell goes to the right.
-    const int m = (gap - l - r) / 2;
-    return {.before = std::max(0, m), .after = std::max(0, gap - l - m - r)};
+    p.before = (gap - l - r) / 2;
+    p.after = gap - l - r - p.before;
+  } else {
+    // "left", and every other value: the right padding only serves as fill.
+    p.after = gap - l;
+    p.trail = 0;
   }
-  // "left", and every other value: the right padding only serves as fill.
-  return {.after = std::max(0, gap - l), .trail = false};
+  return p;
 }
 
 // Empty, or one printable ASCII byte: one cell per byte, next to anything.
@@ -197,14 +205,12 @@ std::string cutTo(std::string_view text, int width) {
   return width::SelfContainedLine(cut, state);
 }
 
-// Any other cell: the same placement with fill units of any width, the text
-// first cut to the room between the paddings, and the result measured where
-// widths may not add up (a control byte, an escape sequence) or fill units
-// overshoot. Apart from appendCell's shortcut, so that the usual cell does
-// not pay for the stack frame of this one.
-[[gnu::noinline]] void appendAnyCell(std::string& out, std::string_view text, Measure mt, int width,
-                                     std::string_view align, std::string_view padL,
-                                     std::string_view padR) {
+// Any cell but the usual one (see appendCell): fill units of any width, the
+// text first cut to the room between the paddings, and the result measured
+// where widths may not add up (a control byte, an escape sequence) or fill
+// units overshoot.
+void appendAnyCell(std::string& out, std::string_view text, Measure mt, int width,
+                   std::string_view align, std::string_view padL, std::string_view padR) {
   const std::size_t start = out.size();
   const Measure ml = measure(padL);
   const Measure mr = measure(padR);
@@ -219,13 +225,15 @@ std::string cutTo(std::string_view text, int width) {
   }
   const bool additive = mt.additive && ml.additive && mr.additive;
   const int t = mt.width;
-  const Placement p = place(align, std::max(0, width - t), l, r);
+  Placement p = place(align, std::max(0, width - t), l, r);
+  p.before = std::max(0, p.before);
+  p.after = std::max(0, p.after);
   const std::string_view fillL = padL.empty() ? kBlank : padL;
   const std::string_view fillR = padR.empty() ? kBlank : padR;
-  const std::string_view lead = p.lead ? padL : std::string_view();
-  const std::string_view trail = p.trail ? padR : std::string_view();
-  int drawn = p.before * (padL.empty() ? 1 : l) + (p.lead ? l : 0) + t + (p.trail ? r : 0) +
-              p.after * (padR.empty() ? 1 : r);
+  const std::string_view lead = p.lead != 0 ? padL : std::string_view();
+  const std::string_view trail = p.trail != 0 ? padR : std::string_view();
+  int drawn = p.before * (padL.empty() ? 1 : l) + (p.lead != 0 ? l : 0) + t +
+              (p.trail != 0 ? r : 0) + p.after * (padR.empty() ? 1 : r);
   const std::size_t size = start + static_cast<std::size_t>(p.before) * fillL.size() + lead.size() +
                            text.size() + trail.size() +
                            static_cast<std::size_t>(p.after) * fillR.size();
@@ -256,37 +264,44 @@ void appendCell(std::string& out, std::string_view text, int width, std::string_
   const std::string_view padL = padding.Left;
   const std::string_view padR = padding.Right;
   Measure mt = textWidth >= 0 ? Measure{textWidth, true} : measure(text);
-  const std::size_t start = out.size();
 
   // The usual cell: paddings of at most one printable ASCII byte (mostly
-  // " ") and a text whose width adds up and fits between them. Then every
-  // part is a known number of bytes and cells, nothing is cut, and the cell
-  // comes out exactly width cells wide; it is written straight into the
-  // line, which grows once and is not filled first. (The size is returned as
-  // asked: g++ 12 may hand the operation the grown capacity as its length.)
-  if (mt.additive && oneByteCell(padL) && oneByteCell(padR) &&
-      mt.width <= width - static_cast<int>(padL.size() + padR.size())) {
-    const Placement p = place(align, width - mt.width, static_cast<int>(padL.size()),
-                              static_cast<int>(padR.size()));
-    const char fillL = padL.empty() ? ' ' : padL[0];
-    const char fillR = padR.empty() ? ' ' : padR[0];
-    const bool lead = p.lead && !padL.empty();
-    const bool trail = p.trail && !padR.empty();
-    const std::size_t size = start + static_cast<std::size_t>(p.before) + (lead ? 1 : 0) +
-                             text.size() + (trail ? 1 : 0) + static_cast<std::size_t>(p.after);
-    out.resize_and_overwrite(size, [&](char* q, std::size_t) {
-      // Fills are a few bytes: a loop costs less than a call.
-      q += start;
-      for (char* e = q + p.before; q != e; ++q) *q = fillL;
-      if (lead) *q++ = fillL;
-      q = copyInto(q, text);
-      if (trail) *q++ = fillR;
-      for (char* e = q + p.after; q != e; ++q) *q = fillR;
-      return size;
-    });
-    return;
+  // " ") and a text whose width adds up and fits between them. Every part is
+  // then a known number of bytes and cells, no count is below 0, nothing is
+  // cut, and the cell comes out exactly width cells wide: written straight
+  // into the line, which grows once and is not filled first. (The size is
+  // returned as asked: g++ 12 may hand the operation the grown capacity as
+  // its length.)
+  if (mt.additive && oneByteCell(padL) && oneByteCell(padR)) {
+    const int l = static_cast<int>(padL.size());
+    const int r = static_cast<int>(padR.size());
+    const int gap = width - mt.width;
+    if (gap - l - r >= 0) {
+      const char fillL = l != 0 ? padL[0] : ' ';
+      const char fillR = r != 0 ? padR[0] : ' ';
+      const Placement p = place(align, gap, l, r);
+      const int before = p.before;
+      const int after = p.after;
+      const bool lead = p.lead != 0;
+      const bool trail = p.trail != 0;
+      const std::size_t start = out.size();
+      const std::size_t size = start + static_cast<std::size_t>(before) + (lead ? padL.size() : 0) +
+                               text.size() + (trail ? padR.size() : 0) +
+                               static_cast<std::size_t>(after);
+      out.resize_and_overwrite(size, [&](char* q, std::size_t) {
+        // Fills are a few bytes: a loop costs less than a call.
+        q += start;
+        for (char* e = q + before; q != e; ++q) *q = fillL;
+        if (lead && l != 0) *q++ = padL[0];
+        if (!text.empty()) std::memcpy(q, text.data(), text.size());
+        q += text.size();
+        if (trail && r != 0) *q++ = padR[0];
+        for (char* e = q + after; q != e; ++q) *q = fillR;
+        return size;
+      });
+      return;
+    }
   }
-
   appendAnyCell(out, text, mt, width, align, padL, padR);
 }
 
@@ -612,6 +627,61 @@ void Blueprint::Line(const Formatting& fm) {
   }
   line_ += '\n';
   write();
+}
+
+bool Blueprint::FooterPadding(const Formatting& fm) {
+  line_ = FooterPaddingLine(config_, fm);
+  write();
+  return true;
+}
+
+std::string FooterPaddingLine(const table::Rendition& settings, const Formatting& fm) {
+  const std::string_view column =
+      settings.Symbols ? settings.Symbols->Column() : std::string_view();
+  const bool between = settings.Settings.Separators.BetweenColumns.Enabled();
+  const table::CellMap& cells = fm.Row.Current;
+  const int n = cells.Empty() ? 0 : std::prev(cells.end())->first + 1;
+  auto horizontal = [&cells](int i) -> table::MergeStateOption {
+    const CellContext* c = cells.Find(i);
+    return c != nullptr ? c->Merge.Horizontal : table::MergeStateOption{};
+  };
+  std::string line;
+  if (settings.Borders.Left.Enabled()) line += column;
+  bool drawnAny = false;
+  for (int i = 0; i < n;) {
+    const table::MergeStateOption h = horizontal(i);
+    const int span = h.Present && h.Start ? std::max(h.Span, 1) : 1;
+    if (h.Present && !h.Start) {  // drawn inside the block that covers it
+      ++i;
+      continue;
+    }
+    const int w = fm.Row.Widths.Get(i);
+    if (w <= 0) {  // hidden, or a block over hidden columns only
+      i += span;
+      continue;
+    }
+    // A separator unless the column before belongs to a block that goes on
+    // past it.
+    const table::MergeStateOption before = horizontal(i - 1);
+    if (between && drawnAny && !(before.Present && !before.End)) line += column;
+    const CellContext* c = cells.Find(i);
+    const std::string_view pad = c != nullptr ? std::string_view(c->Data) : std::string_view();
+    const int times = std::max(w / std::max(width::Width(pad), 1), 1);
+    std::string cell;
+    for (int k = 0; k < times; ++k) cell += pad;
+    int cw = width::Width(cell);
+    if (cw > w) {
+      cell = width::Truncate(cell, w);
+      cw = width::Width(cell);
+    }
+    line += cell;
+    if (cw < w) line.append(static_cast<std::size_t>(w - cw), ' ');
+    drawnAny = true;
+    i += span;
+  }
+  if (settings.Borders.Right.Enabled()) line += column;
+  line += '\n';
+  return line;
 }
 
 // ---- text padding ---------------------------------------------------------------

@@ -58,6 +58,8 @@ class Blueprint final : public table::Renderer, public table::PlainLineDrawer {
   void Logger(table::LoggerPtr logger) override;
   void Row(const std::vector<std::string>& line, const table::Formatting& fm) override;
   table::Status Start(table::WriterPtr writer) override;
+  // Draws the footer's bottom padding line (FooterPaddingLine); always true.
+  bool FooterPadding(const table::Formatting& fm) override;
 
   // Offered always: the cell maps the driver would build for every line are
   // more work than drawing it, and the driver knows most widths already.
@@ -95,6 +97,13 @@ requires(sizeof...(Rest) >= 1 && (std::is_same_v<Rest, table::Rendition> && ...)
     std::shared_ptr<Blueprint> NewBlueprint(const table::Rendition& settings, const Rest&...) {
   return NewBlueprint(settings);
 }
+
+// The footer's bottom padding line as a Blueprint with settings draws it
+// (Renderer::FooterPadding), "\n" included: the column glyph where a content
+// line has it, and each drawn column's padding text (Current's Data)
+// repeated to the column's width, cut or filled with spaces to it exactly.
+// A null glyph set draws no glyphs.
+std::string FooterPaddingLine(const table::Rendition& settings, const table::Formatting& fm);
 
 // Text padding; all widths in display cells. The pad is repeated once per
 // missing cell, whatever its own width.

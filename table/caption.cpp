@@ -1,7 +1,9 @@
 // The caption: printed above (spots 1 to 3) or below (4 to 6) the table,
 // wrapped and padded to the table's width, which is known only once the
 // table is drawn: a batch render draws into a buffer first, a stream measures
-// its lines as it writes them.
+// its lines as it writes them. The renderer writes the lines
+// (Renderer::CaptionLines); a renderer that lays itself out places the
+// caption it was announced (Renderer::Caption) itself, and gets no lines.
 
 #include <algorithm>
 #include <string>
@@ -79,10 +81,15 @@ std::string emptyTableBox(const Table& t) {
   return box;
 }
 
-void printTopBottomCaption(Table& t, Writer& out, int tableWidth, const FitState& fit) {
+bool hasCaption(const Table& t) {
   const Caption& c = TableInternals::caption(t);
-  // A caption of nothing but attributes and links shows nothing.
-  if (c.Text.empty() || c.Spot < 1 || c.Spot > 6 || width::StateOnly(c.Text)) return;
+  // A caption of nothing but attributes and links shows nothing: none.
+  return !c.Text.empty() && c.Spot >= 1 && c.Spot <= 6 && !width::StateOnly(c.Text);
+}
+
+void drawCaption(Table& t, Writer& out, int tableWidth, const FitState& fit) {
+  if (!hasCaption(t)) return;
+  const Caption& c = TableInternals::caption(t);
   // Escape sequences take no part in the caption's layout.
   const bool escapes = c.Text.find('\x1b') != std::string::npos;
   const int textWidth = width::Width(escapes ? width::Filter().ReplaceAll(c.Text) : c.Text);
@@ -108,43 +115,33 @@ void printTopBottomCaption(Table& t, Writer& out, int tableWidth, const FitState
   }
   const std::string_view align = captionAlign(c);
   if (!escapes) {
-    for (const auto& line : lines)
-      (void)out.Write(renderer::Pad(line, " ", padWidth, align) + "\n");
-    return;
-  }
-  // Each line re-opens the attributes and link in force where it starts and
-  // closes them before the padding. A line too wide is cut as Pad cuts it,
-  // here, so that the cut too closes what it keeps open.
-  width::EscapeState state;
-  for (const auto& line : lines) {
-    width::EscapeState end = state;
-    end.Feed(line);
-    if (width::Width(line) > padWidth) {
-      (void)out.Write(width::SelfContainedLine(width::Truncate(line, padWidth), state) + "\n");
-    } else {
-      (void)out.Write(renderer::Pad(width::SelfContainedLine(line, state), " ", padWidth, align) +
-                      "\n");
+    for (auto& line : lines) line = renderer::Pad(line, " ", padWidth, align);
+  } else {
+    // Each line re-opens the attributes and link in force where it starts
+    // and closes them before the padding. A line too wide is cut as Pad
+    // cuts it, here, so that the cut too closes what it keeps open.
+    width::EscapeState state;
+    for (auto& line : lines) {
+      width::EscapeState end = state;
+      end.Feed(line);
+      line = width::Width(line) > padWidth
+                 ? width::SelfContainedLine(width::Truncate(line, padWidth), state)
+                 : renderer::Pad(width::SelfContainedLine(line, state), " ", padWidth, align);
+      state = std::move(end);
     }
-    state = std::move(end);
   }
+  TableInternals::renderer(t)->CaptionLines(c, lines, out);
 }
 
-void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered, const FitState& fit) {
-  const Caption& c = TableInternals::caption(t);
+std::string captionedTable(const Table& t, const std::string& buffered, int& tableWidth) {
   const std::string& newLine = TableInternals::newLine(t);
   std::string table = buffered.empty() ? emptyTableBox(t) : buffered;
   // Whatever follows the table starts on a line of its own.
   if (!table.empty() && !std::string_view(table).ends_with(newLine)) table += "\n";
   LineMeter meter;
   meter.add(table);
-  const int w = meter.widest();
-  if (c.Spot >= 1 && c.Spot <= 3) {
-    printTopBottomCaption(t, out, w, fit);
-    if (!table.empty()) (void)out.Write(table);
-  } else {
-    if (!table.empty()) (void)out.Write(table);
-    printTopBottomCaption(t, out, w, fit);
-  }
+  tableWidth = meter.widest();
+  return table;
 }
 
 }  // namespace valquin::table

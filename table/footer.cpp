@@ -1,9 +1,9 @@
 // The footer section.
 //
 // The footer is drawn like the header with three differences: the rule above
-// it gives way to a top padding text, its bottom padding line is written here
-// (with the column glyph) rather than by the renderer, and its rules carry
-// Level 2.
+// it gives way to a top padding text, its bottom padding line is drawn with
+// the column glyph across whole columns (Renderer::FooterPadding), and its
+// rules carry Level 2.
 
 #include <algorithm>
 #include <string>
@@ -28,58 +28,45 @@ const std::string& bottomPadText(const CellConfig& footer, int i) {
   return kSpace;
 }
 
-// Writes the footer's bottom padding line straight to the table's writer and
-// gives the padding texts of its columns. Hidden columns (width 0) are left
-// out with their separator, as the renderer leaves them out of every other
-// line, so the line stays as wide as the table.
-CellLine writeFooterBottomPadding(renderContext& ctx, const mergeContext& mc) {
-  Table& t = *ctx.table;
-  const CellConfig& footer = t.GetConfig().Footer;
+// The texts of the footer's bottom padding line: each drawn column's padding
+// text; none for a column inside a horizontal block that does not start
+// there, or hidden (width 0), as the renderer leaves those out of every line.
+CellLine footerPaddingTexts(const renderContext& ctx, const mergeContext& mc) {
+  const CellConfig& footer = ctx.table->GetConfig().Footer;
   const WidthMap& widths = ctx.widths[Position::Footer];
-  const std::string_view column = ctx.cfg.Symbols ? ctx.cfg.Symbols->Column() : std::string_view();
-  const bool between = ctx.cfg.Settings.Separators.BetweenColumns.Enabled();
   const int n = ctx.numCols;
-
   CellLine pads(static_cast<std::size_t>(std::max(n, 0)));
-  std::string line;
-  if (ctx.cfg.Borders.Left.Enabled()) line += column;
-  bool drawnAny = false;
   for (int i = 0; i < n;) {
     const MergeStateOption h = mc.footerMerges.Get(i).Horizontal;
-    const bool starts = h.Present && h.Start;
-    const int span = starts ? std::max(h.Span, 1) : 1;
+    const int span = h.Present && h.Start ? std::max(h.Span, 1) : 1;
     if (h.Present && !h.Start) {  // drawn inside the block that covers it
       ++i;
       continue;
     }
-    const int w = widths.Get(i);
-    if (w <= 0) {  // hidden, or a block over hidden columns only
-      i += span;
-      continue;
-    }
-    const std::string& pad = bottomPadText(footer, i);
-    pads[static_cast<std::size_t>(i)] = pad;
-    // A separator unless the column before belongs to a block that goes on
-    // past it.
-    const MergeStateOption before = mc.footerMerges.Get(i - 1).Horizontal;
-    if (between && drawnAny && !(before.Present && !before.End)) line += column;
-    const int times = std::max(w / std::max(width::Width(pad), 1), 1);
-    std::string cell;
-    for (int k = 0; k < times; ++k) cell += pad;
-    int cw = width::Width(cell);
-    if (cw > w) {
-      cell = width::Truncate(cell, w);
-      cw = width::Width(cell);
-    }
-    line += cell;
-    if (cw < w) line.append(static_cast<std::size_t>(w - cw), ' ');
-    drawnAny = true;
+    if (widths.Get(i) > 0) pads[static_cast<std::size_t>(i)] = bottomPadText(footer, i);
     i += span;
   }
-  if (ctx.cfg.Borders.Right.Enabled()) line += column;
-  line += TableInternals::newLine(t);
-  if (const WriterPtr& w = TableInternals::writer(t)) (void)w->Write(line);
   return pads;
+}
+
+// The footer's bottom padding line at the cursor, drawn by the renderer, or
+// by the driver as the Blueprint draws it when the renderer leaves it.
+void drawFooterPadding(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
+                       const SectionStyle& style) {
+  const CellConfig& fc = ctx.table->GetConfig().Footer;
+  CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
+  Formatting f =
+      ruleFormatting(Position::Footer, Location::End, Level::Footer, ctx.widths[Position::Footer]);
+  f.Row.Current = std::move(maps.current);
+  f.Row.Previous = std::move(maps.previous);
+  f.Row.Next = std::move(maps.next);
+  f.Row.ColMaxWidths = fc.ColMaxWidths;
+  f.IsSubRow = true;
+  f.NormalizedWidths = ctx.widths[Position::Row];
+  f.BodyAligns = ctx.rowStyle.aligns;
+  if (ctx.renderer->FooterPadding(f)) return;
+  if (const WriterPtr& w = TableInternals::writer(*ctx.table))
+    (void)w->Write(renderer::FooterPaddingLine(ctx.cfg, f));
 }
 
 }  // namespace
@@ -92,11 +79,12 @@ void prepareFooter(renderContext& ctx, mergeContext& mc) {
     // finds the same blocks again, where texts already moved or emptied by
     // merging would no longer match.
     padSectionLines(footers, ctx.numCols);
-    CellLines lines = footers;
-    mc.footerMerges =
-        prepareWithMerges(t, lines, Position::Footer, t.GetConfig().Footer, ctx.numCols);
+    const CellConfig& fc = t.GetConfig().Footer;
+    CellLines lines =
+        ctx.ownLayout ? prepareWholeSection(t, TableInternals::footerCells(t), fc) : footers;
+    mc.footerMerges = prepareWithMerges(t, lines, Position::Footer, fc, ctx.numCols);
     ctx.footerLines = std::move(lines);
-    applyHorizontalMerges(Position::Footer, ctx, mc.footerMerges);
+    if (!ctx.ownLayout) applyHorizontalMerges(Position::Footer, ctx, mc.footerMerges);
   } else {
     // No footer of its own: it is drawn (padding lines, bottom border) with the body's widths.
     WidthMap& footerWidths = ctx.widths[Position::Footer];
@@ -167,11 +155,13 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
     renderLine(ctx, mc, cursor, style.aligns, style.paddings);
   }
 
-  // 4. Bottom padding, written here rather than by the renderer.
+  // 4. Bottom padding, which a renderer that lays itself out does without.
   if (bottomPad) {
-    cursor.own = writeFooterBottomPadding(ctx, mc);
+    cursor.own = footerPaddingTexts(ctx, mc);
     cursor.line = LineTexts();
     cursor.lineIdx = count;
+    cursor.location = Location::End;
+    if (!ctx.ownLayout) drawFooterPadding(ctx, mc, cursor, style);
   }
 
   // 5. The bottom border, under whichever footer line came last.

@@ -440,18 +440,31 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
   ctx.numCols = TableInternals::maxColumns(t);
   ctx.renderer = TableInternals::renderer(t);
   ctx.cfg = ctx.renderer->Config();
+  ctx.ownLayout = !ctx.renderer->Columns();
   ctx.plainLines = ctx.renderer->PlainLines();
   ctx.rowStyle = styleOf(t, cfg.Row);
   ctx.logger = TableInternals::logger(t);
 
   const RowStore& rows = TableInternals::rows(t);
-  // Both are filled in full right away.
+  // Filled in full right away.
   ctx.rowLines.reserve(rows.size());
   prefault(ctx.rowLines.data(), rows.size() * sizeof(PreparedRow));
-  ctx.textWidths.reserve(rows.cellTotal());
-  prefault(ctx.textWidths.data(), rows.cellTotal());
-  ctx.textWidths.assign(rows.cellTotal(), kUnmeasured);
-  {
+  if (ctx.ownLayout) {
+    CellLine whole;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (rows.cellCount(r) == 0) {
+        ctx.rowLines.push_back(PreparedRow::Own(CellLines()));
+      } else if (prepareWhole(t, LineTexts(rows, r), cfg.Row, whole)) {
+        ctx.rowLines.push_back(PreparedRow::Own(CellLines{std::move(whole)}));
+        whole = CellLine();
+      } else {
+        ctx.rowLines.push_back(PreparedRow::Borrow(rows, r));
+      }
+    }
+  } else {
+    ctx.textWidths.reserve(rows.cellTotal());
+    prefault(ctx.textWidths.data(), rows.cellTotal());
+    ctx.textWidths.assign(rows.cellTotal(), kUnmeasured);
     ContentPreparer preparer(t, cfg.Row);
     CellLines lines;
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -474,13 +487,22 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
   // none (mergesFor), and a large table saves a map per row.
   const bool bodyMerges = cfg.Row.Merging.Mode != 0 || cfg.Row.Formatting.MergeMode != 0;
   if (bodyMerges) mc.rowMerges.resize(rows.size());
-  ctx.headerLines = TableInternals::headers(t);
-  ctx.footerLines = TableInternals::footers(t);
-
-  calculateAndNormalizeWidths(ctx);
-  if (stream) keepStreamRoom(ctx);
-  ctx.fit.width = fitWidth(cfg, TableInternals::writer(t).get());
-  if (ctx.fit.width > 0) ctx.fit.narrowed = fitWidths(ctx, ctx.fit.width, stream);
+  if (ctx.ownLayout) {
+    ctx.headerLines = prepareWholeSection(t, TableInternals::headerCells(t), cfg.Header);
+    ctx.footerLines = prepareWholeSection(t, TableInternals::footerCells(t), cfg.Footer);
+    // Nothing is measured: every column is there (1) until AutoHide hides it
+    // (0), and no fit narrows it.
+    WidthMap shown;
+    for (int j = 0; j < ctx.numCols; ++j) shown.Set(j, 1);
+    for (WidthMap& widths : ctx.widths.maps) widths = shown;
+  } else {
+    ctx.headerLines = TableInternals::headers(t);
+    ctx.footerLines = TableInternals::footers(t);
+    calculateAndNormalizeWidths(ctx);
+    if (stream) keepStreamRoom(ctx);
+    ctx.fit.width = fitWidth(cfg, TableInternals::writer(t).get());
+    if (ctx.fit.width > 0) ctx.fit.narrowed = fitWidths(ctx, ctx.fit.width, stream);
+  }
 
   mc.headerMerges =
       prepareWithMerges(t, ctx.headerLines, Position::Header, cfg.Header, ctx.numCols);
@@ -488,7 +510,7 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
     prepareRowWithMerges(t, ctx.rowLines[i], mc.rowMerges[i], cfg.Row, ctx.numCols);
   }
 
-  applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);
+  if (!ctx.ownLayout) applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);
   // The whole body is in the window: every block is closed before the first
   // row is drawn, so each first cell knows its span.
   MergeTracker tracker(t, ctx.numCols);

@@ -649,6 +649,29 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   return true;
 }
 
+bool prepareWhole(const Table& t, LineTexts cells, const CellConfig& cfg, CellLine& out) {
+  const bool format = cfg.Formatting.AutoFormat.Enabled();
+  const std::size_t n = cells.size();
+  std::size_t j = 0;
+  if (!format) {
+    while (j < n && TableInternals::trim(t, cells[j]).size() == cells[j].size()) ++j;
+    if (j == n) return false;
+  }
+  out.assign(n, std::string());
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string_view cell = TableInternals::trim(t, cells[k]);
+    out[k] = format ? HeaderFormat(cell) : std::string(cell);
+  }
+  return true;
+}
+
+CellLines prepareWholeSection(const Table& t, const CellLine& cells, const CellConfig& cfg) {
+  if (cells.empty()) return {};
+  CellLine line;
+  if (!prepareWhole(t, cells, cfg, line)) line = cells;
+  return CellLines{std::move(line)};
+}
+
 CellLines Table::prepareContent(const CellLine& cells, const CellConfig& cfg) const {
   ContentPreparer preparer(*this, cfg);
   CellLines out;

@@ -423,11 +423,15 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
   // A renderer that draws plain lines reads nothing of a line without merged
   // cells but its texts, widths and style: no cell maps for it. The maps of
   // ctx.lineFm are left as they are; their keys still say which lines they hold.
-  if (ctx.plainLines && mergesFor(mc, cursor.position, cursor.rowIdx).Empty()) {
+  // A renderer that lays itself out gets its header and footer lines with
+  // their Formatting, which carries the body's alignments (BodyAligns).
+  if (ctx.plainLines && (!ctx.ownLayout || cursor.position == Position::Row) &&
+      mergesFor(mc, cursor.position, cursor.rowIdx).Empty()) {
     const LineTexts texts = cursor.texts();
     const std::size_t n =
         std::min(texts.size(), static_cast<std::size_t>(std::max(ctx.numCols, 0)));
-    const std::size_t first = texts.firstCell();
+    // A renderer that lays itself out has nothing measured.
+    const std::size_t first = ctx.textWidths.empty() ? LineTexts::kNotStored : texts.firstCell();
     ctx.plainCells.clear();
     for (std::size_t j = 0; j < n; ++j) {
       const std::uint8_t known =
@@ -445,6 +449,7 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
     fm.Row.Widths = ctx.widths[cursor.position];
     fm.Row.ColMaxWidths = sectionConfig(ctx.table->GetConfig(), cursor.position).ColMaxWidths;
     fm.NormalizedWidths = ctx.widths[Position::Row];
+    if (fm.BodyAligns.Empty()) fm.BodyAligns = ctx.rowStyle.aligns;
     ctx.lineFmSection = section;
   }
   fm.Row.Position = cursor.position;
@@ -471,6 +476,8 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
 void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& cursor,
                    const std::string& padText, const Mapper<int, Align>& aligns,
                    const Mapper<int, Padding>& paddings) {
+  // Padding lines fill columns a renderer that lays itself out does not have.
+  if (ctx.ownLayout) return;
   cursor.line = LineTexts();
   cursor.own = buildPaddingLineContents(padText, ctx.widths[cursor.position], ctx.numCols,
                                         mergesFor(mc, cursor.position, cursor.rowIdx));
@@ -559,24 +566,48 @@ Status Table::Render() {
   // the fit asks it for its terminal.
   auto [ctx, mc] = prepareContexts(*this);
 
+  // A caption fitted to the table's width waits for the table to be drawn
+  // into a buffer; a renderer that lays itself out places its own.
+  const bool captioned = hasCaption(*this);
   std::shared_ptr<StringWriter> captionBuffer;
-  if (!caption_.Text.empty() && caption_.Spot >= 1 && caption_.Spot <= 6) {
+  if (captioned && !ctx.ownLayout) {
     captionBuffer = std::make_shared<StringWriter>();
     writer_ = captionBuffer;
   }
 
   if (auto started = renderer_->Start(writer_); !started)
     return Fail("renderer start failed", started.error());
+  if (captioned) renderer_->Caption(caption_);
   renderHeader(ctx, mc);
   const int rows = static_cast<int>(ctx.rowLines.size());
   for (int i = 0; i < rows; ++i) drawBodyRow(ctx, mc, i, i == rows - 1);
   closeBody(ctx, mc);
   renderFooter(ctx, mc);
+  // The caption's lines are kept apart until the render has succeeded: a
+  // failed render writes nothing, and the counters never see a caption.
+  StringWriter captionLines;
+  std::string table;
+  if (captionBuffer) {
+    int tableWidth = 0;
+    table = captionedTable(*this, captionBuffer->String(), tableWidth);
+    drawCaption(*this, captionLines, tableWidth, ctx.fit);
+  }
   auto closed = renderer_->Close();
   writer_ = out;
   if (!closed) return Fail("renderer close failed", closed.error());
 
-  if (captionBuffer) printCaptionAndTable(*this, *out, captionBuffer->String(), ctx.fit);
+  if (captionBuffer) {
+    auto put = [&out](const std::string& text) {
+      if (!text.empty()) (void)out->Write(text);
+    };
+    if (caption_.Spot <= 3) {
+      put(captionLines.String());
+      put(table);
+    } else {
+      put(table);
+      put(captionLines.String());
+    }
+  }
   hasPrinted_ = true;
   if (logger_ && logger_->Enabled()) logger_->Debug("render done");
   return {};

@@ -20,7 +20,9 @@
 //   4. footer      the footer section or the bottom border (footer.cpp);
 //   5. caption     above or below the table, fitted to its width (caption.cpp).
 // Every line reaches the renderer described by a Formatting (render.cpp), or
-// through its plain-line path when the line has no merged cell.
+// through its plain-line path when the line has no merged cell. A renderer
+// that lays itself out (Renderer::Columns) gets whole texts instead: no
+// widths are measured, nothing is wrapped, and padding lines are left out.
 
 #include <algorithm>
 #include <array>
@@ -125,6 +127,9 @@ struct renderContext {
   Table* table = nullptr;
   RendererPtr renderer;
   Rendition cfg;  // snapshot of renderer->Config() at the start of the render
+  // The renderer lays itself out (Renderer::Columns() is false): whole cell
+  // texts, no measured widths, no padding lines.
+  bool ownLayout = false;
   int numCols = 0;
   CellLines headerLines;
   // The row window: the body rows the driver still reads, in order. A batch
@@ -196,6 +201,15 @@ std::pair<renderContext, mergeContext> prepareStreamContexts(Table& t);
 
 // The room for text in each of n columns: the width less the paddings.
 std::vector<int> contentRooms(const CellConfig& c, const WidthMap& widths, int n);
+
+// Preparation for a renderer that lays itself out (prepare.cpp): each cell
+// trimmed by the table's rule and, with the section's AutoFormat on,
+// header-formatted; no tab expansion, split or limit. Fills out and gives
+// true, or gives false (out untouched) when every cell stays as it is.
+bool prepareWhole(const Table& t, LineTexts cells, const CellConfig& cfg, CellLine& out);
+// A header's or footer's cells so prepared, as the section's one line (none
+// without cells).
+CellLines prepareWholeSection(const Table& t, const CellLine& cells, const CellConfig& cfg);
 
 // Fit (layout.cpp). The width every drawn line of the table is fitted to:
 // Fit.Width; with Fit.Terminal on, the width of the terminal that target
@@ -385,13 +399,18 @@ class LineMeter {
 // What a table that drew nothing shows instead, so that its place and its
 // caption's are seen: a minimal box, "" without top and bottom borders.
 std::string emptyTableBox(const Table& t);
-// Writes the caption's lines, wrapped and padded for a table tableWidth wide.
-// Under a fit the caption is fitted too when the table was narrowed or the
-// caption alone is wider than the fit width: no line wider than that width,
-// unless one character is, and no word cut.
-void printTopBottomCaption(Table& t, Writer& out, int tableWidth, const FitState& fit);
-// Writes the caption and the table rendered into `buffered` to out.
-void printCaptionAndTable(Table& t, Writer& out, const std::string& buffered, const FitState& fit);
+// The table has a caption to print (Text not empty, Spot 1 to 6).
+bool hasCaption(const Table& t);
+// The caption's lines, wrapped and padded for a table tableWidth wide, handed
+// to the renderer (Renderer::CaptionLines) to be written to out. Under a fit
+// the caption is fitted too when the table was narrowed or the caption alone
+// is wider than the fit width: no line wider than that width, unless one
+// character is, and no word cut.
+void drawCaption(Table& t, Writer& out, int tableWidth, const FitState& fit);
+// A batch render's table, drawn into `buffered`, with its caption: the box of
+// a table that drew nothing, and whatever follows the table on a line of its
+// own; tableWidth is the widest of its lines.
+std::string captionedTable(const Table& t, const std::string& buffered, int& tableWidth);
 
 // Section helpers shared by the steps above.
 inline bool hasHorizontalBit(int mode) { return (mode & kMergeHorizontal) != 0; }

@@ -9,6 +9,9 @@
 //           drawn through the row window, row_window.cpp);
 //   Close   close the open merge blocks, draw the footer and the bottom
 //           border, print a caption at spots 4-6.
+// A renderer that lays itself out gets each row whole, unfitted; with
+// vertical or hierarchical merging each row waits for the next one (or
+// Close), whose arrival settles the row's merge states.
 //
 // Everything drawn in one call goes to the table's writer in one write.
 
@@ -50,6 +53,11 @@ struct StreamState {
   const Table* preparerOf = nullptr;
   std::vector<int> rowRooms;  // content room per column
   MergeTracker merges;
+  std::int64_t arrived = 0;  // body rows handed to the stream so far
+  // A body row not yet drawn: for a renderer that lays itself out, with
+  // vertical or hierarchical merging, each row waits for the next, which
+  // tells whether the row starts or ends a block. -1: none.
+  std::int64_t waiting = -1;
   bool drewAny = false;
   bool measure = false;
   LineMeter meter;
@@ -92,6 +100,15 @@ int lineWidth(const renderContext& ctx) {
   return drawnLineWidth(ctx.cfg, widths);
 }
 
+// Draws the row that waits for the next one, if any; it is still in the
+// window, being the newest row before the one that arrived.
+void drawWaiting(StreamState& s) {
+  if (s.waiting < 0) return;
+  const int i = s.ctx.windowIndex(s.waiting);
+  s.waiting = -1;
+  if (i >= 0) drawBodyRow(s.ctx, s.mc, i, false);
+}
+
 // One row: prepared, fitted, merged against the rows above it and drawn.
 void drawRow(StreamState& s, CellLine cells) {
   renderContext& ctx = s.ctx;
@@ -105,18 +122,32 @@ void drawRow(StreamState& s, CellLine cells) {
     s.preparerOf = &t;
   }
   // A row of no cells has no lines, as in a batch render; any other is
-  // padded or cut to the stream's columns.
-  PreparedRow row = PreparedRow::Own(
-      cells.empty() ? CellLines()
-                    : prepareFitted(t, *s.rowPreparer, std::move(cells), n, s.rowRooms, cfg.Row));
+  // padded or cut to the stream's columns, or kept whole for a renderer
+  // that lays itself out.
+  CellLines lines;
+  if (!cells.empty()) {
+    if (ctx.ownLayout) {
+      cells.resize(static_cast<std::size_t>(std::max(n, 0)));
+      CellLine whole;
+      lines.push_back(prepareWhole(t, cells, cfg.Row, whole) ? std::move(whole) : std::move(cells));
+    } else {
+      lines = prepareFitted(t, *s.rowPreparer, std::move(cells), n, s.rowRooms, cfg.Row);
+    }
+  }
+  PreparedRow row = PreparedRow::Own(std::move(lines));
   MergeMap merges;
   prepareRowWithMerges(t, row, merges, cfg.Row, n);
-  const std::int64_t number = ctx.rowsDrawn;
+  const std::int64_t number = s.arrived++;
   const int i = pushWindowRow(ctx, mc, std::move(row), std::move(merges), number);
   if (s.merges.active()) {
     s.merges.add(ctx, mc, i, number);
     // The cell maps kept from line to line may hold cells that merging changed.
     ctx.lineKeys = {};
+    if (ctx.ownLayout) {
+      drawWaiting(s);
+      s.waiting = number;
+      return;
+    }
   }
   drawBodyRow(ctx, mc, i, false);
 }
@@ -145,6 +176,7 @@ Status Table::Start() {
   s->ctx.renderer = renderer_;
   if (auto started = renderer_->Start(s->buffer); !started)
     return Fail("renderer start failed", started.error());
+  if (hasCaption(*this)) renderer_->Caption(caption_);
   stream_ = std::move(s);
   streamClosed_ = false;
   // With no column known yet, the first row fixes the layout.
@@ -164,9 +196,9 @@ void Table::layoutStream() {
   s.merges = MergeTracker(*this, n);
   s.laidOut = true;
 
-  if (!caption_.Text.empty() && caption_.Spot >= 1 && caption_.Spot <= 6) {
+  if (hasCaption(*this) && !s.ctx.ownLayout) {
     if (caption_.Spot <= 3) {
-      if (s.raw) printTopBottomCaption(*this, *s.raw, lineWidth(s.ctx), s.ctx.fit);
+      if (s.raw) drawCaption(*this, *s.raw, lineWidth(s.ctx), s.ctx.fit);
     } else {
       s.measure = true;
     }
@@ -202,11 +234,13 @@ Status Table::streamRow(std::expected<CellLine, Error> cells) {
 }
 
 CellLines Table::streamFooter(std::expected<CellLine, Error> cells) {
+  footerCells_.clear();
   if (!cells) return {};
   const width::RulesScope rules(stream_->rules);
   applyFilters(*cells, config_.Footer);
   // Fitted at Close, once a merged block's width is known.
   cells->resize(static_cast<std::size_t>(streamNumCols_));
+  footerCells_ = *cells;
   return prepareContent(*cells, config_.Footer);
 }
 
@@ -232,33 +266,40 @@ Status Table::Close() {
     renderContext& ctx = s.ctx;
     s.merges.closeAll(ctx, s.mc);
     ctx.lineKeys = {};
+    drawWaiting(s);
     ctx.widths[Position::Footer] = ctx.widths[Position::Row];
     prepareFooter(ctx, s.mc);
-    fitLines(*this, ctx.footerLines,
-             contentRooms(config_.Footer, ctx.widths[Position::Footer], ctx.numCols),
-             config_.Footer, false);
+    if (!ctx.ownLayout) {
+      fitLines(*this, ctx.footerLines,
+               contentRooms(config_.Footer, ctx.widths[Position::Footer], ctx.numCols),
+               config_.Footer, false);
+    }
     closeBody(ctx, s.mc);
-    // The footer's bottom padding line is written to the table's writer.
+    // The footer's bottom padding line, if the driver draws it, goes where
+    // the renderer's lines go.
     writer_ = s.buffer;
     renderFooter(ctx, s.mc);
     writer_ = end.writer;
+  }
+  flush(s);
+  // The caption's lines and an empty table's box wait until the renderer has
+  // closed: a failed stream prints neither.
+  const bool captioned = hasCaption(*this) && !s.ctx.ownLayout && s.raw;
+  StringWriter below;
+  std::string box;
+  if (captioned) {
+    int tableWidth = s.meter.widest();
+    // As a batch render: an empty table still shows where it is.
+    if (!s.drewAny) box = captionedTable(*this, std::string(), tableWidth);
+    if (caption_.Spot >= 4) drawCaption(*this, below, tableWidth, s.ctx.fit);
   }
   auto closed = renderer_->Close();
   flush(s);
   if (!closed) return Fail("renderer close failed", closed.error());
 
-  if (!caption_.Text.empty() && caption_.Spot >= 1 && caption_.Spot <= 6 && s.raw) {
-    int tableWidth = s.meter.widest();
-    if (!s.drewAny) {
-      // As a batch render: an empty table still shows where it is.
-      std::string box = emptyTableBox(*this);
-      if (!box.empty() && !std::string_view(box).ends_with(newLine_)) box += "\n";
-      if (!box.empty()) (void)s.raw->Write(box);
-      LineMeter meter;
-      meter.add(box);
-      tableWidth = meter.widest();
-    }
-    if (caption_.Spot >= 4) printTopBottomCaption(*this, *s.raw, tableWidth, s.ctx.fit);
+  if (captioned) {
+    if (!box.empty()) (void)s.raw->Write(box);
+    if (!below.String().empty()) (void)s.raw->Write(below.String());
   }
   hasPrinted_ = true;
   return {};

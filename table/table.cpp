@@ -94,21 +94,23 @@ void applyFilters(CellLine& cells, const CellConfig& cfg) {
   }
 }
 
-// A header or footer: filtered and prepared into visual lines with the
-// section's settings of this moment; nothing when the conversion failed.
+// A header or footer: filtered (kept so) and prepared into visual lines with
+// the section's settings of this moment; nothing when the conversion failed.
 CellLines Table::prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg,
-                                std::string_view name) const {
+                                std::string_view name, CellLine& kept) const {
+  kept.clear();
   if (!cells) {
     if (logger_->Enabled())
       logger_->Warn(std::string(name) + " conversion failed: " + cells.error().What());
     return {};
   }
   applyFilters(*cells, cfg);
+  kept = *cells;
   return prepareContent(*cells, cfg);
 }
 
 void Table::setHeader(std::expected<CellLine, Error> cells) {
-  headers_ = prepareSection(std::move(cells), config_.Header, "header");
+  headers_ = prepareSection(std::move(cells), config_.Header, "header", headerCells_);
 }
 
 bool Table::beginFooter() {
@@ -121,7 +123,7 @@ void Table::setFooter(std::expected<CellLine, Error> cells) {
     footers_ = streamFooter(std::move(cells));
     return;
   }
-  footers_ = prepareSection(std::move(cells), config_.Footer, "footer");
+  footers_ = prepareSection(std::move(cells), config_.Footer, "footer", footerCells_);
 }
 
 bool Table::wantsAutoHeader() const {

@@ -45,15 +45,6 @@ using CellLine = std::vector<std::string>;
 // The visual lines of a section.
 using CellLines = std::vector<CellLine>;
 
-// A caption drawn above (Spot 1 to 3) or below (4 to 6) the table.
-struct Caption {
-  // The caption; empty: none.
-  std::string Text;
-  int Spot = 0;                   // 1, 2, 3 above (left, centre, right); 4, 5, 6 below; else none
-  ::valquin::table::Align Align;  // empty: the spot's own side
-  int Width = 0;                  // wrap and pad width; 0: the table's width
-};
-
 // Replaces the configuration by cfg laid over the defaults; whatever an
 // earlier WithConfig set is discarded.
 TableOption WithConfig(Config cfg);
@@ -221,7 +212,7 @@ class Table {
   bool beginFooter();
   void setFooter(std::expected<CellLine, Error> cells);
   CellLines prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg,
-                           std::string_view name) const;
+                           std::string_view name, CellLine& kept) const;
   bool wantsAutoHeader() const;
   Status appendRow(std::expected<CellLine, Error> cells);
   Status streamRow(std::expected<CellLine, Error> cells);
@@ -238,6 +229,9 @@ class Table {
   RowStore rows_;      // as converted by Append; prepared at render time
   CellLines headers_;  // already prepared into visual lines
   CellLines footers_;  // already prepared into visual lines
+  // The header's and footer's cells as filtered, before preparation: a
+  // renderer that lays itself out takes them whole.
+  CellLine headerCells_, footerCells_;
   WidthMap headerWidths_, rowWidths_, footerWidths_;  // content widths; only grow
   RendererPtr renderer_;
   Config config_;

@@ -60,6 +60,8 @@ struct TableInternals {
   static const CellLines& headers(const Table& t) { return t.headers_; }
   static CellLines& footers(Table& t) { return t.footers_; }
   static const CellLines& footers(const Table& t) { return t.footers_; }
+  static const CellLine& headerCells(const Table& t) { return t.headerCells_; }
+  static const CellLine& footerCells(const Table& t) { return t.footerCells_; }
   static WidthMap& headerWidths(Table& t) { return t.headerWidths_; }
   static WidthMap& rowWidths(Table& t) { return t.rowWidths_; }
   static WidthMap& footerWidths(Table& t) { return t.footerWidths_; }
@@ -69,6 +71,7 @@ struct TableInternals {
   static bool hasPrinted(const Table& t) { return t.hasPrinted_; }
   static const LoggerPtr& logger(const Table& t) { return t.logger_; }
   static Caption& caption(Table& t) { return t.caption_; }
+  static const Caption& caption(const Table& t) { return t.caption_; }
   static bool isBatchRenderNumColsSet(const Table& t) { return t.isBatchRenderNumColsSet_; }
   static void setBatchRenderNumCols(Table& t, int n) {
     t.batchRenderNumCols_ = n;

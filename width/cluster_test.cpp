@@ -2,6 +2,7 @@
 // widths of the three modes, cuts that never split a cluster, and the modes
 // and flags set from code.
 #include "width/cluster.hpp"
+#include "width/utf8.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -29,26 +30,6 @@ using Pieces = std::vector<std::string_view>;
 
 constexpr Flags kOff{};
 constexpr Flags kEastAsian{.eastAsian = true};
-
-std::string utf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
 
 // Sets the mode for the life of the object.
 class ScopedMode {
@@ -102,7 +83,7 @@ TEST(Graphemes, PassesTheUnicodeTestFile) {
       if (token == "÷") {
         if (!text.empty()) ends.push_back(text.size());
       } else if (token != "×") {
-        text += utf8(static_cast<char32_t>(std::stoul(token, nullptr, 16)));
+        text += EncodeUtf8(static_cast<char32_t>(std::stoul(token, nullptr, 16)));
       }
     }
     Pieces want;
@@ -153,8 +134,8 @@ TEST(Graphemes, EscapeSequencesAndBadBytesArePiecesOfTheirOwn) {
 
 std::string englandFlag() {
   std::string s = "🏴";
-  for (char c : std::string("gbeng")) s += utf8(0xE0000 + static_cast<char32_t>(c));
-  return s + utf8(0xE007F);
+  for (char c : std::string("gbeng")) s += EncodeUtf8(0xE0000 + static_cast<char32_t>(c));
+  return s + EncodeUtf8(0xE007F);
 }
 
 struct ClusterCase {

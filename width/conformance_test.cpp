@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "width/code_point_internal.hpp"
+#include "width/utf8.hpp"
 #include "width/width.hpp"
 #include "width/width_internal.hpp"
 
@@ -84,26 +85,6 @@ int expected(const Database& db, char32_t cp, Flags flags) {
   return 1;
 }
 
-std::string utf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
 class Conformance : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -130,7 +111,7 @@ class Conformance : public testing::Test {
       const int want = expected(*db, cp, flags);
       // A one-byte text takes the shortcut (every ASCII byte but TAB counts 1),
       // so ASCII is measured after a letter as well.
-      const int got = cp < 0x80 ? Width("a" + utf8(cp)) - 1 : Width(utf8(cp));
+      const int got = cp < 0x80 ? Width("a" + EncodeUtf8(cp)) - 1 : Width(EncodeUtf8(cp));
       if (got != want && ++mismatches <= 20)
         ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(cp) << std::dec
                       << " gc=" << db->gc[cp] << " eaw=" << db->eaw[cp] << ": Width " << got
@@ -154,14 +135,14 @@ TEST_F(Conformance, EastAsianOnNarrowBoxDrawing) {
 TEST_F(Conformance, OneByteTexts) {
   for (char32_t cp = 0; cp < 0x80; ++cp) {
     SCOPED_TRACE(static_cast<int>(cp));
-    EXPECT_EQ(Width(utf8(cp)), cp == '\t' ? TabWidth() : 1);
+    EXPECT_EQ(Width(EncodeUtf8(cp)), cp == '\t' ? TabWidth() : 1);
   }
 }
 
 TEST_F(Conformance, EncodedSurrogatesAreBadBytes) {
   for (char32_t cp : {0xD800u, 0xDBFFu, 0xDC00u, 0xDFFFu}) {
     SCOPED_TRACE(static_cast<std::uint32_t>(cp));
-    EXPECT_EQ(Width(utf8(cp)), 3);
+    EXPECT_EQ(Width(EncodeUtf8(cp)), 3);
   }
 }
 

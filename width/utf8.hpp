@@ -12,6 +12,7 @@
 //   CountUtf8("a\xE5\xB8")         == 3
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace valquin::width {
@@ -89,6 +90,30 @@ inline std::size_t PrintableAsciiPrefix(std::string_view text) noexcept {
 // The character starting at text[at], at < text.size().
 inline Decoded DecodeUtf8(std::string_view text, std::size_t at) noexcept {
   return DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
+}
+
+// The UTF-8 bytes of one code point (up to U+10FFFF; surrogates are encoded
+// as they come).
+//
+//   EncodeUtf8(U'币') == "\xe5\xb8\x81"
+inline std::string EncodeUtf8(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
 }
 
 // The number of characters of text.

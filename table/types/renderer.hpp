@@ -3,12 +3,16 @@
 // drawing it (a Renderer such as renderer::Blueprint).
 //
 // Call order of one render:
+//   Columns()                    asked once, before Start
 //   Start(writer)
+//   Caption(caption)?            when the table has a caption, before any line
 //   Line(top border)?            Header(line)…  Line(rule under header)?
-//   Row(line)… with Line(rule between rows)?   Footer(line)…  Line(bottom border)?
+//   Row(line)… with Line(rule between rows)?   Footer(line)…  FooterPadding()?
+//   Line(bottom border)?         CaptionLines(…)?  (where, see CaptionLines)
 //   Close()
 // PlainLines() is asked once per render, before the first drawing call (a
-// batch render asks before Start, a stream once it knows its columns).
+// batch render asks before Start, a stream once it knows its columns), as
+// Columns() is.
 // Config() and Logger() may come at any time. Header, Row and Footer get the
 // line's texts both as the list argument and as Formatting.Row.Current[i].Data.
 //
@@ -23,6 +27,35 @@
 // its inner renderer's answer, returns itself to see the plain lines on their
 // way to that answer, or returns nullptr to see every line with its
 // Formatting.
+//
+// Columns. A renderer that draws in the driver's columns (the default) gets
+// the cells prepared for them: cut to the column limits, wrapped, split at
+// line breaks into visual lines, with padding lines and a caption fitted to
+// the drawn table's width. A renderer that lays itself out (HTML, Markdown,
+// CSV) returns false from Columns() and gets each cell's whole prepared text
+// in one visual line: trimmed, header-formatted and filtered as for every
+// renderer, but with no width limit, no wrapping or cut, no split at line
+// breaks, no tab expansion and no padding line. Its Widths and
+// NormalizedWidths hold 1 for each column and 0 for a column AutoHide hides,
+// since it measures nothing. If it draws plain lines, only body rows come
+// so: its header and footer lines come with their Formatting, which carries
+// the body's alignments. Merged blocks are found as for every renderer,
+// and a batch render gives each block's first cell its Span. A stream with
+// vertical or hierarchical merging hands it each body row once the next one
+// has arrived (or the stream closes), so that the row's cells know whether
+// they start or end a block; a first cell whose block is still open does
+// not know its Span.
+//
+// Captions. Caption() announces the table's caption to every renderer right
+// after Start, before any line, so that a renderer can place it wherever its
+// format wants it (HTML: first in its table, whatever the spot). A renderer
+// that draws columns then gets the caption's lines, wrapped and padded to the
+// drawn table's width, through CaptionLines(), which writes them where the
+// driver says: the table's counters never count a caption, and a caption
+// above a batch render is placed above a table already drawn.
+//
+// The footer's bottom padding line, drawn with the column glyph across every
+// column, comes through FooterPadding() after the last footer line.
 
 #include <algorithm>
 #include <iterator>
@@ -119,6 +152,11 @@ struct Formatting {
   bool HasFooter = false;
   bool IsSubRow = false;      // a continuation or padding line of its logical row
   WidthMap NormalizedWidths;  // body widths on content lines; empty on rules
+  // The body's alignment of each column, on every content line, whatever its
+  // section: a format that states the body's alignment in its header (a
+  // Markdown delimiter row) reads it there, or on the first line of a table
+  // without header. Empty on rules.
+  Mapper<int, ::valquin::table::Align> BodyAligns;
 };
 
 // The table's outer borders.
@@ -162,6 +200,15 @@ struct Rendition {
   ::valquin::table::Settings Settings;
   // Whether the renderer can draw a streamed table (the Blueprint always can).
   bool Streaming = false;
+};
+
+// A caption drawn above (Spot 1 to 3) or below (4 to 6) the table.
+struct Caption {
+  // The caption; empty: none.
+  std::string Text;
+  int Spot = 0;                   // 1, 2, 3 above (left, centre, right); 4, 5, 6 below; else none
+  ::valquin::table::Align Align;  // empty: the spot's own side
+  int Width = 0;                  // wrap and pad width; 0: the table's width
 };
 
 // A cell of a plain line: its text, and that text's display width when
@@ -238,6 +285,34 @@ class Renderer {
   // The plain-line capability (see the top of this file), or nullptr. The
   // answer and the object it points to must hold until Close.
   virtual PlainLineDrawer* PlainLines() noexcept { return nullptr; }
+  // Whether the renderer draws in the driver's columns (true, the default)
+  // or lays itself out (see the top of this header). Asked once per render,
+  // and once per stream at its layout, before the first line.
+  virtual bool Columns() const noexcept { return true; }
+  // The table's caption, announced right after Start when it has one (Text
+  // not empty, Spot 1 to 6), before any line. The default ignores it.
+  virtual void Caption(const ::valquin::table::Caption& caption) { (void)caption; }
+  // For a renderer that draws columns: the announced caption's lines, wrapped
+  // and padded to the drawn table's width, each without its line end, to be
+  // written to out. Called once, after Caption and before Close: for a
+  // stream's caption above the table before its first line, otherwise after
+  // the last. The default writes each line followed by "\n", one Write each.
+  virtual void CaptionLines(const ::valquin::table::Caption& caption,
+                            const std::vector<std::string>& lines, Writer& out) {
+    (void)caption;
+    for (const std::string& line : lines) (void)out.Write(line + "\n");
+  }
+  // The footer's bottom padding line, placed as a footer line (Level 2,
+  // Location "end", IsSubRow): in Current, each drawn column's Data is its
+  // padding text, to be repeated across the column's whole width with no
+  // cell padding; a column inside a horizontal block that does not start
+  // there, and a hidden one, has none. Gives false when the renderer leaves
+  // the line to the driver (the default), which then writes it as
+  // renderer::Blueprint draws it, to the writer Start was given.
+  virtual bool FooterPadding(const Formatting& fm) {
+    (void)fm;
+    return false;
+  }
 };
 
 // A renderer is shared by its table and the caller.

@@ -1,8 +1,8 @@
 #pragma once
 // Glyph sets: which characters draw a table's rules, separators and corners.
 //
-//   auto ascii = NewSymbols(1);   // "ascii": "-", "|", "+"
-//   auto light = NewSymbols(2);   // "light": "─", "│", "┌┬┐ ├┼┤ └┴┘"
+//   auto ascii = NewSymbols(kSymbolsAscii);   // 1, "ascii": "-", "|", "+"
+//   auto light = NewSymbols(kSymbolsLight);   // 2, "light": "─", "│", "┌┬┐ ├┼┤ └┴┘"
 //   ascii->Name() == "ascii"
 //
 // Styles run from 1 to 44 (2 and 14 are both "light"); any other number gives
@@ -69,6 +69,55 @@ class Symbols {
 
 // Glyph sets are immutable and shared.
 using SymbolsPtr = std::shared_ptr<const Symbols>;
+
+// Glyph sets by name, for NewSymbols: NewSymbols(kSymbolsRounded). Each set
+// keeps its number; 14, a second "light", has no name of its own. The
+// "markdown" set draws a pipe table with rules above and below it, which
+// Markdown does not read: renderer::NewMarkdown writes one that it does.
+inline constexpr int kSymbolsNothing = 0;  // "nothing", as for any number without a set
+inline constexpr int kSymbolsAscii = 1;
+inline constexpr int kSymbolsLight = 2;
+inline constexpr int kSymbolsHeavy = 3;
+inline constexpr int kSymbolsDouble = 4;
+inline constexpr int kSymbolsDoubleLong = 5;
+inline constexpr int kSymbolsLightHeavy = 6;
+inline constexpr int kSymbolsHeavyLight = 7;
+inline constexpr int kSymbolsLightDouble = 8;
+inline constexpr int kSymbolsDoubleLight = 9;
+inline constexpr int kSymbolsRounded = 10;
+inline constexpr int kSymbolsMarkdown = 11;
+inline constexpr int kSymbolsGraphical = 12;
+inline constexpr int kSymbolsMerger = 13;
+inline constexpr int kSymbolsDotted = 15;
+inline constexpr int kSymbolsArrow = 16;
+inline constexpr int kSymbolsStarry = 17;
+inline constexpr int kSymbolsHearts = 18;
+inline constexpr int kSymbolsCircuit = 19;
+inline constexpr int kSymbolsNature = 20;
+inline constexpr int kSymbolsArtistic = 21;
+inline constexpr int kSymbols8Bit = 22;
+inline constexpr int kSymbolsChaos = 23;
+inline constexpr int kSymbolsDots = 24;
+inline constexpr int kSymbolsBlocks = 25;
+inline constexpr int kSymbolsZen = 26;
+inline constexpr int kSymbolsVintage = 27;
+inline constexpr int kSymbolsSketch = 28;
+inline constexpr int kSymbolsArrowDouble = 29;
+inline constexpr int kSymbolsCelestial = 30;
+inline constexpr int kSymbolsCyber = 31;
+inline constexpr int kSymbolsRunic = 32;
+inline constexpr int kSymbolsIndustrial = 33;
+inline constexpr int kSymbolsInk = 34;
+inline constexpr int kSymbolsArcade = 35;
+inline constexpr int kSymbolsBlossom = 36;
+inline constexpr int kSymbolsFrosted = 37;
+inline constexpr int kSymbolsMosaic = 38;
+inline constexpr int kSymbolsUfo = 39;
+inline constexpr int kSymbolsSteampunk = 40;
+inline constexpr int kSymbolsGalaxy = 41;
+inline constexpr int kSymbolsJazz = 42;
+inline constexpr int kSymbolsPuzzle = 43;
+inline constexpr int kSymbolsHypno = 44;
 
 // The glyph-set record; immutable once made, freely shared.
 class Glyphs final : public Symbols {

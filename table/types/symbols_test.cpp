@@ -45,6 +45,64 @@ TEST(NewSymbols, NamesByNumber) {
   }
 }
 
+// Each set's name constant gives the set of that name.
+TEST(NewSymbols, NameConstants) {
+  struct Named {
+    int style;
+    std::string_view name;
+  };
+  const Named named[] = {
+      {kSymbolsNothing, "nothing"},
+      {kSymbolsAscii, "ascii"},
+      {kSymbolsLight, "light"},
+      {kSymbolsHeavy, "heavy"},
+      {kSymbolsDouble, "double"},
+      {kSymbolsDoubleLong, "doublelong"},
+      {kSymbolsLightHeavy, "lightheavy"},
+      {kSymbolsHeavyLight, "heavylight"},
+      {kSymbolsLightDouble, "lightdouble"},
+      {kSymbolsDoubleLight, "doublelight"},
+      {kSymbolsRounded, "rounded"},
+      {kSymbolsMarkdown, "markdown"},
+      {kSymbolsGraphical, "graphical"},
+      {kSymbolsMerger, "merger"},
+      {kSymbolsDotted, "dotted"},
+      {kSymbolsArrow, "arrow"},
+      {kSymbolsStarry, "starry"},
+      {kSymbolsHearts, "hearts"},
+      {kSymbolsCircuit, "circuit"},
+      {kSymbolsNature, "nature"},
+      {kSymbolsArtistic, "artistic"},
+      {kSymbols8Bit, "8bit"},
+      {kSymbolsChaos, "chaos"},
+      {kSymbolsDots, "dots"},
+      {kSymbolsBlocks, "blocks"},
+      {kSymbolsZen, "zen"},
+      {kSymbolsVintage, "vintage"},
+      {kSymbolsSketch, "sketch"},
+      {kSymbolsArrowDouble, "arrowdouble"},
+      {kSymbolsCelestial, "celestial"},
+      {kSymbolsCyber, "cyber"},
+      {kSymbolsRunic, "runic"},
+      {kSymbolsIndustrial, "industrial"},
+      {kSymbolsInk, "ink"},
+      {kSymbolsArcade, "arcade"},
+      {kSymbolsBlossom, "blossom"},
+      {kSymbolsFrosted, "frosted"},
+      {kSymbolsMosaic, "mosaic"},
+      {kSymbolsUfo, "ufo"},
+      {kSymbolsSteampunk, "steampunk"},
+      {kSymbolsGalaxy, "galaxy"},
+      {kSymbolsJazz, "jazz"},
+      {kSymbolsPuzzle, "puzzle"},
+      {kSymbolsHypno, "hypno"},
+  };
+  for (const auto& n : named) {
+    SCOPED_TRACE(n.name);
+    EXPECT_EQ(NewSymbols(n.style)->Name(), n.name);
+  }
+}
+
 TEST(NewSymbols, TheSetsGivenInFull) {
   // Slot order: BottomLeft BottomMid BottomRight Center Column HeaderLeft HeaderMid
   // HeaderRight MidLeft MidRight Name Row TopLeft TopMid TopRight.

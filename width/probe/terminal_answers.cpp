@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "width/terminal_probe_internal.hpp"
+#include "width/utf8.hpp"
 
 namespace {
 
@@ -78,12 +79,6 @@ bool sameSettings(const termios& a, const termios& b) {
 
 std::string answer(std::optional<int> w) { return w ? std::to_string(*w) : "none"; }
 
-// The UTF-8 form of a code point above U+FFFF.
-std::string utf8(char32_t cp) {
-  return {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-          static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-}
-
 std::string flagsLine() {
   const std::optional<width::Flags> flags = width::terminalFlags();
   if (!flags) return "flags=none\n";
@@ -95,7 +90,8 @@ std::string costLine(int count) {
   int answered = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < count; ++i)
-    answered += width::terminalClusterWidth(utf8(0x1F600 + static_cast<char32_t>(i))) ? 1 : 0;
+    answered +=
+        width::terminalClusterWidth(width::EncodeUtf8(0x1F600 + static_cast<char32_t>(i))) ? 1 : 0;
   const auto spent = std::chrono::steady_clock::now() - start;
   const long long each =
       std::chrono::duration_cast<std::chrono::microseconds>(spent).count() / count;
