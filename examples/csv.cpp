@@ -1,4 +1,4 @@
-// The rates of a few currencies by region as CSV (NewCSV('\t') for TSV).
+// The rates of a few currencies by region as CSV (with a tab as the delimiter, TSV).
 //
 // Each record ends in CR LF; a region written once for its run of rows
 // (hierarchical merging) is repeated in every row it covers, since a CSV is

@@ -64,6 +64,7 @@ class Blueprint final : public table::Renderer, public table::PlainLineDrawer {
   // Offered always: the cell maps the driver would build for every line are
   // more work than drawing it, and the driver knows most widths already.
   table::PlainLineDrawer* PlainLines() noexcept override { return this; }
+  // Draws a content line without merged cells (table::PlainLineDrawer).
   void PlainLine(std::span<const table::PlainCell> cells, const table::WidthMap& widths,
                  const table::Mapper<int, table::Align>& aligns,
                  const table::Mapper<int, table::Padding>& paddings,

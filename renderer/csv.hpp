@@ -22,7 +22,7 @@
 //  - A CSV is data, not layout: a merged block's text is repeated in every
 //    cell it covers. A column that AutoHide hides is left out.
 //  - A caption has no place in a CSV and is not written.
-// NewCSV('\t') writes TSV with the same quoting. A delimiter that a field
+// NewCSV with a tab as the delimiter writes TSV with the same quoting. A delimiter that a field
 // could not be told apart from (a double quote, CR, LF, another control or a
 // byte above 0x7F) is taken as ','. Each record is written with one Write;
 // streamed output is batch output.

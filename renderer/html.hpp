@@ -22,11 +22,11 @@
 //   </tbody>
 //   </table>
 //
-// One element per line: <table>, then <caption>, <thead> (cells
-// <th scope="col">), <tbody> and <tfoot>, each only when the table has it.
+// One element per line: `<table>`, then `<caption>`, `<thead>` (cells
+// `<th scope="col">`), `<tbody>` and `<tfoot>`, each only when the table has it.
 //  - Each cell is its whole prepared text (the renderer lays itself out,
 //    Renderer::Columns): escape sequences and controls removed, & < > " '
-//    written as character references, a line break as <br>. No width, no
+//    written as character references, a line break as `<br>`. No width, no
 //    wrapping, no padding.
 //  - A cell's alignment "left", "center" or "right" becomes
 //    style="text-align:…"; "none" or none set, no style.

@@ -73,6 +73,7 @@ class OstreamWriter final : public Writer {
 // Writes to a C stream the caller keeps open (stdout, stderr, a fopen'd file).
 class FileWriter final : public Writer {
  public:
+  // A writer to file, which the caller keeps open.
   explicit FileWriter(std::FILE* file) : file_(file) {}
   std::expected<std::size_t, Error> Write(std::string_view bytes) override;
   int Descriptor() const override;
@@ -84,6 +85,7 @@ class FileWriter final : public Writer {
 // Writes straight to a file descriptor the caller keeps open, unbuffered.
 class DescriptorWriter final : public Writer {
  public:
+  // A writer to the open descriptor fd, which the caller keeps open.
   explicit DescriptorWriter(int fd) : fd_(fd) {}
   std::expected<std::size_t, Error> Write(std::string_view bytes) override;
   int Descriptor() const override { return fd_; }
