@@ -5,7 +5,10 @@
 // (Config::Fit): 200 cells, wider than its 89, where the fit only measures
 // the table, and 80 and 60, where it narrows the columns and wraps the
 // publication cell of every row. The same 100,000 rows as Markdown, HTML,
-// CSV and TSV, each next to the Blueprint (vs_blueprint).
+// CSV and TSV, each next to the Blueprint (vs_blueprint). The same 100,000
+// rows with styles drawn (ColorMode::Always), each turn about with the
+// unstyled table (vs_plain): one styled column, a Styler choosing a colour
+// for every cell of a column, and grey glyphs.
 //
 // Counters: bytes of output per render; for the engine also peak_over_output,
 // the most heap a render holds at once (beyond the table it renders) divided
@@ -14,9 +17,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/alloc_counter.hpp"
@@ -210,6 +215,56 @@ void BM_RenderRateSheetAs(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(1));
 }
 
+void BM_RenderRateSheetStyled(benchmark::State& state) {
+  struct Styling {
+    const char* name;
+    void (*set)(vt::Config&, vt::Rendition&);
+  };
+  static const Styling kStylings[] = {
+      {"column",
+       [](vt::Config& c, vt::Rendition&) {
+         c.Row.ColumnStyles = {{}, {}, vt::Foreground(vt::Color::Green)};
+       }},
+      {"styler",
+       [](vt::Config& c, vt::Rendition&) {
+         c.Row.Styler = [](std::int64_t row, int column, std::string_view) {
+           if (column != 2) return vt::Tint{};
+           return vt::Foreground(row % 2 == 0 ? vt::Color::Green : vt::Color::Red);
+         };
+       }},
+      {"borders",
+       [](vt::Config&, vt::Rendition& r) { r.BorderStyle = vt::Foreground(vt::Color::BrightBlack); }},
+  };
+  const Styling& styling = kStylings[state.range(0)];
+  constexpr std::size_t kRows = 100000;
+  auto sink = std::make_shared<vt::NullWriter>();
+  auto plain = sheetTable(sink, kRows);
+  auto styled = sheetTable(sink, kRows);
+  vt::Config cfg;
+  cfg.Color = vt::ColorMode::Always;
+  vt::Rendition r;
+  r.Symbols = vt::NewSymbols(1);
+  styling.set(cfg, r);
+  styled.Options(vt::WithRenderer(valquin::renderer::NewBlueprint(r)), vt::WithConfig(cfg));
+  using Clock = std::chrono::steady_clock;
+  double theirs = 0;
+  double plains = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    (void)styled.Render();
+    const auto between = Clock::now();
+    (void)plain.Render();
+    const auto end = Clock::now();
+    const double mine = std::chrono::duration<double>(between - start).count();
+    theirs += mine;
+    plains += std::chrono::duration<double>(end - between).count();
+    state.SetIterationTime(mine);
+  }
+  state.SetLabel(styling.name);
+  state.counters["vs_plain"] = theirs / plains;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
+}
+
 void BM_RenderRateSheetFitted(benchmark::State& state) {
   constexpr std::size_t kRows = 100000;
   auto sink = std::make_shared<vt::NullWriter>();
@@ -228,6 +283,11 @@ BENCHMARK(BM_RenderRateSheet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 BENCHMARK(BM_RenderRateSheetAs)
     ->ArgNames({"format", "rows"})
     ->ArgsProduct({{0, 1, 2, 3}, {100000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRateSheetStyled)
+    ->ArgName("styling")
+    ->DenseRange(0, 2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderRateSheetFitted)->Arg(200)->Arg(80)->Arg(60)->Unit(benchmark::kMillisecond);

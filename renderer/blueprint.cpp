@@ -360,6 +360,8 @@ table::Rendition mergeSettings(table::Rendition base, const table::Rendition& in
   takeIfSet(s.Lines.ShowHeaderLine, t.Lines.ShowHeaderLine);
   takeIfSet(s.Lines.ShowFooterLine, t.Lines.ShowFooterLine);
   takeIfSet(s.CompactMode, t.CompactMode);
+  if (!in.BorderStyle.Empty()) base.BorderStyle = in.BorderStyle;
+  if (!in.MergedBorderStyle.Empty()) base.MergedBorderStyle = in.MergedBorderStyle;
   return base;
 }
 
@@ -379,6 +381,21 @@ Blueprint::Blueprint(table::Rendition config)
     : config_(std::move(config)), logger_(table::Logger::New("blueprint")) {
   // Drawing needs a glyph set; one made without any draws with the default.
   if (!config_.Symbols) config_.Symbols = table::NewSymbols(2);
+  takeStyles();
+}
+
+void Blueprint::UseStyles(bool on) {
+  styles_ = on;
+  takeStyles();
+}
+
+void Blueprint::takeStyles() {
+  color_ = styles_ ? config_.BorderStyle.Sequence() : std::string();
+  mergedColor_ = styles_ && !config_.MergedBorderStyle.Empty()
+                     ? config_.MergedBorderStyle.Sequence()
+                     : color_;
+  column_.clear();
+  table::AppendStyled(column_, color_, config_.Symbols->Column());
 }
 
 table::Status Blueprint::Start(table::WriterPtr writer) {
@@ -413,7 +430,7 @@ void Blueprint::write() {
 void Blueprint::renderLine(const Formatting& fm) {
   line_.clear();
   const table::RowContext& row = fm.Row;
-  const std::string_view column = config_.Symbols->Column();
+  const std::string_view column = column_;
   const bool between = config_.Settings.Separators.BetweenColumns.Enabled();
   const int n = columnCount(row.Widths);
   int sw = -1;  // measured only when a span needs it
@@ -497,7 +514,7 @@ void Blueprint::PlainLine(std::span<const table::PlainCell> cells, const table::
                           const table::Mapper<int, table::Padding>& paddings, Position position) {
   static const table::Padding kNoPadding;
   line_.clear();
-  const std::string_view column = config_.Symbols->Column();
+  const std::string_view column = column_;
   const bool between = config_.Settings.Separators.BetweenColumns.Enabled();
   // The usual column glyph is one byte: appended as such, not as a text.
   auto separate = [&] {
@@ -542,8 +559,21 @@ void Blueprint::Line(const Formatting& fm) {
   const bool left = config_.Borders.Left.Enabled();
   const bool right = config_.Borders.Right.Enabled();
   const bool between = config_.Settings.Separators.BetweenColumns.Enabled();
-  Junction j(*config_.Symbols, fm, color_, mergedColor_, logger_);
+  // One style for every glyph styles the rule as a whole: one sequence
+  // for the line, not one per glyph.
+  const bool whole = color_ == mergedColor_;
+  Junction j(*config_.Symbols, fm, whole ? std::string_view() : color_,
+             whole ? std::string_view() : mergedColor_, logger_);
   GlyphWidths gw(j);
+  auto finish = [&] {
+    if (whole && !color_.empty()) {
+      std::string styled;
+      table::AppendStyled(styled, color_, line_);
+      line_.swap(styled);
+    }
+    line_ += '\n';
+    write();
+  };
 
   drawn_.clear();
   for (const auto& [col, w] : widths)
@@ -554,8 +584,7 @@ void Blueprint::Line(const Formatting& fm) {
     if (left) j.Append(line_, j.LeftRole());
     if (right) j.Append(line_, j.RightRole());
     if (line_.empty()) return;
-    line_ += '\n';
-    write();
+    finish();
     return;
   }
 
@@ -625,19 +654,25 @@ void Blueprint::Line(const Formatting& fm) {
     }
     if (right) appendFitted(rightRole);
   }
-  line_ += '\n';
-  write();
+  finish();
 }
 
 bool Blueprint::FooterPadding(const Formatting& fm) {
-  line_ = FooterPaddingLine(config_, fm);
+  if (styles_) {
+    line_ = FooterPaddingLine(config_, fm);
+  } else {
+    table::Rendition plain = config_;
+    plain.BorderStyle = {};
+    line_ = FooterPaddingLine(plain, fm);
+  }
   write();
   return true;
 }
 
 std::string FooterPaddingLine(const table::Rendition& settings, const Formatting& fm) {
-  const std::string_view column =
-      settings.Symbols ? settings.Symbols->Column() : std::string_view();
+  std::string column;
+  if (settings.Symbols)
+    table::AppendStyled(column, settings.BorderStyle.Sequence(), settings.Symbols->Column());
   const bool between = settings.Settings.Separators.BetweenColumns.Enabled();
   const table::CellMap& cells = fm.Row.Current;
   const int n = cells.Empty() ? 0 : std::prev(cells.end())->first + 1;

@@ -12,8 +12,8 @@
 // rules on, compact mode off, streaming true.
 //
 // Of the settings the Blueprint reads only Borders.Left, Borders.Right,
-// Separators.BetweenColumns and Symbols; which rules exist is the render
-// driver's decision. Every line is built in memory and written with one Write;
+// Separators.BetweenColumns, Symbols, BorderStyle and MergedBorderStyle;
+// which rules exist is the render driver's decision. Every line is built in memory and written with one Write;
 // a failed write is ignored. A text too wide for its cell is cut, first to the
 // room between its paddings, then the finished cell to the cell width, so the
 // columns stay aligned whatever the script.
@@ -36,7 +36,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "renderer/tint.hpp"
 #include "table/types/renderer.hpp"
 
 namespace valquin::renderer {
@@ -60,6 +59,9 @@ class Blueprint final : public table::Renderer, public table::PlainLineDrawer {
   table::Status Start(table::WriterPtr writer) override;
   // Draws the footer's bottom padding line (FooterPaddingLine); always true.
   bool FooterPadding(const table::Formatting& fm) override;
+  // Whether the glyphs are drawn in BorderStyle (and MergedBorderStyle);
+  // on until a table says otherwise.
+  void UseStyles(bool on) override;
 
   // Offered always: the cell maps the driver would build for every line are
   // more work than drawing it, and the driver knows most widths already.
@@ -73,14 +75,18 @@ class Blueprint final : public table::Renderer, public table::PlainLineDrawer {
  private:
   void renderLine(const table::Formatting& fm);
   void write();
+  // The glyph styles in force for the next lines, from the settings and UseStyles.
+  void takeStyles();
 
   table::Rendition config_;
   table::LoggerPtr logger_;
   table::WriterPtr w_;
   std::string line_;        // reused between calls: one allocation for the whole render
   std::vector<int> drawn_;  // a rule's drawn columns, reused likewise
-  Tint color_;              // ordinary rule glyphs (no colours in Valquin)
-  Tint mergedColor_;        // the column glyph where a merged cell runs through a rule
+  bool styles_ = true;       // UseStyles
+  std::string color_;        // SGR sequence of the ordinary glyphs, "" none
+  std::string mergedColor_;  // of the column glyph where a merged cell runs through a rule
+  std::string column_;       // the column glyph of content lines, styled
 };
 
 // The settings every Blueprint starts from.
@@ -100,8 +106,8 @@ requires(sizeof...(Rest) >= 1 && (std::is_same_v<Rest, table::Rendition> && ...)
 }
 
 // The footer's bottom padding line as a Blueprint with settings draws it
-// (Renderer::FooterPadding), "\n" included: the column glyph where a content
-// line has it, and each drawn column's padding text (Current's Data)
+// (Renderer::FooterPadding), "\n" included: the column glyph (in
+// settings.BorderStyle) where a content line has it, and each drawn column's padding text (Current's Data)
 // repeated to the column's width, cut or filled with spaces to it exactly.
 // A null glyph set draws no glyphs.
 std::string FooterPaddingLine(const table::Rendition& settings, const table::Formatting& fm);

@@ -58,12 +58,12 @@ RuleKind kindOf(const table::Formatting& fm) {
 
 }  // namespace
 
-Junction::Junction(const table::Symbols& symbols, const table::Formatting& fm, Tint color,
-                   Tint mergedColor, table::LoggerPtr logger)
+Junction::Junction(const table::Symbols& symbols, const table::Formatting& fm,
+                   std::string_view color, std::string_view mergedColor, table::LoggerPtr logger)
     : symbols_(&symbols),
       fm_(&fm),
-      color_(std::move(color)),
-      mergedColor_(std::move(mergedColor)),
+      color_(color),
+      mergedColor_(mergedColor),
       logger_(std::move(logger)),
       kind_(kindOf(fm)) {}
 
@@ -164,20 +164,11 @@ std::string_view Junction::Text(Glyph role) const noexcept {
 }
 
 void Junction::Append(std::string& out, Glyph role) const {
-  const Tint& tint = role == Glyph::Column ? mergedColor_ : color_;
-  if (tint.Empty() || Text(role).empty()) {
-    out += Text(role);
-  } else {
-    out += tint.Apply(Text(role));
-  }
+  table::AppendStyled(out, role == Glyph::Column ? mergedColor_ : color_, Text(role));
 }
 
 void Junction::AppendPlain(std::string& out, Glyph role) const {
-  if (color_.Empty() || Text(role).empty()) {
-    out += Text(role);
-  } else {
-    out += color_.Apply(Text(role));
-  }
+  table::AppendStyled(out, color_, Text(role));
 }
 
 std::string Junction::render(Glyph role) const {

@@ -26,7 +26,6 @@
 #include <string>
 #include <string_view>
 
-#include "renderer/tint.hpp"
 #include "table/types/logger.hpp"
 #include "table/types/renderer.hpp"
 #include "table/types/symbols.hpp"
@@ -57,10 +56,12 @@ enum class RuleKind { Top, Middle, Bottom, Footer };
 // The glyph choices of one rule (see the top of this header).
 class Junction {
  public:
-  // color tints ordinary glyphs; mergedColor the column glyph drawn where a
-  // merged cell runs through the rule.
-  Junction(const table::Symbols& symbols, const table::Formatting& fm, Tint color = {},
-           Tint mergedColor = {}, table::LoggerPtr logger = nullptr);
+  // color (an SGR sequence, table::Tint::Sequence) styles ordinary glyphs;
+  // mergedColor the column glyph drawn where a merged cell runs through the
+  // rule. Both are read, not copied: they outlive the Junction.
+  Junction(const table::Symbols& symbols, const table::Formatting& fm,
+           std::string_view color = {}, std::string_view mergedColor = {},
+           table::LoggerPtr logger = nullptr);
 
   // The column whose segment GetSegment gives.
   void SetColumn(int col) noexcept { col_ = col; }
@@ -94,10 +95,10 @@ class Junction {
 
   // The bare glyph of a role ("" for None).
   std::string_view Text(Glyph role) const noexcept;
-  // Appends the glyph of a role with its tint: the merged tint for Column (the
+  // Appends the glyph of a role with its style: the merged style for Column (the
   // only role that marks a merged cell), the ordinary one otherwise.
   void Append(std::string& out, Glyph role) const;
-  // Appends the glyph of a role with the ordinary tint.
+  // Appends the glyph of a role with the ordinary style.
   void AppendPlain(std::string& out, Glyph role) const;
 
   // True when a merged cell runs through the rule at column col.
@@ -109,8 +110,8 @@ class Junction {
   const table::Symbols* symbols_;
   const table::Formatting* fm_;
   int col_ = 0;
-  Tint color_;
-  Tint mergedColor_;
+  std::string_view color_;
+  std::string_view mergedColor_;
   table::LoggerPtr logger_;
   RuleKind kind_;
 };

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "renderer/test_support_internal.hpp"
-#include "renderer/tint.hpp"
 
 namespace valquin::renderer {
 namespace {
@@ -197,31 +196,16 @@ TEST_F(JunctionTest, RightEndOfARuleWithoutColumns) {
   }
 }
 
-TEST_F(JunctionTest, MergedColumnGlyphTakesItsOwnTint) {
+TEST_F(JunctionTest, MergedColumnGlyphTakesItsOwnStyle) {
   Formatting fm = ruleOf(Kind::Middle);
   fm.Row.Current = cellsOf({make(Cell::VStart), make(Cell::Plain)});
   fm.Row.Next = cellsOf({make(Cell::VEnd), make(Cell::Plain)});
-  Junction j(*light_, fm, Tint{.FG = {31}}, Tint{.FG = {32}, .BG = {40}});
+  Junction j(*light_, fm, "\x1b[31m", "\x1b[32;40m");
   EXPECT_EQ(j.RenderLeft(), "\x1b[32;40m│\x1b[0m");
   EXPECT_EQ(j.RenderJunction(0, 1), "\x1b[31m├\x1b[0m");
   EXPECT_EQ(j.RenderRight(1), "\x1b[31m┤\x1b[0m");
   j.SetColumn(0);
   EXPECT_EQ(j.GetSegment(), "");  // nothing to colour
-}
-
-TEST(Tint, Apply) {
-  const struct {
-    Tint tint;
-    std::string want;
-  } cases[] = {
-      {Tint{}, "+"},
-      {Tint{.FG = {31}}, "\x1b[31m+\x1b[0m"},
-      {Tint{.FG = {1, 31}, .BG = {47}}, "\x1b[1;31;47m+\x1b[0m"},
-      {Tint{.BG = {44}}, "\x1b[44m+\x1b[0m"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.tint.Apply("+"), c.want);
-  }
 }
 
 // A whole rule through the Blueprint: a cell merged down the first column

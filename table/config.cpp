@@ -80,6 +80,10 @@ CellConfig mergeCellConfig(CellConfig dst, CellConfig src) {
 
   if (src.ColMaxWidths.Global != 0) dst.ColMaxWidths.Global = src.ColMaxWidths.Global;
   mergeNonZero(dst.ColMaxWidths.PerColumn, src.ColMaxWidths.PerColumn);
+
+  if (!src.Style.Empty()) dst.Style = std::move(src.Style);
+  mergePerColumn(dst.ColumnStyles, src.ColumnStyles, [](const Tint& s) { return !s.Empty(); });
+  if (src.Styler) dst.Styler = std::move(src.Styler);
   return dst;
 }
 
@@ -104,6 +108,9 @@ Config mergeConfig(Config dst, Config src) {
   mergeNonZero(dst.Widths.PerColumn, src.Widths.PerColumn);
   if (src.Fit.Width != 0) dst.Fit.Width = src.Fit.Width;
   dst.Fit.Terminal = src.Fit.Terminal;  // always, as every switch
+  // Only a mode that is not the default: a later record that sets other
+  // fields keeps the mode an earlier one chose.
+  if (src.Color != ColorMode::Auto) dst.Color = src.Color;
 
   dst.Header = mergeCellConfig(std::move(dst.Header), std::move(src.Header));
   dst.Row = mergeCellConfig(std::move(dst.Row), std::move(src.Row));

@@ -10,6 +10,7 @@
 // them to "not set"), others only when non-zero; mergeConfig and
 // mergeCellConfig hold the rule for each field in one place.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 
 #include "table/types/mapper.hpp"
 #include "table/types/state.hpp"
+#include "table/types/style.hpp"
 #include "table/types/writer.hpp"
 
 namespace valquin::table {
@@ -98,6 +100,19 @@ struct CellConfig {
   // Cell merging.
   CellMerging Merging;
   std::vector<Align> ColumnAligns;  // legacy: when not empty, used instead of Alignment.PerColumn
+  // The style of the section's texts, drawn when the table draws styles
+  // (Config::Color). Each visual line of a cell is drawn in it and closes it
+  // before the padding, so that nothing but the cell's text takes it.
+  Tint Style;
+  // By column index, laid over Style (a column's colour wins over the
+  // section's, its bold adds to it).
+  std::vector<Tint> ColumnStyles;
+  // Body only: the style of one cell, laid over the column's, from the
+  // row's index as appended (from 0), the column and the cell's whole text
+  // as appended and converted (before wrapping). Called once per cell, while
+  // the row is drawn; a merged cell takes the style of its block's first
+  // cell. The header and footer take Style and ColumnStyles only.
+  std::function<Tint(std::int64_t row, int column, std::string_view text)> Styler;
 };
 
 // Streaming: rows drawn as they are appended (Table::Start, Append, Close).
@@ -153,6 +168,18 @@ struct FitConfig {
                    // integer in COLUMNS, else no limit; with Width, the smaller of the two
 };
 
+// When a table draws its styles (CellConfig::Style, ColumnStyles, Styler and
+// the renderer's BorderStyle). Escape sequences in the texts themselves are
+// the caller's and are drawn in every mode.
+enum class ColorMode {
+  // When the table writes to a terminal and NO_COLOR is unset or empty, or
+  // FORCE_COLOR is set and not "0" (into a pipe too); a NO_COLOR that is
+  // set wins over FORCE_COLOR.
+  Auto,
+  Always,  // styles drawn wherever the table writes
+  Never,   // no style drawn
+};
+
 // A table's settings; zero fields are "not set" (mergeConfig lays them over the defaults).
 struct Config {
   int MaxWidth = 0;  // table width from which per-column content limits are derived; 0: none
@@ -169,6 +196,7 @@ struct Config {
   ::valquin::table::Behavior Behavior;
   CellWidth Widths;  // whole-table width limit (Global) and fixed column widths (PerColumn)
   FitConfig Fit;     // the whole table within a width, no text lost
+  ColorMode Color = ColorMode::Auto;  // when styles are drawn
   std::shared_ptr<::valquin::table::Counter> Counter;  // held, never merged
 };
 

@@ -418,8 +418,99 @@ CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& wi
   return out;
 }
 
+bool drawsStyles(const Config& cfg, const Writer* target, const width::Environment& env) {
+  switch (cfg.Color) {
+    case ColorMode::Always:
+      return true;
+    case ColorMode::Never:
+      return false;
+    case ColorMode::Auto:
+      break;
+  }
+  if (!env.Get("NO_COLOR").empty()) return false;
+  const std::string force = env.Get("FORCE_COLOR");
+  if (!force.empty() && force != "0") return true;
+  return target != nullptr && IsTerminal(*target);
+}
+
+bool drawsStyles(const Config& cfg, const Writer* target) {
+  if (cfg.Color != ColorMode::Auto) return cfg.Color == ColorMode::Always;
+  return drawsStyles(cfg, target, width::Environment::Process());
+}
+
+void takeStyles(renderContext& ctx, bool styled) {
+  ctx.styled = styled && !ctx.ownLayout;
+  ctx.styler = ctx.styled && static_cast<bool>(ctx.table->GetConfig().Row.Styler);
+  ctx.rowStylesOf = -1;
+  if (!ctx.styled) {
+    // What the driver draws for the renderer draws no style either.
+    ctx.cfg.BorderStyle = {};
+    ctx.cfg.MergedBorderStyle = {};
+    for (auto& styles : ctx.sectionStyles) styles.clear();
+    return;
+  }
+  const Config& cfg = ctx.table->GetConfig();
+  const int n = std::max(ctx.numCols, 0);
+  for (const Position p : {Position::Header, Position::Row, Position::Footer}) {
+    const CellConfig& c = sectionConfig(cfg, p);
+    std::vector<std::string>& styles = ctx.sectionStyles[static_cast<std::size_t>(p)];
+    styles.assign(static_cast<std::size_t>(n), std::string());
+    bool any = false;
+    for (int j = 0; j < n; ++j) {
+      const auto k = static_cast<std::size_t>(j);
+      std::string& seq = styles[k];
+      seq = k < c.ColumnStyles.size() ? (c.Style | c.ColumnStyles[k]).Sequence() : c.Style.Sequence();
+      any = any || !seq.empty();
+    }
+    if (!any) styles.clear();
+  }
+  ctx.styledTexts.assign(static_cast<std::size_t>(n), std::string());
+}
+
+void styleBodyRow(renderContext& ctx, std::int64_t number, LineTexts given) {
+  if (!ctx.styler || ctx.rowStylesOf == number) return;
+  ctx.rowStylesOf = number;
+  const Config& cfg = ctx.table->GetConfig();
+  const auto& styler = cfg.Row.Styler;
+  const int n = std::max(ctx.numCols, 0);
+  ctx.rowStyles.assign(static_cast<std::size_t>(n), std::string());
+  bool any = false;
+  for (int j = 0; j < n; ++j) {
+    const auto k = static_cast<std::size_t>(j);
+    const std::string_view text = k < given.size() ? given[k] : std::string_view();
+    Tint tint = cfg.Row.Style;
+    if (k < cfg.Row.ColumnStyles.size()) tint |= cfg.Row.ColumnStyles[k];
+    tint |= styler(number, j, text);
+    ctx.rowStyles[k] = tint.Sequence();
+    any = any || !ctx.rowStyles[k].empty();
+  }
+  if (!any) ctx.rowStyles.clear();
+}
+
+namespace {
+
+// The style sequences of the cursor's line, by column; null when it draws
+// none. Padding lines are no cell's text and take none.
+const std::vector<std::string>* lineStyles(const renderContext& ctx, const lineContext& cursor) {
+  if (!ctx.styled || !cursor.line.valid()) return nullptr;
+  const std::vector<std::string>& styles =
+      cursor.position == Position::Row && ctx.styler
+          ? ctx.rowStyles
+          : ctx.sectionStyles[static_cast<std::size_t>(cursor.position)];
+  return styles.empty() ? nullptr : &styles;
+}
+
+std::string_view styleAt(const std::vector<std::string>& styles, int j) {
+  return j >= 0 && static_cast<std::size_t>(j) < styles.size()
+             ? std::string_view(styles[static_cast<std::size_t>(j)])
+             : std::string_view();
+}
+
+}  // namespace
+
 void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
                 const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+  const std::vector<std::string>* styles = lineStyles(ctx, cursor);
   // A renderer that draws plain lines reads nothing of a line without merged
   // cells but its texts, widths and style: no cell maps for it. The maps of
   // ctx.lineFm are left as they are; their keys still say which lines they hold.
@@ -436,7 +527,17 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
     for (std::size_t j = 0; j < n; ++j) {
       const std::uint8_t known =
           first != LineTexts::kNotStored ? ctx.textWidths[first + j] : kUnmeasured;
-      ctx.plainCells.push_back({texts[j], known != kUnmeasured ? int{known} : -1});
+      std::string_view text = texts[j];
+      // A style takes no room: the width measured stays the text's.
+      if (styles != nullptr && !text.empty()) {
+        if (const std::string_view seq = styleAt(*styles, static_cast<int>(j)); !seq.empty()) {
+          std::string& styled = ctx.styledTexts[j];
+          styled.clear();
+          AppendStyled(styled, seq, text);
+          text = styled;
+        }
+      }
+      ctx.plainCells.push_back({text, known != kUnmeasured ? int{known} : -1});
     }
     ctx.plainLines->PlainLine(ctx.plainCells, ctx.widths[cursor.position], aligns, paddings,
                               cursor.position);
@@ -458,8 +559,25 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
   fm.HasFooter = cursor.position == Position::Row && !ctx.footerLines.empty();
   fm.IsSubRow = cursor.lineIdx > 0 || isPaddingLine(ctx, cursor);
 
-  const CellLine& line =
-      cursor.texts().list(ctx.scratch, static_cast<std::size_t>(std::max(ctx.numCols, 0)));
+  const CellLine* texts =
+      &cursor.texts().list(ctx.scratch, static_cast<std::size_t>(std::max(ctx.numCols, 0)));
+  if (styles != nullptr) {
+    // The line's cells are drawn styled; the map is then no copy of the
+    // prepared line that a later line could take as its Previous.
+    ctx.lineKeys[0] = LineKey{};
+    CellLine& styledLine = ctx.scratch;
+    if (texts != &styledLine) styledLine = *texts;
+    eachCell(fm.Row.Current, [&](int j, CellContext& c) {
+      const std::string_view seq = styleAt(*styles, j);
+      if (seq.empty() || c.Data.empty()) return;
+      std::string styled;
+      AppendStyled(styled, seq, c.Data);
+      if (static_cast<std::size_t>(j) < styledLine.size()) styledLine[static_cast<std::size_t>(j)] = styled;
+      c.Data = std::move(styled);
+    });
+    texts = &styledLine;
+  }
+  const CellLine& line = *texts;
   switch (cursor.position) {
     case Position::Row:
       ctx.renderer->Row(line, fm);
@@ -565,6 +683,8 @@ Status Table::Render() {
   // Laid out while the table's writer is still the one its lines reach:
   // the fit asks it for its terminal.
   auto [ctx, mc] = prepareContexts(*this);
+  takeStyles(ctx, drawsStyles(config_, out.get()));
+  renderer_->UseStyles(ctx.styled);
 
   // A caption fitted to the table's width waits for the table to be drawn
   // into a buffer; a renderer that lays itself out places its own.

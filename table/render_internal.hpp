@@ -157,6 +157,18 @@ struct renderContext {
   int lineFmSection = -1;           // section whose Widths/ColMaxWidths lineFm holds
   CellLine scratch;                 // a line padded to numCols for the renderer
 
+  // Styles are drawn: the colour mode (Config::Color) says so for the
+  // writer, and the renderer draws in the driver's columns. Then each
+  // section's style sequence per column ("" none; empty: the section has
+  // none), the body row being drawn's (the Styler laid over its section's)
+  // and the texts of a line drawn styled.
+  bool styled = false;
+  bool styler = false;  // styled, and the body has a Styler
+  std::array<std::vector<std::string>, 3> sectionStyles;
+  std::vector<std::string> rowStyles;
+  std::int64_t rowStylesOf = -1;  // the body row rowStyles belong to
+  std::vector<std::string> styledTexts;
+
   // The renderer's plain-line capability (Renderer::PlainLines): it draws a
   // line without merged cells from its texts alone; else null.
   PlainLineDrawer* plainLines = nullptr;
@@ -229,6 +241,18 @@ int fitWidth(const Config& cfg, const Writer* target);
 // the columns (one of width 0 or less is not drawn) and the separators
 // between them.
 int drawnLineWidth(const Rendition& look, const std::vector<int>& widths);
+
+// Styles (render.cpp). Whether a render draws the table's styles: Always,
+// Never, or (Auto) when NO_COLOR is unset or empty and either FORCE_COLOR is
+// set and not "0" or target is a terminal.
+bool drawsStyles(const Config& cfg, const Writer* target, const width::Environment& env);
+// The same with the process environment.
+bool drawsStyles(const Config& cfg, const Writer* target);
+// Takes the table's styles into ctx for a render that draws them (styled).
+void takeStyles(renderContext& ctx, bool styled);
+// The styles of body row `number`, whose cells as appended are given, for
+// the lines drawn next.
+void styleBodyRow(renderContext& ctx, std::int64_t number, LineTexts given);
 
 // Fitting texts to narrow rooms (prepare.cpp), for a narrowed table and for
 // a stream's later rows; a room of 0 or less leaves its texts alone.

@@ -117,6 +117,17 @@ void drawRowLines(renderContext& ctx, const mergeContext& mc, int i, bool firstR
   const SectionStyle& style = ctx.rowStyle;
   const PreparedRow& row = ctx.rowLines[static_cast<std::size_t>(i)];
   const int count = row.lineCount();
+  if (ctx.styler) {
+    // A stream styles its rows as they arrive; a batch render's rows are
+    // in the table as appended.
+    const std::int64_t number =
+        ctx.windowRows.empty() ? i : ctx.windowRows[static_cast<std::size_t>(i)];
+    const RowStore& stored = TableInternals::rows(t);
+    styleBodyRow(ctx, number,
+                 std::cmp_less(number, stored.size())
+                     ? LineTexts(stored, static_cast<std::size_t>(number))
+                     : LineTexts());
+  }
   lineContext& cursor = ctx.body;
   cursor.position = Position::Row;
   if (!topPad.empty()) {

@@ -61,6 +61,7 @@ struct StreamState {
   bool drewAny = false;
   bool measure = false;
   LineMeter meter;
+  bool styled = false;  // the stream draws styles, decided at Start
 };
 
 void StreamStateDeleter::operator()(StreamState* s) const noexcept { delete s; }
@@ -124,6 +125,8 @@ void drawRow(StreamState& s, CellLine cells) {
   // A row of no cells has no lines, as in a batch render; any other is
   // padded or cut to the stream's columns, or kept whole for a renderer
   // that lays itself out.
+  // Styled by its cells as appended, before they are prepared.
+  styleBodyRow(ctx, s.arrived, LineTexts(cells));
   CellLines lines;
   if (!cells.empty()) {
     if (ctx.ownLayout) {
@@ -174,6 +177,8 @@ Status Table::Start() {
   const width::RulesScope rules(s->rules);
   s->ctx.table = this;
   s->ctx.renderer = renderer_;
+  s->styled = renderer_->Columns() && drawsStyles(config_, writer_.get());
+  renderer_->UseStyles(s->styled);
   if (auto started = renderer_->Start(s->buffer); !started)
     return Fail("renderer start failed", started.error());
   if (hasCaption(*this)) renderer_->Caption(caption_);
@@ -192,6 +197,7 @@ void Table::layoutStream() {
   streamNumCols_ = n;
   s.ctx = std::move(ctx);
   s.mc = std::move(mc);
+  takeStyles(s.ctx, s.styled);
   s.rowRooms = contentRooms(config_.Row, streamWidths_, n);
   s.merges = MergeTracker(*this, n);
   s.laidOut = true;

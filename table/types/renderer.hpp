@@ -4,6 +4,7 @@
 //
 // Call order of one render:
 //   Columns()                    asked once, before Start
+//   UseStyles(on)                once, before Start
 //   Start(writer)
 //   Caption(caption)?            when the table has a caption, before any line
 //   Line(top border)?            Header(line)…  Line(rule under header)?
@@ -69,6 +70,7 @@
 #include "table/types/logger.hpp"
 #include "table/types/mapper.hpp"
 #include "table/types/state.hpp"
+#include "table/types/style.hpp"
 #include "table/types/symbols.hpp"
 #include "table/types/writer.hpp"
 
@@ -200,6 +202,12 @@ struct Rendition {
   ::valquin::table::Settings Settings;
   // Whether the renderer can draw a streamed table (the Blueprint always can).
   bool Streaming = false;
+  // The style of the border and rule glyphs, drawn when the render draws
+  // styles (Renderer::UseStyles); empty: none.
+  Tint BorderStyle;
+  // The style of the column glyph where a merged cell runs through a rule;
+  // empty: BorderStyle.
+  Tint MergedBorderStyle;
 };
 
 // A caption drawn above (Spot 1 to 3) or below (4 to 6) the table.
@@ -289,6 +297,13 @@ class Renderer {
   // or lays itself out (see the top of this header). Asked once per render,
   // and once per stream at its layout, before the first line.
   virtual bool Columns() const noexcept { return true; }
+  // Whether this render draws styles: the renderer's own (BorderStyle) and
+  // the ones the driver puts into the cells' texts. Told once per render,
+  // before Start, as the table's colour mode (Config::Color) decides for the
+  // writer it draws to; a renderer used without a table draws them. A
+  // renderer that lays itself out gets false and plain texts. The default
+  // ignores it.
+  virtual void UseStyles(bool on) { (void)on; }
   // The table's caption, announced right after Start when it has one (Text
   // not empty, Spot 1 to 6), before any line. The default ignores it.
   virtual void Caption(const ::valquin::table::Caption& caption) { (void)caption; }
