@@ -1,12 +1,14 @@
 // Colours and links in cells, over many random tables whose texts hold SGR
 // and OSC 8 sequences (opened, closed, left open, nested), under every wrap
 // mode, fixed and limited widths, a fit, merges, header, footer and
-// caption, drawn by Render and by a stream:
+// caption, drawn by Render and by a stream, with and without a style on
+// the table's texts:
 //   - on every drawn line, every border, rule, padding and mark glyph is
 //     drawn with no attribute and no link, and nothing is left in force at
 //     the end of a line;
 //   - each character of a text is drawn with the attributes and the link it
-//     had in that text;
+//     had in that text, over the table's style when it has one (in force
+//     from the text's start and again after each reset in it);
 //   - without its escape sequences the output is exactly the output of the
 //     same table whose texts hold none.
 // Every visible character of the texts is drawn from a pool of characters
@@ -138,12 +140,18 @@ std::string randomText(Draw& d, Alphabet& a) {
   return s;
 }
 
+// The styles a table's texts may have, one for all three sections.
+const std::vector<Tint> kStyles = {Bold(), Foreground(Color::Magenta),
+                                   Underline() | Background(Color::Palette(17)),
+                                   Foreground(Color::Rgb(9, 8, 7)) | Italic()};
+
 struct Recipe {
   Config cfg;
   Rendition look;
   Caption caption;
   bool hasHeader = false, hasFooter = false, stream = false;
   int sample = 1;
+  std::string style;  // the SGR parameters of the texts' style, "" none
   Texts header, footer;
   std::vector<Texts> rows;
   std::string text;  // for the failure message
@@ -203,13 +211,21 @@ Recipe makeRecipe(unsigned seed) {
   if (r.hasFooter) r.footer = d.texts(cols, pool);
   r.stream = d.coin();
   r.sample = 1 + d.upTo(rows - 1);
+  if (d.coin()) {
+    const Tint& style = kStyles[static_cast<std::size_t>(d.upTo(static_cast<int>(kStyles.size()) - 1))];
+    for (CellConfig* c : {&cfg.Header, &cfg.Row, &cfg.Footer}) c->Style = style;
+    cfg.Color = ColorMode::Always;
+    const std::string sequence = style.Sequence();
+    r.style = sequence.substr(2, sequence.size() - 3);
+  }
 
   r.text = "cols " + std::to_string(cols) + ", wrap " +
            std::to_string(cfg.Header.Formatting.AutoWrap) + "/" +
            std::to_string(cfg.Row.Formatting.AutoWrap) + "/" +
            std::to_string(cfg.Footer.Formatting.AutoWrap) + ", merge " +
            std::to_string(cfg.Row.Merging.Mode) + ", max " + std::to_string(cfg.MaxWidth) +
-           ", fit " + std::to_string(cfg.Fit.Width) + (r.stream ? ", stream" : ", render");
+           ", fit " + std::to_string(cfg.Fit.Width) + (r.stream ? ", stream" : ", render") +
+           ", style [" + r.style + "]";
   auto note = [&](std::string_view what, const Texts& texts) {
     r.text += "\n" + std::string(what) + ":";
     for (const auto& t : texts) {
@@ -359,33 +375,46 @@ std::string firstDifference(std::string_view a, std::string_view b) {
 }
 
 TEST(EscapeProperty, CellsColourAndLinkOnlyTheirOwnText) {
-  int cut = 0, streamed = 0;
+  int cut = 0, streamed = 0, styled = 0;
   for (unsigned seed = 1; seed <= 1500; ++seed) {
     const Recipe r = makeRecipe(seed);
     const std::string drawn = draw(r);
-    const std::string want = draw(plain(r));
+    const std::string want = width::Filter().ReplaceAll(draw(plain(r)));
     SCOPED_TRACE("seed " + std::to_string(seed) + ", " + r.text + "\nwithout escapes:\n" + want);
     const std::string stripped = width::Filter().ReplaceAll(drawn);
     ASSERT_TRUE(stripped == want) << "stripped and plain part at "
                                   << firstDifference(stripped, want) << "\nwith escapes:\n"
                                   << visibleEscapes(drawn);
     streamed += r.stream ? 1 : 0;
+    styled += r.style.empty() ? 0 : 1;
     cut += drawn.find("↩") != std::string::npos || drawn.find("…") != std::string::npos;
 
     // How each character looks in the text it comes from.
     std::map<char32_t, Look> looks;
-    auto learn = [&](const std::string& text) {
+    // A style is the text's ground: what the text switches on is laid
+    // over it, what it switches off falls back to it.
+    Look styleAlone;
+    applySgr(styleAlone, r.style);
+    auto learn = [&](const std::string& text, bool styled) {
       Look look;
-      for (const Glyph& g : show(text, look)) {
-        if (Alphabet::holds(g.cp)) looks[g.cp] = g.look;
+      for (Glyph g : show(text, look)) {
+        if (!Alphabet::holds(g.cp)) continue;
+        if (styled) {
+          Look ground = styleAlone;
+          for (const auto& [k, v] : g.look.attrs) ground.attrs[k] = v;
+          g.look.attrs = ground.attrs;
+        }
+        looks[g.cp] = g.look;
       }
     };
-    for (const auto& t : r.header) learn(t);
+    const bool styled = !r.style.empty();
+    for (const auto& t : r.header) learn(t, styled);
     for (const auto& row : r.rows) {
-      for (const auto& t : row) learn(t);
+      for (const auto& t : row) learn(t, styled);
     }
-    for (const auto& t : r.footer) learn(t);
-    learn(r.caption.Text);
+    for (const auto& t : r.footer) learn(t, styled);
+    learn(r.caption.Text, false);  // a caption takes no style
+    // The mark of a cut belongs to its cell: drawn plain or in its style.
 
     Look look;
     int line = 0;
@@ -399,6 +428,9 @@ TEST(EscapeProperty, CellsColourAndLinkOnlyTheirOwnText) {
         ASSERT_EQ(looks.count(g.cp), 1u) << where;
         ASSERT_TRUE(g.look == looks[g.cp]) << "U+" << std::hex << static_cast<std::uint32_t>(g.cp)
                                            << " looks otherwise than in its text, " << where;
+      } else if ((g.cp == U'…' || g.cp == U'↩') && !r.style.empty() &&
+                 g.look == styleAlone) {
+        continue;
       } else if (g.cp != U' ') {
         ASSERT_TRUE(g.look.plain())
             << "a glyph of the table (U+" << std::hex << static_cast<std::uint32_t>(g.cp)
@@ -407,8 +439,9 @@ TEST(EscapeProperty, CellsColourAndLinkOnlyTheirOwnText) {
     }
     ASSERT_TRUE(look.plain());
   }
-  // The draws reach streams and every kind of cut.
+  // The draws reach streams, styles and every kind of cut.
   EXPECT_GT(streamed, 500);
+  EXPECT_GT(styled, 500);
   EXPECT_GT(cut, 300);
 }
 

@@ -173,28 +173,27 @@ void EscapeState::Feed(std::string_view text) {
   }
 }
 
-std::string EscapeState::Open() const {
+std::string EscapeState::OpenAttributes() const {
   std::string out;
-  if (!sgrDefault()) {
-    std::string params;
-    auto add = [&](std::string_view p) {
-      if (p.empty()) return;
-      if (!params.empty()) params.push_back(';');
-      params.append(p);
-    };
-    for (std::size_t b = 0; b < kFlags.size(); ++b) {
-      if ((flags_ & (1U << b)) != 0) add(std::to_string(kFlags[b].on));
-    }
-    add(underline_);
-    add(foreground_);
-    add(background_);
-    add(underlineColour_);
-    for (const auto& p : others_) add(p);
-    out.append("\x1b[").append(params).append("m");
+  if (sgrDefault()) return out;
+  std::string params;
+  auto add = [&](std::string_view p) {
+    if (p.empty()) return;
+    if (!params.empty()) params.push_back(';');
+    params.append(p);
+  };
+  for (std::size_t b = 0; b < kFlags.size(); ++b) {
+    if ((flags_ & (1U << b)) != 0) add(std::to_string(kFlags[b].on));
   }
-  out.append(link_);
-  return out;
+  add(underline_);
+  add(foreground_);
+  add(background_);
+  add(underlineColour_);
+  for (const auto& p : others_) add(p);
+  return out.append("\x1b[").append(params).append("m");
 }
+
+std::string EscapeState::Open() const { return OpenAttributes().append(link_); }
 
 std::string EscapeState::Close() const {
   std::string out;

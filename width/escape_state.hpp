@@ -30,6 +30,9 @@ class EscapeState {
   // The sequences that put this state in force on a terminal in the default
   // state; "" when Default().
   std::string Open() const;
+  // The SGR sequence of Open() alone, without the link; "" when no
+  // attribute is in force.
+  std::string OpenAttributes() const;
   // The sequences that take a terminal in this state back to the default:
   // an SGR reset and an OSC 8 close, each only where needed.
   std::string Close() const;

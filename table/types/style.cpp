@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "width/escape.hpp"
+#include "width/escape_state.hpp"
 
 namespace valquin::table {
 namespace {
@@ -19,44 +20,14 @@ void appendCodes(std::string& out, const std::vector<int>& codes, bool& first) {
   }
 }
 
-// The SGR parameters of seq ("\x1b[1;31m" gives "1;31"), or nullopt-like
-// false when seq is another sequence (an OSC, a cursor move, a private SGR).
-bool sgrParams(std::string_view seq, std::string_view& params) {
+// Whether seq is an SGR sequence, and then its parameters ("\x1b[1;31m"
+// gives "1;31"); not an OSC, a cursor move or a private sequence ending in m.
+bool isSgr(std::string_view seq, std::string_view& params) {
   if (seq.size() < 3 || seq[1] != '[' || seq.back() != 'm') return false;
   params = seq.substr(2, seq.size() - 3);
   for (const char c : params)
     if ((c < '0' || c > '9') && c != ';' && c != ':') return false;
   return true;
-}
-
-// Where the parameters after the last reset in params begin (params.size()
-// when the reset is the last one), or npos when nothing in params resets.
-// The numbers of an extended colour (38;5;n, 38;2;r;g;b) are no reset.
-std::size_t afterLastReset(std::string_view params) {
-  std::size_t after = std::string_view::npos;
-  std::size_t pos = 0;
-  int skip = 0;  // parameters of an extended colour still to pass
-  int extended = -1;  // after 38, 48 or 58: which form follows
-  while (true) {
-    const std::size_t end = std::min(params.find(';', pos), params.size());
-    const std::string_view param = params.substr(pos, end - pos);
-    const std::string_view main = param.substr(0, param.find(':'));
-    int value = 0;
-    for (const char c : main) value = value > 1000 ? value : value * 10 + (c - '0');
-    if (extended >= 0) {
-      skip = value == 5 ? 1 : value == 2 ? 3 : 0;
-      extended = -1;
-    } else if (skip > 0) {
-      --skip;
-    } else if ((value == 38 || value == 48 || value == 58) && param.find(':') == param.npos) {
-      extended = value;
-    } else if (value == 0) {
-      after = end == params.size() ? end : end + 1;
-    }
-    if (end == params.size()) break;
-    pos = end + 1;
-  }
-  return after;
 }
 
 Tint codes(int code) { return Tint{.FG = {code}, .BG = {}}; }
@@ -114,22 +85,23 @@ void AppendStyled(std::string& out, std::string_view sequence, std::string_view 
     out += text;
     return;
   }
-  std::size_t esc = text.find('\x1b');
-  if (esc == std::string_view::npos) {
+  if (text.find('\x1b') == std::string_view::npos) {
     out.reserve(out.size() + sequence.size() + text.size() + kReset.size());
     out += sequence;
     out += text;
     out += kReset;
     return;
   }
-  // The style is put in force lazily: before the first text or SGR, and
-  // again before whatever follows a reset, so that a text ending in a reset
-  // gets no second one and a link's close needs no style.
-  bool pending = true;
-  auto open = [&] {
-    if (pending) out += sequence;
-    pending = false;
-  };
+  // The style is the text's ground: what the text's own SGR sequences have
+  // put in force is laid over it, and what they switch off (a reset, 22,
+  // 39, …) falls back to it. So the look of each character depends on the
+  // text before it alone, and a line of a wrapped text, which re-opens the
+  // state in force where it starts, looks as it did in the whole text.
+  // Before text that follows a change, the terminal is reset and given the
+  // style and the text's attributes again.
+  width::EscapeState state;
+  bool opened = false;  // something of ours is in force on the terminal
+  bool stale = true;    // the look must be put in force before the next text
   const width::EscapePattern escapes;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -137,7 +109,13 @@ void AppendStyled(std::string& out, std::string_view sequence, std::string_view 
     if (len == 0) {
       std::size_t next = text.find('\x1b', pos + 1);
       if (next == std::string_view::npos) next = text.size();
-      open();
+      if (stale) {
+        if (opened) out += kReset;
+        out += sequence;
+        out += state.OpenAttributes();
+        opened = true;
+        stale = false;
+      }
       out += text.substr(pos, next - pos);
       pos = next;
       continue;
@@ -145,28 +123,14 @@ void AppendStyled(std::string& out, std::string_view sequence, std::string_view 
     const std::string_view seq = text.substr(pos, len);
     pos += len;
     std::string_view params;
-    if (!sgrParams(seq, params)) {
+    if (isSgr(seq, params)) {
+      state.Feed(seq);
+      stale = true;
+    } else {
       out += seq;
-      continue;
-    }
-    const std::size_t after = afterLastReset(params);
-    if (after == std::string_view::npos) {
-      open();
-      out += seq;
-      continue;
-    }
-    // What came before the reset is undone by it; what follows it is laid
-    // over the style.
-    out += kReset;
-    pending = true;
-    if (after < params.size()) {
-      open();
-      out += "\x1b[";
-      out += params.substr(after);
-      out += 'm';
     }
   }
-  if (!pending) out += kReset;
+  if (opened) out += kReset;
 }
 
 }  // namespace valquin::table

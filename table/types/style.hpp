@@ -78,10 +78,10 @@ struct Tint {
   // empty Tint. Codes outside 0 to 255 are no SGR parameter and are left out.
   std::string Sequence() const;
   // text drawn in this style: the text unchanged when the Tint is empty or
-  // the text is; else the style put in force before it, again after every
-  // SGR reset inside it, and reset at its end (unless the text itself ends
-  // with a reset). What the text's own sequences set is kept, and wins over
-  // the style from where it stands, as on a terminal.
+  // the text is; else with the style put in force before it and reset at
+  // its end. The style is the text's ground: what the text's own SGR
+  // sequences switch on is laid over it (a colour of the text's wins), and
+  // what they switch off (a reset, 22, 39, …) falls back to it.
   std::string Apply(std::string_view text) const;
 
   // Equal when both lists are.

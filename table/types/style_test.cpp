@@ -51,11 +51,13 @@ TEST(Style, ApplyDrawsTheTextInTheStyleAndOnlyIt) {
       // A colour numbered 0 is no reset.
       {"\x1b[38;5;0mx", "\x1b[31m\x1b[38;5;0mx\x1b[0m"},
       {"\x1b[48;2;0;0;0mx", "\x1b[31m\x1b[48;2;0;0;0mx\x1b[0m"},
-      // A text that ends with its own reset needs no second one; a link's
-      // close after it needs no style.
+      // A text that ends with its own reset needs no second one.
       {"\x1b[1mx\x1b[0m", "\x1b[31m\x1b[1mx\x1b[0m"},
       {"\x1b]8;;http://e\x1b\\x\x1b[0m\x1b]8;;\x1b\\",
-       "\x1b]8;;http://e\x1b\\\x1b[31mx\x1b[0m\x1b]8;;\x1b\\"},
+       "\x1b]8;;http://e\x1b\\\x1b[31mx\x1b]8;;\x1b\\\x1b[0m"},
+      // What the text switches off falls back to the style.
+      {"\x1b[1mbold\x1b[22m back", "\x1b[31m\x1b[1mbold\x1b[0m\x1b[31m back\x1b[0m"},
+      {"\x1b[32mg\x1b[39mr", "\x1b[31m\x1b[32mg\x1b[0m\x1b[31mr\x1b[0m"},
       // Other sequences pass as they are.
       {"\x1b[2Kx", "\x1b[2K\x1b[31mx\x1b[0m"},
   };
