@@ -37,6 +37,7 @@
 // hiding, or no padding with a blank column or a table width limit.
 
 #include <algorithm>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <span>
@@ -49,6 +50,7 @@
 #include "fuzz/targets.hpp"
 #include "fuzz/utf8_internal.hpp"
 #include "table/table.hpp"
+#include "width/escape.hpp"
 #include "width/width.hpp"
 
 namespace valquin::fuzz {
@@ -124,6 +126,10 @@ class Watch final : public table::Renderer, public table::PlainLineDrawer {
     inner_->Line(fm);
   }
   void Logger(table::LoggerPtr logger) override { inner_->Logger(std::move(logger)); }
+  void UseStyles(bool on) override {
+    inner_->UseStyles(on);
+    twin_->UseStyles(on);
+  }
   void Row(const std::vector<std::string>& line, const table::Formatting& fm) override {
     watch(fm.Row.Widths);
     inner_->Row(line, fm);
@@ -312,6 +318,19 @@ std::string CheckRender(Input data) {
   if ((limits >> 5) != 0) cfg.Widths.PerColumn.Set(0, limits >> 5);
   cfg.Row.Merging.Mode = merging & 7;
   if ((merging & 8) != 0) cfg.Header.Merging.Mode = table::kMergeHorizontal;
+  // The body's alignments 5 to 7 repeat 0 to 2 (alignOf): they draw styles
+  // too, on texts, per column, per cell and on the glyphs.
+  const bool styled = (aligns & 7) >= 5;
+  if (styled) {
+    cfg.Color = table::ColorMode::Always;
+    cfg.Header.Style = table::Underline();
+    cfg.Row.ColumnStyles = {table::Bold(), table::Foreground(table::Color::Red)};
+    cfg.Row.Styler = [](std::int64_t row, int, std::string_view text) {
+      return (row + static_cast<std::int64_t>(text.size())) % 2 == 0 ? table::Reverse()
+                                                                     : table::Tint{};
+    };
+    rendition.BorderStyle = table::Dim();
+  }
 
   const bool plainLines = (tableWidth & 0x80) == 0;
   const auto writer = std::make_shared<table::StringWriter>();
@@ -328,6 +347,24 @@ std::string CheckRender(Input data) {
   if (!raw && !watch->SawHiddenColumn()) {
     std::string fault = checkLines(writer->String(), rendition, flags);
     if (!fault.empty()) return fault;
+  }
+  if (styled && !raw) {
+    // Styles take no room and add nothing but escape sequences.
+    table::Config never = cfg;
+    never.Color = table::ColorMode::Never;
+    const auto plainWriter = std::make_shared<table::StringWriter>();
+    auto u = table::NewTable(plainWriter, table::WithConfig(never),
+                             table::WithRenderer(std::make_shared<Watch>(rendition, plainLines)));
+    u.Header(rows.front());
+    for (std::size_t i = 1; i < rows.size(); ++i) (void)u.Append(rows[i]);
+    if (auto again = u.Render(); !again) return "Render failed: " + again.error().Message();
+    const width::EscapePattern escapes;
+    const std::string styledText = escapes.ReplaceAll(writer->String());
+    const std::string plainText = escapes.ReplaceAll(plainWriter->String());
+    if (styledText != plainText) {
+      return "a styled table differs from the same without styles, " +
+             firstDifference(styledText, plainText);
+    }
   }
   if (plainLines) {
     // The same table with every line drawn from its Formatting.
