@@ -232,8 +232,8 @@ void BM_RenderRateSheetStyled(benchmark::State& state) {
            return vt::Foreground(row % 2 == 0 ? vt::Color::Green : vt::Color::Red);
          };
        }},
-      {"borders",
-       [](vt::Config&, vt::Rendition& r) { r.BorderStyle = vt::Foreground(vt::Color::BrightBlack); }},
+      {"borders", [](vt::Config&,
+                     vt::Rendition& r) { r.BorderStyle = vt::Foreground(vt::Color::BrightBlack); }},
   };
   const Styling& styling = kStylings[state.range(0)];
   constexpr std::size_t kRows = 100000;

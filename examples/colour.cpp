@@ -25,8 +25,8 @@ static std::string hyperlink(std::string_view url, std::string_view text) {
 int main() {
   tbl::Config config;
   config.Header.Style = tbl::Bold();
-  config.Row.ColumnStyles = {tbl::Foreground(tbl::Color::Cyan), {}, {},
-                             tbl::Foreground(tbl::Color::Yellow)};
+  config.Row.ColumnStyles = {
+      tbl::Foreground(tbl::Color::Cyan), {}, {}, tbl::Foreground(tbl::Color::Yellow)};
   config.Row.Styler = [](std::int64_t /*row*/, int column, std::string_view text) {
     if (column != 2 || text.empty()) return tbl::Tint{};
     return tbl::Foreground(text.front() == '-' ? tbl::Color::Red : tbl::Color::Green);
@@ -40,8 +40,8 @@ int main() {
   tbl::Table t = tbl::NewWriter(std::cout);
   t.Options(tbl::WithRenderer(valquin::renderer::NewBlueprint(look)), tbl::WithConfig(config));
   t.Header(std::vector<std::string>{"code", "rate", "change", "note"});
-  (void)t.Append(std::vector<std::string>{"USD", "711.52", "-0.35",
-                                          "quoted per 100 units at the counters"});
+  (void)t.Append(
+      std::vector<std::string>{"USD", "711.52", "-0.35", "quoted per 100 units at the counters"});
   const std::string history = hyperlink("https://example.com/eur", "history");
   (void)t.Append(std::vector<std::string>{"EUR", "828.10", "+1.20", history});
   return t.Render() ? 0 : 1;

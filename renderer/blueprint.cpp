@@ -391,9 +391,8 @@ void Blueprint::UseStyles(bool on) {
 
 void Blueprint::takeStyles() {
   color_ = styles_ ? config_.BorderStyle.Sequence() : std::string();
-  mergedColor_ = styles_ && !config_.MergedBorderStyle.Empty()
-                     ? config_.MergedBorderStyle.Sequence()
-                     : color_;
+  mergedColor_ =
+      styles_ && !config_.MergedBorderStyle.Empty() ? config_.MergedBorderStyle.Sequence() : color_;
   column_.clear();
   table::AppendStyled(column_, color_, config_.Symbols->Column());
 }

@@ -13,10 +13,11 @@
 //
 // Of the settings the Blueprint reads only Borders.Left, Borders.Right,
 // Separators.BetweenColumns, Symbols, BorderStyle and MergedBorderStyle;
-// which rules exist is the render driver's decision. Every line is built in memory and written with one Write;
-// a failed write is ignored. A text too wide for its cell is cut, first to the
-// room between its paddings, then the finished cell to the cell width, so the
-// columns stay aligned whatever the script.
+// which rules exist is the render driver's decision. Every line is built
+// in memory and written with one Write; a failed write is ignored. A text
+// too wide for its cell is cut, first to the room between its paddings,
+// then the finished cell to the cell width, so the columns stay aligned
+// whatever the script.
 //
 // Two placements the contract leaves open, chosen here:
 //  - A cell whose Align is empty (not set) is placed by its section's default:
@@ -81,8 +82,8 @@ class Blueprint final : public table::Renderer, public table::PlainLineDrawer {
   table::Rendition config_;
   table::LoggerPtr logger_;
   table::WriterPtr w_;
-  std::string line_;        // reused between calls: one allocation for the whole render
-  std::vector<int> drawn_;  // a rule's drawn columns, reused likewise
+  std::string line_;         // reused between calls: one allocation for the whole render
+  std::vector<int> drawn_;   // a rule's drawn columns, reused likewise
   bool styles_ = true;       // UseStyles
   std::string color_;        // SGR sequence of the ordinary glyphs, "" none
   std::string mergedColor_;  // of the column glyph where a merged cell runs through a rule
@@ -107,9 +108,9 @@ requires(sizeof...(Rest) >= 1 && (std::is_same_v<Rest, table::Rendition> && ...)
 
 // The footer's bottom padding line as a Blueprint with settings draws it
 // (Renderer::FooterPadding), "\n" included: the column glyph (in
-// settings.BorderStyle) where a content line has it, and each drawn column's padding text (Current's Data)
-// repeated to the column's width, cut or filled with spaces to it exactly.
-// A null glyph set draws no glyphs.
+// settings.BorderStyle) where a content line has it, and each drawn
+// column's padding text (Current's Data) repeated to the column's width, cut
+// or filled with spaces to it exactly. A null glyph set draws no glyphs.
 std::string FooterPaddingLine(const table::Rendition& settings, const table::Formatting& fm);
 
 // Text padding; all widths in display cells. The pad is repeated once per

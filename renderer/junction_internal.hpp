@@ -59,9 +59,8 @@ class Junction {
   // color (an SGR sequence, table::Tint::Sequence) styles ordinary glyphs;
   // mergedColor the column glyph drawn where a merged cell runs through the
   // rule. Both are read, not copied: they outlive the Junction.
-  Junction(const table::Symbols& symbols, const table::Formatting& fm,
-           std::string_view color = {}, std::string_view mergedColor = {},
-           table::LoggerPtr logger = nullptr);
+  Junction(const table::Symbols& symbols, const table::Formatting& fm, std::string_view color = {},
+           std::string_view mergedColor = {}, table::LoggerPtr logger = nullptr);
 
   // The column whose segment GetSegment gives.
   void SetColumn(int col) noexcept { col_ = col; }

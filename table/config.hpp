@@ -196,7 +196,8 @@ struct Config {
   ::valquin::table::Behavior Behavior;
   CellWidth Widths;  // whole-table width limit (Global) and fixed column widths (PerColumn)
   FitConfig Fit;     // the whole table within a width, no text lost
-  ColorMode Color = ColorMode::Auto;  // when styles are drawn
+  // When styles are drawn.
+  ColorMode Color = ColorMode::Auto;
   std::shared_ptr<::valquin::table::Counter> Counter;  // held, never merged
 };
 

@@ -212,7 +212,8 @@ Recipe makeRecipe(unsigned seed) {
   r.stream = d.coin();
   r.sample = 1 + d.upTo(rows - 1);
   if (d.coin()) {
-    const Tint& style = kStyles[static_cast<std::size_t>(d.upTo(static_cast<int>(kStyles.size()) - 1))];
+    const Tint& style =
+        kStyles[static_cast<std::size_t>(d.upTo(static_cast<int>(kStyles.size()) - 1))];
     for (CellConfig* c : {&cfg.Header, &cfg.Row, &cfg.Footer}) c->Style = style;
     cfg.Color = ColorMode::Always;
     const std::string sequence = style.Sequence();
@@ -428,8 +429,7 @@ TEST(EscapeProperty, CellsColourAndLinkOnlyTheirOwnText) {
         ASSERT_EQ(looks.count(g.cp), 1u) << where;
         ASSERT_TRUE(g.look == looks[g.cp]) << "U+" << std::hex << static_cast<std::uint32_t>(g.cp)
                                            << " looks otherwise than in its text, " << where;
-      } else if ((g.cp == U'…' || g.cp == U'↩') && !r.style.empty() &&
-                 g.look == styleAlone) {
+      } else if ((g.cp == U'…' || g.cp == U'↩') && !r.style.empty() && g.look == styleAlone) {
         continue;
       } else if (g.cp != U' ') {
         ASSERT_TRUE(g.look.plain())

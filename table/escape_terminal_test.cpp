@@ -192,7 +192,9 @@ TEST_F(EscapeTerminal, TheAutomaticColourModeFollowsTheTerminalAndTheEnvironment
     TmuxSession tmux(c.pipe ? child + " | cat" : child, options);
     ASSERT_EQ(tmux.waitForExit(), 0) << tmux.capture();
     // The table's rows, without the test runner's own lines around them.
-    auto tableRow = [](std::string_view row) { return row.starts_with('+') || row.starts_with('|'); };
+    auto tableRow = [](std::string_view row) {
+      return row.starts_with('+') || row.starts_with('|');
+    };
     std::vector<std::string> shown;
     for (const std::string& row : tmux.lines())
       if (tableRow(row)) shown.push_back(row);

@@ -433,6 +433,16 @@ bool drawsStyles(const Config& cfg, const Writer* target, const width::Environme
   return target != nullptr && IsTerminal(*target);
 }
 
+bool anyStyle(const Config& cfg, const Rendition& look) {
+  auto set = [](const CellConfig& c) {
+    return !c.Style.Empty() || static_cast<bool>(c.Styler) ||
+           std::any_of(c.ColumnStyles.begin(), c.ColumnStyles.end(),
+                       [](const Tint& t) { return !t.Empty(); });
+  };
+  return set(cfg.Header) || set(cfg.Row) || set(cfg.Footer) || !look.BorderStyle.Empty() ||
+         !look.MergedBorderStyle.Empty();
+}
+
 bool drawsStyles(const Config& cfg, const Writer* target) {
   if (cfg.Color != ColorMode::Auto) return cfg.Color == ColorMode::Always;
   return drawsStyles(cfg, target, width::Environment::Process());
@@ -459,7 +469,8 @@ void takeStyles(renderContext& ctx, bool styled) {
     for (int j = 0; j < n; ++j) {
       const auto k = static_cast<std::size_t>(j);
       std::string& seq = styles[k];
-      seq = k < c.ColumnStyles.size() ? (c.Style | c.ColumnStyles[k]).Sequence() : c.Style.Sequence();
+      seq =
+          k < c.ColumnStyles.size() ? (c.Style | c.ColumnStyles[k]).Sequence() : c.Style.Sequence();
       any = any || !seq.empty();
     }
     if (!any) styles.clear();
@@ -473,16 +484,17 @@ void styleBodyRow(renderContext& ctx, std::int64_t number, LineTexts given) {
   const Config& cfg = ctx.table->GetConfig();
   const auto& styler = cfg.Row.Styler;
   const int n = std::max(ctx.numCols, 0);
-  ctx.rowStyles.assign(static_cast<std::size_t>(n), std::string());
+  const std::vector<std::string>& section = ctx.sectionStyles[1];
+  ctx.rowStyles.resize(static_cast<std::size_t>(n));
   bool any = false;
   for (int j = 0; j < n; ++j) {
     const auto k = static_cast<std::size_t>(j);
     const std::string_view text = k < given.size() ? given[k] : std::string_view();
-    Tint tint = cfg.Row.Style;
-    if (k < cfg.Row.ColumnStyles.size()) tint |= cfg.Row.ColumnStyles[k];
-    tint |= styler(number, j, text);
-    ctx.rowStyles[k] = tint.Sequence();
-    any = any || !ctx.rowStyles[k].empty();
+    std::string& seq = ctx.rowStyles[k];
+    seq.assign(k < section.size() ? std::string_view(section[k]) : std::string_view());
+    // The cell's style after the column's: a later code wins, as on a terminal.
+    if (const Tint cell = styler(number, j, text); !cell.Empty()) seq += cell.Sequence();
+    any = any || !seq.empty();
   }
   if (!any) ctx.rowStyles.clear();
 }
@@ -572,7 +584,8 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
       if (seq.empty() || c.Data.empty()) return;
       std::string styled;
       AppendStyled(styled, seq, c.Data);
-      if (static_cast<std::size_t>(j) < styledLine.size()) styledLine[static_cast<std::size_t>(j)] = styled;
+      if (static_cast<std::size_t>(j) < styledLine.size())
+        styledLine[static_cast<std::size_t>(j)] = styled;
       c.Data = std::move(styled);
     });
     texts = &styledLine;
@@ -683,7 +696,8 @@ Status Table::Render() {
   // Laid out while the table's writer is still the one its lines reach:
   // the fit asks it for its terminal.
   auto [ctx, mc] = prepareContexts(*this);
-  takeStyles(ctx, drawsStyles(config_, out.get()));
+  // Nothing to draw spares asking the writer and the environment.
+  takeStyles(ctx, anyStyle(config_, ctx.cfg) && drawsStyles(config_, out.get()));
   renderer_->UseStyles(ctx.styled);
 
   // A caption fitted to the table's width waits for the table to be drawn

@@ -248,6 +248,8 @@ int drawnLineWidth(const Rendition& look, const std::vector<int>& widths);
 bool drawsStyles(const Config& cfg, const Writer* target, const width::Environment& env);
 // The same with the process environment.
 bool drawsStyles(const Config& cfg, const Writer* target);
+// The table or its renderer's settings (look) set a style to draw.
+bool anyStyle(const Config& cfg, const Rendition& look);
 // Takes the table's styles into ctx for a render that draws them (styled).
 void takeStyles(renderContext& ctx, bool styled);
 // The styles of body row `number`, whose cells as appended are given, for

@@ -177,7 +177,8 @@ Status Table::Start() {
   const width::RulesScope rules(s->rules);
   s->ctx.table = this;
   s->ctx.renderer = renderer_;
-  s->styled = renderer_->Columns() && drawsStyles(config_, writer_.get());
+  s->styled = renderer_->Columns() && anyStyle(config_, renderer_->Config()) &&
+              drawsStyles(config_, writer_.get());
   renderer_->UseStyles(s->styled);
   if (auto started = renderer_->Start(s->buffer); !started)
     return Fail("renderer start failed", started.error());

@@ -86,19 +86,18 @@ Config styled() {
 }
 
 TEST(Style, SectionColumnAndCellStylesDrawOnlyTheText) {
-  EXPECT_EQ(draw(styled()),
-            lines({"+------+------------+--------+",
-                   "| \x1b[1mCODE\x1b[0m |    \x1b[1mNOTE\x1b[0m    | \x1b[1mCHANGE\x1b[0m |",
-                   "+------+------------+--------+",
-                   "| \x1b[36mUSD\x1b[0m  | US dollar, | \x1b[31m-0.25\x1b[0m  |",
-                   "|      | quoted per |        |",
-                   "|      | hundred    |        |",
-                   "|      | units      |        |",
-                   "| \x1b[36mJPY\x1b[0m  | yen        | 0.10   |",
-                   "| \x1b[36mEUR\x1b[0m  | euro       | \x1b[31m-1.50\x1b[0m  |",
-                   "+------+------------+--------+",
-                   "|      |      \x1b[2mtotal\x1b[0m |  \x1b[2m-1.65\x1b[0m |",
-                   "+------+------------+--------+"}));
+  EXPECT_EQ(
+      draw(styled()),
+      lines({"+------+------------+--------+",
+             "| \x1b[1mCODE\x1b[0m |    \x1b[1mNOTE\x1b[0m    | \x1b[1mCHANGE\x1b[0m |",
+             "+------+------------+--------+",
+             "| \x1b[36mUSD\x1b[0m  | US dollar, | \x1b[31m-0.25\x1b[0m  |",
+             "|      | quoted per |        |", "|      | hundred    |        |",
+             "|      | units      |        |", "| \x1b[36mJPY\x1b[0m  | yen        | 0.10   |",
+             "| \x1b[36mEUR\x1b[0m  | euro       | \x1b[31m-1.50\x1b[0m  |",
+             "+------+------------+--------+",
+             "|      |      \x1b[2mtotal\x1b[0m |  \x1b[2m-1.65\x1b[0m |",
+             "+------+------------+--------+"}));
 }
 
 // Whatever the setting, a style is only ever around text: taking every
@@ -111,10 +110,7 @@ TEST(Style, StylesTakeNoRoom) {
   };
   const Case cases[] = {
       {"word wrap", [](Config&) {}},
-      {"truncation",
-       [](Config& c) {
-         c.Row.Formatting.AutoWrap = kWrapTruncate;
-       }},
+      {"truncation", [](Config& c) { c.Row.Formatting.AutoWrap = kWrapTruncate; }},
       {"hard break",
        [](Config& c) {
          c.Row.Formatting.AutoWrap = kWrapBreak;
@@ -125,9 +121,8 @@ TEST(Style, StylesTakeNoRoom) {
       {"fit", [](Config& c) { c.Fit.Width = 24; }},
       {"caller's escapes",
        [](Config& c) {
-         c.Row.Filter.PerColumn = {nullptr, [](std::string s) {
-                                     return "\x1b[4m" + s + "\x1b[0m plain";
-                                   }};
+         c.Row.Filter.PerColumn = {nullptr,
+                                   [](std::string s) { return "\x1b[4m" + s + "\x1b[0m plain"; }};
        }},
   };
   Sheet sheet;
@@ -159,11 +154,9 @@ TEST(Style, EveryLineOfAWrappedCellOpensAndClosesItsStyle) {
   // The caller's own underline survives the style's reset, and the
   // caller's reset does not end the style.
   sheet.rows = {{"this is a \x1b[4mlong\x1b[0m red note"}};
-  EXPECT_EQ(draw(cfg, sheet), lines({"+------------+",
-                                     "| \x1b[31mthis is a\x1b[0m  |",
+  EXPECT_EQ(draw(cfg, sheet), lines({"+------------+", "| \x1b[31mthis is a\x1b[0m  |",
                                      "| \x1b[31m\x1b[4mlong\x1b[0m\x1b[31m red\x1b[0m   |",
-                                     "| \x1b[31mnote\x1b[0m       |",
-                                     "+------------+"}));
+                                     "| \x1b[31mnote\x1b[0m       |", "+------------+"}));
 }
 
 TEST(Style, MergedCellsTakeTheStyleOfTheirFirstCell) {
@@ -177,12 +170,9 @@ TEST(Style, MergedCellsTakeTheStyleOfTheirFirstCell) {
   sheet.header = {"a", "b"};
   sheet.footer = {};
   sheet.rows = {{"x", "1"}, {"x", "2"}};
-  EXPECT_EQ(draw(cfg, sheet), lines({"+---+---+",
-                                     "| A | B |",
-                                     "+---+---+",
-                                     "| \x1b[32mx\x1b[0m | \x1b[32m1\x1b[0m |",
-                                     "|   | \x1b[31m2\x1b[0m |",
-                                     "+---+---+"}));
+  EXPECT_EQ(draw(cfg, sheet),
+            lines({"+---+---+", "| A | B |", "+---+---+", "| \x1b[32mx\x1b[0m | \x1b[32m1\x1b[0m |",
+                   "|   | \x1b[31m2\x1b[0m |", "+---+---+"}));
 
   Config header;
   header.Color = ColorMode::Always;
@@ -192,11 +182,8 @@ TEST(Style, MergedCellsTakeTheStyleOfTheirFirstCell) {
   joined.header = {"rate", "rate"};
   joined.footer = {};
   joined.rows = {{"buy", "sell"}};
-  EXPECT_EQ(draw(header, joined), lines({"+-------------+",
-                                         "|    \x1b[34mRATE\x1b[0m     |",
-                                         "+------+------+",
-                                         "| buy  | sell |",
-                                         "+------+------+"}));
+  EXPECT_EQ(draw(header, joined), lines({"+-------------+", "|    \x1b[34mRATE\x1b[0m     |",
+                                         "+------+------+", "| buy  | sell |", "+------+------+"}));
 }
 
 TEST(Style, TheStylerSeesEachBodyCellOnceAsAppended) {
@@ -295,8 +282,8 @@ TEST(Style, BorderStylesColourTheGlyphs) {
   sheet.footer = {};
   auto grey = [](std::string_view s) { return "\x1b[90m" + std::string(s) + std::string(kReset); };
   const std::string rule = grey("+---+");
-  EXPECT_EQ(draw(cfg, sheet, look),
-            lines({rule, grey("|") + " A " + grey("|"), rule, grey("|") + " b " + grey("|"), rule}));
+  EXPECT_EQ(draw(cfg, sheet, look), lines({rule, grey("|") + " A " + grey("|"), rule,
+                                           grey("|") + " b " + grey("|"), rule}));
   cfg.Color = ColorMode::Never;
   EXPECT_EQ(draw(cfg, sheet, look), lines({"+---+", "| A |", "+---+", "| b |", "+---+"}));
   // The stream draws its glyphs the same way.
