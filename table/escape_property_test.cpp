@@ -408,12 +408,12 @@ TEST(EscapeProperty, CellsColourAndLinkOnlyTheirOwnText) {
         looks[g.cp] = g.look;
       }
     };
-    const bool styled = !r.style.empty();
-    for (const auto& t : r.header) learn(t, styled);
+    const bool withStyle = !r.style.empty();
+    for (const auto& t : r.header) learn(t, withStyle);
     for (const auto& row : r.rows) {
-      for (const auto& t : row) learn(t, styled);
+      for (const auto& t : row) learn(t, withStyle);
     }
-    for (const auto& t : r.footer) learn(t, styled);
+    for (const auto& t : r.footer) learn(t, withStyle);
     learn(r.caption.Text, false);  // a caption takes no style
     // The mark of a cut belongs to its cell: drawn plain or in its style.
 

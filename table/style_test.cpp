@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "renderer/markdown.hpp"
@@ -46,10 +47,11 @@ struct Sheet {
 };
 
 std::string draw(Config cfg, const Sheet& sheet = {}, const Rendition& look = ascii(),
-                 RendererPtr renderer = nullptr) {
+                 const RendererPtr& renderer = nullptr) {
   auto out = std::make_shared<StringWriter>();
   Table t = NewTable(out);
-  t.Options(WithRenderer(renderer ? renderer : renderer::NewBlueprint(look)), WithConfig(cfg));
+  t.Options(WithRenderer(renderer ? renderer : renderer::NewBlueprint(look)),
+            WithConfig(std::move(cfg)));
   t.Header(sheet.header);
   for (const Texts& row : sheet.rows) EXPECT_TRUE(t.Append(row));
   if (!sheet.footer.empty()) t.Footer(sheet.footer);
@@ -61,7 +63,7 @@ std::string stream(Config cfg, const Sheet& sheet = {}, const Rendition& look = 
   auto out = std::make_shared<StringWriter>();
   cfg.Stream.Enable = true;
   Table t = NewTable(out);
-  t.Options(WithRenderer(renderer::NewBlueprint(look)), WithConfig(cfg));
+  t.Options(WithRenderer(renderer::NewBlueprint(look)), WithConfig(std::move(cfg)));
   t.Header(sheet.header);
   EXPECT_TRUE(t.Start());
   for (const Texts& row : sheet.rows) EXPECT_TRUE(t.Append(row));
@@ -121,8 +123,8 @@ TEST(Style, StylesTakeNoRoom) {
       {"fit", [](Config& c) { c.Fit.Width = 24; }},
       {"caller's escapes",
        [](Config& c) {
-         c.Row.Filter.PerColumn = {nullptr,
-                                   [](std::string s) { return "\x1b[4m" + s + "\x1b[0m plain"; }};
+         c.Row.Filter.PerColumn = {
+             nullptr, [](const std::string& s) { return "\x1b[4m" + s + "\x1b[0m plain"; }};
        }},
   };
   Sheet sheet;
