@@ -396,11 +396,11 @@ TEST(EscapeProperty, CellsColourAndLinkOnlyTheirOwnText) {
     // over it, what it switches off falls back to it.
     Look styleAlone;
     applySgr(styleAlone, r.style);
-    auto learn = [&](const std::string& text, bool styled) {
+    auto learn = [&](const std::string& text, bool grounded) {
       Look look;
       for (Glyph g : show(text, look)) {
         if (!Alphabet::holds(g.cp)) continue;
-        if (styled) {
+        if (grounded) {
           Look ground = styleAlone;
           for (const auto& [k, v] : g.look.attrs) ground.attrs[k] = v;
           g.look.attrs = ground.attrs;
