@@ -228,7 +228,9 @@ TEST(Style, TheColourModeDecidesAndTheCallersEscapesStay) {
   // A string is no terminal: Auto draws no style into it (unless forced,
   // which the decision tests below cover).
   cfg.Color = ColorMode::Auto;
-  if (getenv("FORCE_COLOR") == nullptr) EXPECT_EQ(draw(cfg, sheet), never);
+  if (getenv("FORCE_COLOR") == nullptr) {
+    EXPECT_EQ(draw(cfg, sheet), never);
+  }
   cfg.Color = ColorMode::Always;
   EXPECT_NE(draw(cfg, sheet).find("\x1b[1m"), std::string::npos);
 }
