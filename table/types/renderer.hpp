@@ -301,8 +301,8 @@ class Renderer {
   // the ones the driver puts into the cells' texts. Told once per render,
   // before Start, as the table's colour mode (Config::Color) decides for the
   // writer it draws to; a renderer used without a table draws them. A
-  // renderer that lays itself out gets false and plain texts. The default
-  // ignores it.
+  // renderer that lays itself out gets false and plain texts. A renderer
+  // that wraps another passes the answer on. The default ignores it.
   virtual void UseStyles(bool on) { (void)on; }
   // The table's caption, announced right after Start when it has one (Text
   // not empty, Spot 1 to 6), before any line. The default ignores it.
