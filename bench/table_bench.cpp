@@ -175,6 +175,27 @@ void BM_FloorRateSheet(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
+// Renders subject and reference turn about, each iteration's time being
+// subject's (steadier on a busy machine than two runs apart); gives
+// subject's whole time over reference's.
+double turnAbout(benchmark::State& state, vt::Table& subject, vt::Table& reference) {
+  using Clock = std::chrono::steady_clock;
+  double subjects = 0;
+  double references = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    (void)subject.Render();
+    const auto between = Clock::now();
+    (void)reference.Render();
+    const auto end = Clock::now();
+    const double mine = std::chrono::duration<double>(between - start).count();
+    subjects += mine;
+    references += std::chrono::duration<double>(end - between).count();
+    state.SetIterationTime(mine);
+  }
+  return subjects / references;
+}
+
 // The renderers that lay themselves out on the rate sheet, each rendered turn
 // about with the Blueprint on the same rows (steadier on a busy machine than
 // two runs apart): the time is theirs, vs_blueprint their time over the
@@ -196,22 +217,8 @@ void BM_RenderRateSheetAs(benchmark::State& state) {
   auto blueprint = sheetTable(sink, rows);
   auto other = sheetTable(sink, rows);
   other.Options(vt::WithRenderer(format.make()));
-  using Clock = std::chrono::steady_clock;
-  double theirs = 0;
-  double blueprints = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    (void)other.Render();
-    const auto between = Clock::now();
-    (void)blueprint.Render();
-    const auto end = Clock::now();
-    const double mine = std::chrono::duration<double>(between - start).count();
-    theirs += mine;
-    blueprints += std::chrono::duration<double>(end - between).count();
-    state.SetIterationTime(mine);
-  }
+  state.counters["vs_blueprint"] = turnAbout(state, other, blueprint);
   state.SetLabel(format.name);
-  state.counters["vs_blueprint"] = theirs / blueprints;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(1));
 }
 
@@ -246,22 +253,8 @@ void BM_RenderRateSheetStyled(benchmark::State& state) {
   r.Symbols = vt::NewSymbols(1);
   styling.set(cfg, r);
   styled.Options(vt::WithRenderer(valquin::renderer::NewBlueprint(r)), vt::WithConfig(cfg));
-  using Clock = std::chrono::steady_clock;
-  double theirs = 0;
-  double plains = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    (void)styled.Render();
-    const auto between = Clock::now();
-    (void)plain.Render();
-    const auto end = Clock::now();
-    const double mine = std::chrono::duration<double>(between - start).count();
-    theirs += mine;
-    plains += std::chrono::duration<double>(end - between).count();
-    state.SetIterationTime(mine);
-  }
+  state.counters["vs_plain"] = turnAbout(state, styled, plain);
   state.SetLabel(styling.name);
-  state.counters["vs_plain"] = theirs / plains;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
 }
 

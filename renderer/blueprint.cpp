@@ -656,22 +656,11 @@ void Blueprint::Line(const Formatting& fm) {
   finish();
 }
 
-bool Blueprint::FooterPadding(const Formatting& fm) {
-  if (styles_) {
-    line_ = FooterPaddingLine(config_, fm);
-  } else {
-    table::Rendition plain = config_;
-    plain.BorderStyle = {};
-    line_ = FooterPaddingLine(plain, fm);
-  }
-  write();
-  return true;
-}
+namespace {
 
-std::string FooterPaddingLine(const table::Rendition& settings, const Formatting& fm) {
-  std::string column;
-  if (settings.Symbols)
-    table::AppendStyled(column, settings.BorderStyle.Sequence(), settings.Symbols->Column());
+// The footer's bottom padding line with column as its column glyph.
+std::string footerPaddingLine(std::string_view column, const table::Rendition& settings,
+                              const Formatting& fm) {
   const bool between = settings.Settings.Separators.BetweenColumns.Enabled();
   const table::CellMap& cells = fm.Row.Current;
   const int n = cells.Empty() ? 0 : std::prev(cells.end())->first + 1;
@@ -716,6 +705,21 @@ std::string FooterPaddingLine(const table::Rendition& settings, const Formatting
   if (settings.Borders.Right.Enabled()) line += column;
   line += '\n';
   return line;
+}
+
+}  // namespace
+
+bool Blueprint::FooterPadding(const Formatting& fm) {
+  line_ = footerPaddingLine(column_, config_, fm);
+  write();
+  return true;
+}
+
+std::string FooterPaddingLine(const table::Rendition& settings, const Formatting& fm) {
+  std::string column;
+  if (settings.Symbols)
+    table::AppendStyled(column, settings.BorderStyle.Sequence(), settings.Symbols->Column());
+  return footerPaddingLine(column, settings, fm);
 }
 
 // ---- text padding ---------------------------------------------------------------

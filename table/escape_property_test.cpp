@@ -26,6 +26,7 @@
 
 #include "table/table.hpp"
 #include "testing/random_draw.hpp"
+#include "testing/terminal_look.hpp"
 #include "width/escape.hpp"
 #include "width/utf8.hpp"
 #include "width/width.hpp"
@@ -34,7 +35,11 @@ namespace valquin::table {
 namespace {
 
 using Texts = std::vector<std::string>;
+using ::valquin::testing::applySgr;
 using ::valquin::testing::Draw;
+using ::valquin::testing::Look;
+using ::valquin::testing::show;
+using ::valquin::testing::ShownGlyph;
 
 // The escape sequences the texts hold.
 const std::vector<std::string> kOpen = {"\x1b[1m",
@@ -278,82 +283,6 @@ std::string draw(const Recipe& r) {
   return sink->String();
 }
 
-// A terminal's view of the sequences above: the attributes in force, by
-// group, and the link.
-struct Look {
-  std::map<std::string, std::string> attrs;
-  std::string link;
-  bool plain() const { return attrs.empty() && link.empty(); }
-  friend bool operator==(const Look&, const Look&) = default;
-};
-
-void applySgr(Look& look, std::string_view params) {
-  std::vector<std::string> p;
-  std::string cur;
-  for (const char c : std::string(params) + ";") {
-    if (c == ';') {
-      p.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  auto& a = look.attrs;
-  for (std::size_t k = 0; k < p.size(); ++k) {
-    const std::string& x = p[k];
-    if (x.empty() || x == "0") {
-      a.clear();
-    } else if (x == "1" || x == "2" || x == "3" || x == "4" || x == "7") {
-      a[x] = "on";
-    } else if (x == "22") {
-      a.erase("1");
-      a.erase("2");
-    } else if (x == "23" || x == "24" || x == "27") {
-      a.erase(std::string(1, x[1]));
-    } else if (x == "39") {
-      a.erase("fg");
-    } else if (x == "49") {
-      a.erase("bg");
-    } else if (x == "38" || x == "48") {
-      const std::size_t more = p[k + 1] == "5" ? 2 : 4;
-      std::string v;
-      for (std::size_t m = 1; m <= more; ++m) v += p[k + m] + ";";
-      a[x == "38" ? "fg" : "bg"] = v;
-      k += more;
-    } else {
-      a[x[0] == '3' || x[0] == '9' ? "fg" : "bg"] = x;
-    }
-  }
-}
-
-struct Glyph {
-  char32_t cp;
-  Look look;
-};
-
-// What a terminal shows for text, from look on: each visible character with
-// its look, a line feed as U+000A; look is what is left in force.
-std::vector<Glyph> show(std::string_view text, Look& look) {
-  static const width::EscapePattern kPattern = width::Filter();
-  std::vector<Glyph> out;
-  for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t n = kPattern.MatchAt(text, i); n > 0) {
-      const std::string_view seq = text.substr(i, n);
-      if (seq[1] == '[') applySgr(look, seq.substr(2, seq.size() - 3));
-      if (seq.starts_with("\x1b]8;")) {
-        std::string_view body = seq.substr(4, seq.size() - 4 - (seq.back() == '\a' ? 1 : 2));
-        look.link = body.substr(body.find(';') + 1).empty() ? "" : std::string(body);
-      }
-      i += n;
-      continue;
-    }
-    const width::Decoded d = width::DecodeUtf8(text, i);
-    out.push_back({d.cp, look});
-    i += d.size;
-  }
-  return out;
-}
-
 // Line number line of text, its sequences shown.
 std::string lineOf(std::string_view text, int line) {
   for (; line > 0 && text.find('\n') != std::string_view::npos; --line)
@@ -398,7 +327,7 @@ TEST(EscapeProperty, CellsColourAndLinkOnlyTheirOwnText) {
     applySgr(styleAlone, r.style);
     auto learn = [&](const std::string& text, bool grounded) {
       Look look;
-      for (Glyph g : show(text, look)) {
+      for (ShownGlyph g : show(text, look)) {
         if (!Alphabet::holds(g.cp)) continue;
         if (grounded) {
           Look ground = styleAlone;
@@ -420,7 +349,7 @@ TEST(EscapeProperty, CellsColourAndLinkOnlyTheirOwnText) {
     Look look;
     int line = 0;
     std::string where = "line 0: " + lineOf(drawn, 0);
-    for (const Glyph& g : show(drawn, look)) {
+    for (const ShownGlyph& g : show(drawn, look)) {
       if (g.cp == U'\n') {
         ASSERT_TRUE(g.look.plain()) << "something left in force at the end of " << where;
         ++line;

@@ -433,6 +433,9 @@ bool drawsStyles(const Config& cfg, const Writer* target, const width::Environme
   return target != nullptr && IsTerminal(*target);
 }
 
+namespace {
+
+// The table or its renderer's settings (look) set a style to draw.
 bool anyStyle(const Config& cfg, const Rendition& look) {
   auto set = [](const CellConfig& c) {
     return !c.Style.Empty() || static_cast<bool>(c.Styler) ||
@@ -443,13 +446,18 @@ bool anyStyle(const Config& cfg, const Rendition& look) {
          !look.MergedBorderStyle.Empty();
 }
 
-bool drawsStyles(const Config& cfg, const Writer* target) {
-  if (cfg.Color != ColorMode::Auto) return cfg.Color == ColorMode::Always;
-  return drawsStyles(cfg, target, width::Environment::Process());
+}  // namespace
+
+bool useStyles(const Config& cfg, Renderer& renderer, const Writer* target) {
+  // Nothing to draw spares asking the writer and the environment.
+  const bool on = renderer.Columns() && anyStyle(cfg, renderer.Config()) &&
+                  drawsStyles(cfg, target, width::Environment::Process());
+  renderer.UseStyles(on);
+  return on;
 }
 
 void takeStyles(renderContext& ctx, bool styled) {
-  ctx.styled = styled && !ctx.ownLayout;
+  ctx.styled = styled;
   ctx.styler = ctx.styled && static_cast<bool>(ctx.table->GetConfig().Row.Styler);
   ctx.rowStylesOf = -1;
   if (!ctx.styled) {
@@ -484,7 +492,8 @@ void styleBodyRow(renderContext& ctx, std::int64_t number, LineTexts given) {
   const Config& cfg = ctx.table->GetConfig();
   const auto& styler = cfg.Row.Styler;
   const int n = std::max(ctx.numCols, 0);
-  const std::vector<std::string>& section = ctx.sectionStyles[1];
+  const std::vector<std::string>& section =
+      ctx.sectionStyles[static_cast<std::size_t>(Position::Row)];
   ctx.rowStyles.resize(static_cast<std::size_t>(n));
   bool any = false;
   for (int j = 0; j < n; ++j) {
@@ -696,9 +705,7 @@ Status Table::Render() {
   // Laid out while the table's writer is still the one its lines reach:
   // the fit asks it for its terminal.
   auto [ctx, mc] = prepareContexts(*this);
-  // Nothing to draw spares asking the writer and the environment.
-  takeStyles(ctx, anyStyle(config_, ctx.cfg) && drawsStyles(config_, out.get()));
-  renderer_->UseStyles(ctx.styled);
+  takeStyles(ctx, useStyles(config_, *renderer_, out.get()));
 
   // A caption fitted to the table's width waits for the table to be drawn
   // into a buffer; a renderer that lays itself out places its own.

@@ -246,10 +246,11 @@ int drawnLineWidth(const Rendition& look, const std::vector<int>& widths);
 // Never, or (Auto) when NO_COLOR is unset or empty and either FORCE_COLOR is
 // set and not "0" or target is a terminal.
 bool drawsStyles(const Config& cfg, const Writer* target, const width::Environment& env);
-// The same with the process environment.
-bool drawsStyles(const Config& cfg, const Writer* target);
-// The table or its renderer's settings (look) set a style to draw.
-bool anyStyle(const Config& cfg, const Rendition& look);
+// Decides, once per render before Start, whether it draws styles: the
+// renderer draws in the driver's columns, a style is set (by the table or
+// the renderer's settings) and drawsStyles says so for target in the
+// process environment; tells the renderer (Renderer::UseStyles).
+bool useStyles(const Config& cfg, Renderer& renderer, const Writer* target);
 // Takes the table's styles into ctx for a render that draws them (styled).
 void takeStyles(renderContext& ctx, bool styled);
 // The styles of body row `number`, whose cells as appended are given, for

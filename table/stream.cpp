@@ -177,9 +177,7 @@ Status Table::Start() {
   const width::RulesScope rules(s->rules);
   s->ctx.table = this;
   s->ctx.renderer = renderer_;
-  s->styled = renderer_->Columns() && anyStyle(config_, renderer_->Config()) &&
-              drawsStyles(config_, writer_.get());
-  renderer_->UseStyles(s->styled);
+  s->styled = useStyles(config_, *renderer_, writer_.get());
   if (auto started = renderer_->Start(s->buffer); !started)
     return Fail("renderer start failed", started.error());
   if (hasCaption(*this)) renderer_->Caption(caption_);

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "testing/terminal_look.hpp"
 #include "width/escape.hpp"
 #include "width/escape_state.hpp"
 
@@ -16,6 +16,9 @@ namespace valquin::width {
 namespace {
 
 using Lines = std::vector<std::string>;
+using ::valquin::testing::Look;
+using ::valquin::testing::show;
+using ::valquin::testing::ShownGlyph;
 
 TEST(EscapeState, LinesReopenAndCloseWhatIsInForce) {
   struct Case {
@@ -65,89 +68,6 @@ TEST(EscapeState, UnknownParametersAreBounded) {
   EXPECT_LT(s.Open().size(), 200u);
 }
 
-// An oracle of its own: the attributes a terminal shows, by group, from the
-// vocabulary the random texts use.
-using Attrs = std::map<std::string, std::string>;
-
-void applyOracle(Attrs& a, const std::string& params) {
-  std::vector<std::string> p;
-  std::string cur;
-  for (char c : params + ";") {
-    if (c == ';') {
-      p.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  for (std::size_t k = 0; k < p.size(); ++k) {
-    const std::string& x = p[k];
-    if (x.empty() || x == "0") {
-      a.clear();
-    } else if (x == "1") {
-      a["bold"] = "1";
-    } else if (x == "2") {
-      a["dim"] = "1";
-    } else if (x == "22") {
-      a.erase("bold");
-      a.erase("dim");
-    } else if (x == "3") {
-      a["italic"] = "1";
-    } else if (x == "23") {
-      a.erase("italic");
-    } else if (x == "4") {
-      a["underline"] = "1";
-    } else if (x == "24") {
-      a.erase("underline");
-    } else if (x == "7") {
-      a["reverse"] = "1";
-    } else if (x == "27") {
-      a.erase("reverse");
-    } else if (x == "39") {
-      a.erase("fg");
-    } else if (x == "49") {
-      a.erase("bg");
-    } else if (x == "38" || x == "48") {
-      const std::size_t more = p[k + 1] == "5" ? 2 : 4;
-      std::string v;
-      for (std::size_t m = 1; m <= more; ++m) v += p[k + m] + ";";
-      a[x == "38" ? "fg" : "bg"] = v;
-      k += more;
-    } else {
-      a[x[0] == '3' || x[0] == '9' ? "fg" : "bg"] = x;
-    }
-  }
-}
-
-struct Shown {
-  char c;
-  Attrs attrs;
-  std::string link;
-  friend bool operator==(const Shown&, const Shown&) = default;
-};
-
-// What a terminal in the default state shows for text: each visible
-// character with its attributes and link; the state left at the end.
-std::vector<Shown> show(const std::string& text, Attrs& attrs, std::string& link) {
-  std::vector<Shown> out;
-  const EscapePattern pattern = Filter();
-  for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t n = pattern.MatchAt(text, i); n > 0) {
-      const std::string seq = text.substr(i, n);
-      if (seq[1] == '[') applyOracle(attrs, seq.substr(2, seq.size() - 3));
-      if (seq.starts_with("\x1b]8;")) {
-        const std::string uri = seq.substr(seq.find(';', 4) + 1);
-        link = uri.starts_with("\x1b\\") ? "" : uri;
-      }
-      i += n;
-      continue;
-    }
-    out.push_back({text[i], attrs, link});
-    ++i;
-  }
-  return out;
-}
-
 TEST(EscapeState, RandomCellsKeepEveryCharactersLookAndLeakNothing) {
   const std::vector<std::string> pieces = {"a",
                                            "b",
@@ -195,19 +115,18 @@ TEST(EscapeState, RandomCellsKeepEveryCharactersLookAndLeakNothing) {
     }
     lines.push_back(line);
 
-    Attrs attrs;
-    std::string link;
-    const std::vector<Shown> want = show(text, attrs, link);
+    // An oracle of its own: the look a terminal shows (testing/terminal_look.hpp).
+    Look look;
+    const std::vector<ShownGlyph> want = show(text, look);
     SelfContainedLines(lines);
-    std::vector<Shown> got;
+    std::vector<ShownGlyph> got;
     for (const auto& l : lines) {
-      Attrs lineAttrs;
-      std::string lineLink;
-      for (const auto& s : show(l, lineAttrs, lineLink)) got.push_back(s);
-      EXPECT_TRUE(lineAttrs.empty()) << "attributes left on at the end of a line";
-      EXPECT_TRUE(lineLink.empty()) << "a link left open at the end of a line";
+      Look lineLook;
+      for (const auto& s : show(l, lineLook)) got.push_back(s);
+      EXPECT_TRUE(lineLook.attrs.empty()) << "attributes left on at the end of a line";
+      EXPECT_TRUE(lineLook.link.empty()) << "a link left open at the end of a line";
     }
-    EXPECT_EQ(got, want);
+    EXPECT_TRUE(got == want);
   }
 }
 
