@@ -6,8 +6,8 @@
 // ends, the 16 colours, 256 and 24-bit colours, resets, links.
 //
 //   Look look;
-//   for (const ShownGlyph& g : show("\x1b[31mred\x1b[0m", look)) ...  // 'r' has attrs["fg"] == "31"
-//   look.plain()  // nothing left in force
+//   for (const ShownGlyph& g : show("\x1b[31mred\x1b[0m", look)) ...  // 'r' has attrs["fg"] ==
+//   "31" look.plain()  // nothing left in force
 
 #include <cstddef>
 #include <map>
@@ -86,8 +86,7 @@ inline std::vector<ShownGlyph> show(std::string_view text, Look& look) {
       const std::string_view seq = text.substr(i, n);
       if (seq[1] == '[') applySgr(look, seq.substr(2, seq.size() - 3));
       if (seq.starts_with("\x1b]8;")) {
-        const std::string_view body =
-            seq.substr(4, seq.size() - 4 - (seq.back() == '\a' ? 1 : 2));
+        const std::string_view body = seq.substr(4, seq.size() - 4 - (seq.back() == '\a' ? 1 : 2));
         look.link = body.substr(body.find(';') + 1).empty() ? "" : std::string(body);
       }
       i += n;
