@@ -6,8 +6,9 @@
 // ends, the 16 colours, 256 and 24-bit colours, resets, links.
 //
 //   Look look;
-//   for (const ShownGlyph& g : show("\x1b[31mred\x1b[0m", look)) ...  // 'r' has attrs["fg"] ==
-//   "31" look.plain()  // nothing left in force
+//   for (const ShownGlyph& g : show("\x1b[31mred\x1b[0m", look)) ...
+//     // 'r' has attrs["fg"] == "31"
+//   look.plain()  // nothing left in force
 
 #include <cstddef>
 #include <map>
