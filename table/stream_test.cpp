@@ -373,6 +373,13 @@ TEST(Stream, ATableDestroyedWhileStreamingClosesTheStream) {
     Table t = build(dropped);
     Table moved = std::move(t);
   }
+  // A table assigned over one that is streaming finishes the old stream first.
+  auto overwritten = std::make_shared<Writes>();
+  {
+    Table t = build(overwritten);
+    t = asciiTable(std::make_shared<Writes>(), streaming());
+    EXPECT_EQ(overwritten->all(), closed->all());
+  }
   EXPECT_EQ(dropped->all(), closed->all());
   EXPECT_NE(closed->all().find("total"), std::string::npos);
 }

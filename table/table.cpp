@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +24,16 @@ Table::~Table() {
     (void)Close();
   } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
   }
+}
+
+Table& Table::operator=(Table&& other) noexcept {
+  if (this == &other) return *this;
+  // Ends this table's life as the destructor does (its stream drawn to the
+  // end), then takes the other's members; Table holds no const or
+  // reference member, so the storage can be reused.
+  std::destroy_at(this);
+  std::construct_at(this, std::move(other));
+  return *this;
 }
 
 Table NewWriter(std::ostream& out) { return NewTable(std::make_shared<OstreamWriter>(out)); }

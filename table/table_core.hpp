@@ -75,8 +75,9 @@ class Table {
   explicit Table(WriterPtr writer);
   // A table moves with its writer, rows, settings and renderer; it never copies.
   Table(Table&&) noexcept = default;
-  // Moves in another table, dropping this one's contents.
-  Table& operator=(Table&&) noexcept = default;
+  // Moves in another table, dropping this one's contents; a stream this one
+  // has open is closed first, as the destructor would.
+  Table& operator=(Table&& other) noexcept;
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
   ~Table();
