@@ -55,7 +55,8 @@ const std::vector<std::string> kOpen = {"\x1b[1m",
                                         "\x1b[48;2;1;2;3m",
                                         "\x1b[0;32m",
                                         "\x1b]8;;https://a.example/x\x1b\\",
-                                        "\x1b]8;id=7;https://b.example\a"};
+                                        "\x1b]8;id=7;https://b.example\a",
+                                        "\x1b]8;;https://c.example/a b\x1b\\"};
 const std::vector<std::string> kClose = {"\x1b[0m",        "\x1b[m",    "\x1b[22m", "\x1b[23m",
                                          "\x1b[24m",       "\x1b[27m",  "\x1b[39m", "\x1b[49m",
                                          "\x1b]8;;\x1b\\", "\x1b]8;;\a"};

@@ -92,4 +92,15 @@ std::string escapesOnWords(std::string_view text) {
   return out;
 }
 
+std::size_t spaceOutsideEscapes(std::string_view text) {
+  const width::EscapePattern pattern = width::Filter();
+  for (std::size_t i = text.find_first_of(" \x1b"); i != std::string_view::npos;
+       i = text.find_first_of(" \x1b", i)) {
+    if (text[i] == ' ') return i;
+    const std::size_t size = pattern.MatchAt(text, i);
+    i += size > 0 ? size : 1;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace valquin::table

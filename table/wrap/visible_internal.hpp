@@ -58,4 +58,10 @@ class VisibleText {
 //   escapesOnWords("a \x1b[31m b") == "a  \x1b[31mb"
 std::string escapesOnWords(std::string_view text);
 
+// Where the first space of text stands outside its escape sequences (a
+// window title or a link may hold one), npos when none does.
+//
+//   spaceOutsideEscapes("\x1b]0;a b\a c") == 8
+std::size_t spaceOutsideEscapes(std::string_view text);
+
 }  // namespace valquin::table

@@ -59,6 +59,25 @@ TEST(VisibleText, SequencesStandingAloneJoinAWord) {
   }
 }
 
+TEST(VisibleText, TheSpaceBetweenWordsIsNeverOneInsideASequence) {
+  const struct {
+    std::string text;
+    std::size_t want;
+  } cases[] = {
+      {"ab c", 2},
+      {"\x1b]0;a b\a c", 8},
+      {"\x1b]8;;https://x.example/a b\x1b\\link\x1b]8;;\x1b\\ c", 39},
+      {"a\x1b[2 qb", std::string::npos},
+      // Unterminated, it is no sequence: its space is a space.
+      {"\x1b]0;a b", 5},
+      {"", std::string::npos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(spaceOutsideEscapes(c.text), c.want);
+  }
+}
+
 // A word cut at its line-break opportunities is cut where the word without
 // its sequences is; the pieces measure what the word measures, so the limit
 // used is never above the widest word. (Bytes that are not UTF-8 on either

@@ -308,9 +308,20 @@ std::vector<std::string> SplitWords(std::string_view text) {
   std::vector<std::string> words;
   words.reserve(text.size() / 5 + 1);
   constexpr std::size_t kNoWord = std::string_view::npos;
+  const width::EscapePattern escapes = width::Filter();
   std::size_t wordStart = kNoWord;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
+    // A sequence may hold a space (a window title, a cursor shape) and is
+    // part of a word all the same: split, its first half would reach the
+    // terminal unterminated and swallow the rest of the line.
+    if (text[i] == '\x1b') {
+      if (const std::size_t size = escapes.MatchAt(text, i); size > 0) {
+        if (wordStart == kNoWord) wordStart = at;
+        i += size;
+        continue;
+      }
+    }
     const bool white = isWhiteSpace(nextCodePoint(text, i));
     if (white && wordStart != kNoWord) {
       words.emplace_back(text.substr(wordStart, at - wordStart));

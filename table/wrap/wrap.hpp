@@ -29,7 +29,8 @@ struct WrapResult {
   int limit = 0;  // the limit actually used (raised to the widest piece that cannot be cut)
 };
 
-// Maximal runs of non-white-space characters, in order.
+// Maximal runs of non-white-space characters, in order; an escape sequence
+// belongs to its word whole, spaces and all.
 std::vector<std::string> SplitWords(std::string_view text);
 
 // Wraps, dropping leading and trailing white space and collapsing inner runs.

@@ -173,6 +173,13 @@ TEST(SplitWords, RunsOfNonWhiteSpace) {
       {"a\u200bb", {"a\u200bb"}},
       // Invalid bytes are word characters and are kept as they are.
       {"\xff a\xc3", {"\xff", "a\xc3"}},
+      // An escape sequence is one piece of its word, even with spaces in it;
+      // an unterminated one is no sequence, and its text splits as text.
+      {"go \x1b]0;a title\a on", {"go", "\x1b]0;a title\a", "on"}},
+      {"a\x1b]8;;https://x.example/a b\x1b\\link\x1b]8;;\x1b\\ c",
+       {"a\x1b]8;;https://x.example/a b\x1b\\link\x1b]8;;\x1b\\", "c"}},
+      {"a\x1b[2 qb c", {"a\x1b[2 qb", "c"}},
+      {"\x1b]0;no end", {"\x1b]0;no", "end"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
