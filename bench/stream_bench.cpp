@@ -13,12 +13,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/rate_rows.hpp"
 #include "table/table.hpp"
 #include "width/width.hpp"
 
@@ -27,39 +27,14 @@ namespace {
 namespace vt = valquin::table;
 using Texts = std::vector<std::string>;
 
-const Texts kHeader = {"币种",       "缩写",       "现汇买入价", "现钞买入价",
-                       "现汇卖出价", "现钞卖出价", "发布时间"};
-
-struct Currency {
-  const char* name;
-  const char* code;
-  double rate;
-};
-constexpr Currency kCurrencies[] = {
-    {"美元", "USD", 718.57},     {"欧元", "EUR", 826.14},    {"日元", "JPY", 4.6712},
-    {"港币", "HKD", 92.31},      {"英镑", "GBP", 940.02},    {"澳大利亚元", "AUD", 468.3},
-    {"加拿大元", "CAD", 510.77}, {"瑞士法郎", "CHF", 889.4}, {"新加坡元", "SGD", 551.02},
-    {"新西兰元", "NZD", 409.6},  {"韩元", "KRW", 0.5011},    {"泰国铢", "THB", 22.14},
-};
+using valquin::bench::kRateHeader;
+using valquin::bench::rateRow;
 
 // Distinct rows, cycled: making a row costs the same in both ways of drawing.
 const std::vector<Texts>& rowPool() {
   static const std::vector<Texts> kPool = [] {
     std::vector<Texts> rows;
-    for (std::size_t i = 0; i < std::size(kCurrencies) * 97; ++i) {
-      const Currency& c = kCurrencies[i % std::size(kCurrencies)];
-      const double drift = 1.0 + static_cast<double>(i % 97) * 0.0001;
-      const double rates[4] = {c.rate * drift, c.rate * drift * 0.992, c.rate * drift * 1.004,
-                               c.rate * drift * 1.006};
-      Texts row = {c.name, c.code};
-      char buf[32];
-      for (double r : rates) {
-        std::snprintf(buf, sizeof buf, "%.2f", r);
-        row.emplace_back(buf);
-      }
-      row.emplace_back("2025-11-04 10:30:00");
-      rows.push_back(std::move(row));
-    }
+    for (std::size_t i = 0; i < valquin::bench::kRateRowCycle; ++i) rows.push_back(rateRow(i));
     return rows;
   }();
   return kPool;
@@ -71,9 +46,9 @@ vt::Config sheetConfig(bool stream, bool fixed) {
   cfg.Row.Alignment.Global = "left";
   cfg.Stream.Enable = stream;
   if (!fixed) return cfg;
-  std::vector<int> widths(kHeader.size());
-  for (std::size_t j = 0; j < kHeader.size(); ++j)
-    widths[j] = valquin::width::Width(kHeader[j]) + 2;
+  std::vector<int> widths(kRateHeader.size());
+  for (std::size_t j = 0; j < kRateHeader.size(); ++j)
+    widths[j] = valquin::width::Width(kRateHeader[j]) + 2;
   for (const auto& row : rowPool()) {
     for (std::size_t j = 0; j < row.size(); ++j)
       widths[j] = std::max(widths[j], valquin::width::Width(row[j]) + 2);
@@ -89,7 +64,7 @@ vt::Table sheetTable(vt::WriterPtr out, bool stream, bool fixed) {
   auto t = vt::NewTable(std::move(out));
   t.Options(vt::WithRenderer(valquin::renderer::NewBlueprint(r)),
             vt::WithConfig(sheetConfig(stream, fixed)));
-  t.Header(kHeader);
+  t.Header(kRateHeader);
   return t;
 }
 

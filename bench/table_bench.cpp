@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/rate_rows.hpp"
 #include "renderer/csv.hpp"
 #include "renderer/html.hpp"
 #include "renderer/markdown.hpp"
@@ -36,30 +37,8 @@ namespace {
 namespace vt = valquin::table;
 using Texts = std::vector<std::string>;
 
-const Texts kHeader = {"币种",       "缩写",       "现汇买入价", "现钞买入价",
-                       "现汇卖出价", "现钞卖出价", "发布时间"};
-
-struct Currency {
-  const char* name;
-  const char* code;
-  double rate;
-};
-constexpr Currency kCurrencies[] = {
-    {"美元", "USD", 718.57},     {"欧元", "EUR", 826.14},    {"日元", "JPY", 4.6712},
-    {"港币", "HKD", 92.31},      {"英镑", "GBP", 940.02},    {"澳大利亚元", "AUD", 468.3},
-    {"加拿大元", "CAD", 510.77}, {"瑞士法郎", "CHF", 889.4}, {"新加坡元", "SGD", 551.02},
-    {"新西兰元", "NZD", 409.6},  {"韩元", "KRW", 0.5011},    {"泰国铢", "THB", 22.14},
-};
-
-Texts rateRow(std::size_t i) {
-  const Currency& c = kCurrencies[i % std::size(kCurrencies)];
-  const double drift = 1.0 + static_cast<double>(i % 97) * 0.0001;
-  char buf[4][32];
-  const double rates[4] = {c.rate * drift, c.rate * drift * 0.992, c.rate * drift * 1.004,
-                           c.rate * drift * 1.006};
-  for (int k = 0; k < 4; ++k) std::snprintf(buf[k], sizeof buf[k], "%.2f", rates[k]);
-  return {c.name, c.code, buf[0], buf[1], buf[2], buf[3], "2025-11-04 10:30:00"};
-}
+using valquin::bench::kRateHeader;
+using valquin::bench::rateRow;
 
 // The rate sheet's table: ascii glyphs, rows left-aligned, writing to out,
 // fitted to fit cells (0: not fitted).
@@ -70,7 +49,7 @@ vt::Table sheetTable(vt::WriterPtr out, std::size_t rows, int fit = 0) {
   cfg.Row.Alignment.Global = "left";
   cfg.Fit.Width = fit;
   auto t = vt::NewTable(std::move(out));
-  t.Header(kHeader);
+  t.Header(kRateHeader);
   t.Options(vt::WithRenderer(valquin::renderer::NewBlueprint(r)), vt::WithConfig(cfg));
   for (std::size_t i = 0; i < rows; ++i) (void)t.Append(rateRow(i));
   return t;
@@ -81,8 +60,8 @@ class Floor {
  public:
   explicit Floor(std::size_t rows) {
     for (std::size_t i = 0; i < rows; ++i) rows_.push_back(rateRow(i));
-    for (std::size_t j = 0; j < kHeader.size(); ++j)
-      widths_.push_back(valquin::width::Width(kHeader[j]) + 2);
+    for (std::size_t j = 0; j < kRateHeader.size(); ++j)
+      widths_.push_back(valquin::width::Width(kRateHeader[j]) + 2);
     for (const auto& row : rows_) {
       for (std::size_t j = 0; j < row.size(); ++j)
         widths_[j] = std::max(widths_[j], valquin::width::Width(row[j]) + 2);
@@ -94,10 +73,13 @@ class Floor {
     rule(line);
     (void)out.Write(line);
     line.assign("|");
-    for (std::size_t j = 0; j < kHeader.size(); ++j) {
-      const int gap = widths_[j] - valquin::width::Width(kHeader[j]);
+    for (std::size_t j = 0; j < kRateHeader.size(); ++j) {
+      const int gap = widths_[j] - valquin::width::Width(kRateHeader[j]);
       const int before = (gap - 2) / 2;
-      line.append(static_cast<std::size_t>(before), ' ').append(" ").append(kHeader[j]).append(" ");
+      line.append(static_cast<std::size_t>(before), ' ')
+          .append(" ")
+          .append(kRateHeader[j])
+          .append(" ");
       line.append(static_cast<std::size_t>(gap - 2 - before), ' ').append("|");
     }
     line += '\n';
