@@ -38,6 +38,6 @@ inline std::vector<std::string> rateRow(std::size_t i) {
 }
 
 // How many rows rateRow makes before it repeats itself.
-inline constexpr std::size_t kRateRowCycle = 12 * 97;
+inline constexpr std::size_t kRateRowCycle = std::size_t{12} * 97;
 
 }  // namespace valquin::bench
