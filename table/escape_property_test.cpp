@@ -38,8 +38,10 @@ using Texts = std::vector<std::string>;
 using ::valquin::testing::applySgr;
 using ::valquin::testing::Draw;
 using ::valquin::testing::Look;
+using ::valquin::testing::noteTexts;
 using ::valquin::testing::show;
 using ::valquin::testing::ShownGlyph;
+using ::valquin::testing::visibleEscapes;
 
 // The escape sequences the texts hold.
 const std::vector<std::string> kOpen = {"\x1b[1m",
@@ -60,21 +62,6 @@ const std::vector<std::string> kOpen = {"\x1b[1m",
 const std::vector<std::string> kClose = {"\x1b[0m",        "\x1b[m",    "\x1b[22m", "\x1b[23m",
                                          "\x1b[24m",       "\x1b[27m",  "\x1b[39m", "\x1b[49m",
                                          "\x1b]8;;\x1b\\", "\x1b]8;;\a"};
-
-// text with ESC and BEL shown as \e and \a.
-std::string visibleEscapes(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\x1b') {
-      out += "\\e";
-    } else if (c == '\a') {
-      out += "\\a";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 // Hands out characters, each once: Ethiopic syllables (one cell, no case, no
 // break inside a run of them) and ideographs (two cells, a break between any
@@ -233,14 +220,7 @@ Recipe makeRecipe(unsigned seed) {
            std::to_string(cfg.Row.Merging.Mode) + ", max " + std::to_string(cfg.MaxWidth) +
            ", fit " + std::to_string(cfg.Fit.Width) + (r.stream ? ", stream" : ", render") +
            ", style [" + r.style + "]";
-  auto note = [&](std::string_view what, const Texts& texts) {
-    r.text += "\n" + std::string(what) + ":";
-    for (const auto& t : texts) {
-      r.text += " [";
-      r.text += visibleEscapes(t);
-      r.text += "]";
-    }
-  };
+  auto note = [&](std::string_view what, const Texts& texts) { noteTexts(r.text, what, texts); };
   if (r.hasHeader) note("header", r.header);
   for (const auto& row : r.rows) note("row", row);
   if (r.hasFooter) note("footer", r.footer);

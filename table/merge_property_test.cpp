@@ -20,6 +20,7 @@ namespace {
 using Texts = std::vector<std::string>;
 
 using ::valquin::testing::Draw;
+using ::valquin::testing::noteTexts;
 
 // A glyph set whose corners and junctions are as wide as its column glyph.
 // Sets with wider corners ("doublelong", "vintage", …) cannot keep a one- or
@@ -87,8 +88,7 @@ Drawn drawTable(unsigned seed) {
       std::to_string(cfg.Behavior.AutoHide.Enabled()) + ", footer pads [" +
       cfg.Footer.Padding.Global.Top + "|" + cfg.Footer.Padding.Global.Bottom + "]";
   auto note = [&](std::string_view what, const Texts& texts) {
-    out.recipe += "\n" + std::string(what) + ":";
-    for (const auto& s : texts) out.recipe += " [" + s + "]";
+    noteTexts(out.recipe, what, texts);
   };
   if (d.coin()) {
     const Texts header = d.texts(cols);

@@ -1,10 +1,12 @@
 #pragma once
-// Random choices for the table property tests: one seeded source, and a pool
-// of cell texts that merge with each other often.
+// Random choices for the table property tests: one seeded source, a pool of
+// cell texts that merge with each other often, and the description of a
+// drawn table that a failure prints.
 
 #include <cstddef>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "table/types/state.hpp"
@@ -36,5 +38,30 @@ class Draw {
  private:
   std::mt19937 rng_;
 };
+
+// text with ESC and BEL shown as \e and \a, so that a failure message shows
+// the sequences instead of acting them out.
+inline std::string visibleEscapes(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\x1b') {
+      out += "\\e";
+    } else if (c == '\a') {
+      out += "\\a";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Adds a line "what: [text] [text] ..." to a table's description.
+inline void noteTexts(std::string& description, std::string_view what,
+                      const std::vector<std::string>& texts) {
+  description += "\n";
+  description += what;
+  description += ":";
+  for (const auto& t : texts) description += " [" + visibleEscapes(t) + "]";
+}
 
 }  // namespace valquin::testing
