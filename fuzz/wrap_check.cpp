@@ -27,12 +27,29 @@ bool isWhite(const CodePoint& cp) {
   return cp.value != kBadByte && u_isUWhiteSpace(static_cast<UChar32>(cp.value));
 }
 
+// The characters of a text as the checks see them: each code point or bad
+// byte, except that an escape sequence is one piece whole, spaces and all
+// (a window title, a cursor shape), as its halves would be no sequence.
+std::vector<CodePoint> characters(std::string_view text) {
+  const width::EscapePattern escapes = width::Filter();
+  std::vector<CodePoint> out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t size = escapes.MatchAt(text, i); size > 0) {
+      out.push_back({U'\x1b', i, size});
+    } else {
+      out.push_back(ReadCodePoint(text, i));
+    }
+    i += out.back().size;
+  }
+  return out;
+}
+
 // The words as the checks see them: runs of characters that are not Unicode
 // white space, a bad byte counting as a character.
 Words splitWords(std::string_view text) {
   Words words;
   std::optional<std::size_t> start;
-  for (const CodePoint& cp : CodePoints(text)) {
+  for (const CodePoint& cp : characters(text)) {
     if (isWhite(cp) && start) {
       words.emplace_back(text.substr(*start, cp.start - *start));
       start.reset();
@@ -98,18 +115,26 @@ std::string checkWordLines(const std::vector<std::string_view>& lines, const Wor
     if (width::Width(lines[i]) > limit)
       return at + " is wider than the limit " + std::to_string(limit);
     if (done == 0) starts.push_back(word);
+    // Matched against the words as bytes: a line is read by the words it
+    // should hold, never parsed on its own, since joining two words may make
+    // bytes that read another way (a stray ESC before the space).
     std::string_view line = lines[i];
-    for (bool first = true;; first = false) {
-      const std::string_view part = line.substr(0, line.find(' '));
-      if (part.empty()) return at + " is not words joined by single spaces";
-      if (!first && done != 0) return at + " puts a space inside a word";
-      if (word == want.size() || want[word].compare(done, part.size(), part) != 0) {
+    while (true) {
+      if (word == want.size()) return at + " does not hold the text's characters in order";
+      const std::string_view rest = std::string_view(want[word]).substr(done);
+      if (line.starts_with(rest)) {  // the word, or what is left of a split one
+        line.remove_prefix(rest.size());
+        ++word, done = 0;
+        if (line.empty()) break;
+        if (line.front() != ' ' || line.size() == 1)
+          return at + " is not words joined by single spaces";
+        line.remove_prefix(1);
+      } else if (!line.empty() && rest.starts_with(line)) {  // a word split at the line's end
+        done += line.size();
+        break;
+      } else {
         return at + " does not hold the text's characters in order";
       }
-      done += part.size();
-      if (done == want[word].size()) ++word, done = 0;
-      if (part.size() == line.size()) break;
-      line.remove_prefix(part.size() + 1);
     }
     if (done != 0) {
       split = true;
@@ -166,7 +191,7 @@ std::string checkWrapStringWithSpaces(std::string_view text, int limit) {
   const std::string call =
       "WrapStringWithSpaces(" + show(text) + ", " + std::to_string(limit) + ")";
   const table::WrapResult got = table::WrapStringWithSpaces(text, limit);
-  const std::vector<CodePoint> cps = CodePoints(text);
+  const std::vector<CodePoint> cps = characters(text);
   const auto firstWord =
       std::find_if(cps.begin(), cps.end(), [](const CodePoint& cp) { return !isWhite(cp); });
 
