@@ -92,26 +92,10 @@ void addNeeds(std::string_view s, int known, TextNeeds& needs) {
   if (needs.seen.size() < kSeenTexts) needs.seen.insert(s);
   if (!needs.wide && !ascii) needs.wide = holdsWide(s);
   if (w <= needs.word) return;
-  // The words as SplitWords gives them: runs of characters that are not
-  // white space, each escape sequence whole.
-  const width::EscapePattern escapes = width::Filter();
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t end = i;
-    while (end < s.size()) {
-      if (s[end] == '\x1b') {
-        if (const std::size_t size = escapes.MatchAt(s, end); size > 0) {
-          end += size;
-          continue;
-        }
-      }
-      const width::Decoded c = width::DecodeUtf8(s, end);
-      if (text::isSpace(c.cp)) break;
-      end += c.size;
-    }
-    const std::string_view word = s.substr(i, end - i);
+  std::size_t at = 0;
+  for (std::string_view word = NextWord(s, at); !word.empty(); word = NextWord(s, at)) {
     if (static_cast<int>(word.size()) > needs.word && width::Width(word) > needs.word)
       needs.word = std::max(needs.word, WrapString(word, 1).limit);
-    i = end < s.size() ? end + width::DecodeUtf8(s, end).size : end;
   }
 }
 

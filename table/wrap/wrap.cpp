@@ -304,33 +304,39 @@ bool allWhiteSpace(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> SplitWords(std::string_view text) {
-  std::vector<std::string> words;
-  words.reserve(text.size() / 5 + 1);
+std::string_view NextWord(std::string_view text, std::size_t& at) {
   constexpr std::size_t kNoWord = std::string_view::npos;
   const width::EscapePattern escapes = width::Filter();
   std::size_t wordStart = kNoWord;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = i;
+  for (std::size_t i = at; i < text.size();) {
+    const std::size_t here = i;
     // A sequence may hold a space (a window title, a cursor shape) and is
     // part of a word all the same: split, its first half would reach the
     // terminal unterminated and swallow the rest of the line.
     if (text[i] == '\x1b') {
       if (const std::size_t size = escapes.MatchAt(text, i); size > 0) {
-        if (wordStart == kNoWord) wordStart = at;
+        if (wordStart == kNoWord) wordStart = here;
         i += size;
         continue;
       }
     }
     const bool white = isWhiteSpace(nextCodePoint(text, i));
     if (white && wordStart != kNoWord) {
-      words.emplace_back(text.substr(wordStart, at - wordStart));
-      wordStart = kNoWord;
-    } else if (!white && wordStart == kNoWord) {
-      wordStart = at;
+      at = i;
+      return text.substr(wordStart, here - wordStart);
     }
+    if (!white && wordStart == kNoWord) wordStart = here;
   }
-  if (wordStart != kNoWord) words.emplace_back(text.substr(wordStart));
+  at = text.size();
+  return wordStart == kNoWord ? std::string_view() : text.substr(wordStart);
+}
+
+std::vector<std::string> SplitWords(std::string_view text) {
+  std::vector<std::string> words;
+  words.reserve(text.size() / 5 + 1);
+  std::size_t at = 0;
+  for (std::string_view w = NextWord(text, at); !w.empty(); w = NextWord(text, at))
+    words.emplace_back(w);
   return words;
 }
 

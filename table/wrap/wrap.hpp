@@ -33,6 +33,13 @@ struct WrapResult {
 // belongs to its word whole, spaces and all.
 std::vector<std::string> SplitWords(std::string_view text);
 
+// The next word of SplitWords from place at on, without copying it; at moves
+// past it. Empty when no word is left.
+//
+//   std::size_t at = 0;
+//   for (auto w = NextWord(text, at); !w.empty(); w = NextWord(text, at)) ...
+std::string_view NextWord(std::string_view text, std::size_t& at);
+
 // Wraps, dropping leading and trailing white space and collapsing inner runs.
 WrapResult WrapString(std::string_view text, int limit);
 
