@@ -320,7 +320,15 @@ std::string_view NextWord(std::string_view text, std::size_t& at) {
         continue;
       }
     }
-    const bool white = isWhiteSpace(nextCodePoint(text, i));
+    bool white = false;
+    if (const auto c = static_cast<unsigned char>(text[i]); c < 0x80) {
+      // The white space of ASCII: tab, line feed, vertical tab, form feed,
+      // carriage return and space.
+      white = c == ' ' || (c >= '\t' && c <= '\r');
+      ++i;
+    } else {
+      white = isWhiteSpace(nextCodePoint(text, i));
+    }
     if (white && wordStart != kNoWord) {
       at = i;
       return text.substr(wordStart, here - wordStart);
