@@ -38,6 +38,7 @@ using Texts = std::vector<std::string>;
 using ::valquin::testing::applySgr;
 using ::valquin::testing::Draw;
 using ::valquin::testing::Look;
+using ::valquin::testing::noteSections;
 using ::valquin::testing::noteTexts;
 using ::valquin::testing::show;
 using ::valquin::testing::ShownGlyph;
@@ -220,11 +221,8 @@ Recipe makeRecipe(unsigned seed) {
            std::to_string(cfg.Row.Merging.Mode) + ", max " + std::to_string(cfg.MaxWidth) +
            ", fit " + std::to_string(cfg.Fit.Width) + (r.stream ? ", stream" : ", render") +
            ", style [" + r.style + "]";
-  auto note = [&](std::string_view what, const Texts& texts) { noteTexts(r.text, what, texts); };
-  if (r.hasHeader) note("header", r.header);
-  for (const auto& row : r.rows) note("row", row);
-  if (r.hasFooter) note("footer", r.footer);
-  note("caption", {r.caption.Text});
+  noteSections(r.text, r);
+  noteTexts(r.text, "caption", {r.caption.Text});
   return r;
 }
 

@@ -30,7 +30,7 @@ namespace {
 using Texts = std::vector<std::string>;
 
 using ::valquin::testing::Draw;
-using ::valquin::testing::noteTexts;
+using ::valquin::testing::noteSections;
 
 // Texts that merge with each other, and texts that must wrap: long words,
 // URLs, Chinese with its punctuation, emoji. The padding-line glyphs "~" and
@@ -145,10 +145,7 @@ Recipe makeRecipe(unsigned seed) {
            std::to_string(cfg.Row.Formatting.MergeMode) + "/" +
            std::to_string(cfg.Footer.Formatting.MergeMode) + ", caption " +
            std::to_string(r.caption.Spot);
-  auto note = [&](std::string_view what, const Texts& texts) { noteTexts(r.text, what, texts); };
-  if (r.hasHeader) note("header", r.header);
-  for (const auto& row : r.rows) note("row", row);
-  if (r.hasFooter) note("footer", r.footer);
+  noteSections(r.text, r);
   return r;
 }
 

@@ -23,7 +23,7 @@ namespace {
 using Texts = std::vector<std::string>;
 
 using ::valquin::testing::Draw;
-using ::valquin::testing::noteTexts;
+using ::valquin::testing::noteSections;
 
 struct Recipe {
   Config cfg;
@@ -103,10 +103,7 @@ Recipe fixedWidthRecipe(unsigned seed) {
            std::to_string(cfg.Row.Formatting.AutoWrap) + ", sample " + std::to_string(r.sample) +
            ", footer first " + std::to_string(r.footerFirst) + ", caption spot " +
            std::to_string(r.caption.Spot);
-  auto note = [&](std::string_view what, const Texts& texts) { noteTexts(r.text, what, texts); };
-  if (r.hasHeader) note("header", r.header);
-  for (const auto& row : r.rows) note("row", row);
-  if (r.hasFooter) note("footer", r.footer);
+  noteSections(r.text, r);
   return r;
 }
 

@@ -64,4 +64,14 @@ inline void noteTexts(std::string& description, std::string_view what,
   for (const auto& t : texts) description += " [" + visibleEscapes(t) + "]";
 }
 
+// Adds the texts of a random table's sections to its description: the
+// header and footer when it has them (hasHeader, header, hasFooter, footer)
+// and every row (rows).
+template <class Recipe>
+void noteSections(std::string& description, const Recipe& r) {
+  if (r.hasHeader) noteTexts(description, "header", r.header);
+  for (const auto& row : r.rows) noteTexts(description, "row", row);
+  if (r.hasFooter) noteTexts(description, "footer", r.footer);
+}
+
 }  // namespace valquin::testing
