@@ -25,24 +25,10 @@ bundle="$(sed -n 's/^VALQUIN_TRUST_BUNDLE:FILEPATH=//p' "$build/CMakeCache.txt")
 for exe in valquin valquin-testbed; do
   [ -x "$build/$exe" ] || { echo "$build/$exe not built" >&2; exit 1; }
 done
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
-
-work="$(mktemp -d)"
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/lib/common.sh"
 
 cat "$bundle" "$certs/ca.pem" > "$work/roots.pem"
-mkfifo "$work/server-in"
-"$python" "$root/rates/testdata/https_server.py" < "$work/server-in" > "$work/server-out" 2>/dev/null &
-server_pid=$!
-exec 3> "$work/server-in"  # the server lives while this stays open
-for _ in $(seq 100); do grep -q PORT "$work/server-out" 2>/dev/null && break; sleep 0.05; done
-port="$(awk '/PORT/ {print $2}' "$work/server-out")"
+start_server || { echo "fetch_bench: the test server did not start" >&2; exit 1; }
 url="https://localhost:$port/exchanges/ns/getLatest"
 
 # The request valquin sends, header for header.

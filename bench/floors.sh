@@ -29,17 +29,7 @@ command -v hyperfine >/dev/null || die "hyperfine is missing (scripts/install-de
 for exe in bench/bench_sheet_from_tsv bench/bench_width_corpus valquin-testbed; do
   [ -x "$build/$exe" ] || die "$build/$exe is not built"
 done
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
-
-work="$(mktemp -d)"
-server_pid=""
-cleanup() {
-  exec 3>&- 2>/dev/null || true
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/lib/common.sh"
 
 cc -O2 -o "$work/floor_sheet" "$floors/floor_sheet.c"
 cc -O2 -o "$work/width_floor" "$floors/width_floor.c" -licuuc -licudata
@@ -63,15 +53,8 @@ bundle="$(sed -n 's/^VALQUIN_TRUST_BUNDLE:FILEPATH=//p' "$build/CMakeCache.txt")
 cat "$bundle" "$certs/ca.pem" > "$work/roots.pem"
 roots_count="$(grep -c 'BEGIN CERTIFICATE' "$work/roots.pem")"
 mkdir "$work/requests"
-mkfifo "$work/server-in"
-"$python" "$root/rates/testdata/https_server.py" \
-  --answer "$root/rates/testdata/sample_latest.json" \
-  --record "$work/requests" < "$work/server-in" > "$work/server-out" 2>/dev/null &
-server_pid=$!
-exec 3> "$work/server-in"  # the server lives while this stays open
-for _ in $(seq 100); do grep -q PORT "$work/server-out" 2>/dev/null && break; sleep 0.05; done
-port="$(awk '/PORT/ {print $2}' "$work/server-out")"
-[ -n "$port" ] || die "the test server did not start"
+start_server --answer "$root/rates/testdata/sample_latest.json" --record "$work/requests" ||
+  die "the test server did not start"
 export VALQUIN_TESTBED_URL="https://localhost:$port/exchanges/ns/getLatest"
 export VALQUIN_TESTBED_ROOTS="$work/roots.pem"
 "$build/valquin-testbed" > "$work/fetch.out" 2> "$work/fetch.err" || true

@@ -23,8 +23,6 @@ command -v hyperfine >/dev/null || { echo "sheet_bench: hyperfine is missing (sc
 for exe in valquin valquin-testbed; do
   [ -x "$build/$exe" ] || { echo "sheet_bench: $build/$exe not built" >&2; exit 1; }
 done
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
 
 # The roots valquin is built with; the build's own copy if the shared one moved.
 mozilla="$root/../shared/data/mozilla-roots-2025-11-04.pem"
@@ -33,27 +31,14 @@ if [ ! -f "$mozilla" ]; then
 fi
 [ -f "$mozilla" ] || { echo "sheet_bench: the Mozilla root bundle was not found" >&2; exit 1; }
 
-work="$(mktemp -d)"
-server_pid=""
-cleanup() {
-  exec 3>&- 2>/dev/null || true
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/lib/common.sh"
 
 cat "$mozilla" "$data/certs/ca.pem" > "$work/roots.pem"
 roots_count="$(grep -c 'BEGIN CERTIFICATE' "$work/roots.pem")"
 
 mkdir "$work/requests"
-mkfifo "$work/server-in"
-"$python" "$data/https_server.py" --answer "$data/sample_latest.json" --record "$work/requests" \
-  < "$work/server-in" > "$work/server-out" 2>/dev/null &
-server_pid=$!
-exec 3> "$work/server-in"  # the server lives while this stays open
-for _ in $(seq 100); do grep -q PORT "$work/server-out" 2>/dev/null && break; sleep 0.05; done
-port="$(awk '/PORT/ {print $2}' "$work/server-out")"
-[ -n "$port" ] || { echo "sheet_bench: the test server did not start" >&2; exit 1; }
+start_server --answer "$data/sample_latest.json" --record "$work/requests" ||
+  { echo "sheet_bench: the test server did not start" >&2; exit 1; }
 
 export VALQUIN_TESTBED_URL="https://localhost:$port/exchanges/ns/getLatest"
 export VALQUIN_TESTBED_ROOTS="$work/roots.pem"
