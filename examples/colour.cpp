@@ -3,9 +3,10 @@
 // a link, and grey rules. Every line of a wrapped cell opens and closes its
 // own colour, so the rules and the padding are never coloured by a cell.
 //
-// Styles are drawn on a terminal and left out in a pipe or a file, unless
-// FORCE_COLOR is set (and not 0); NO_COLOR turns them off everywhere.
-// Config::Color = ColorMode::Always or Never decides for good.
+// By default (ColorMode::Auto) styles are drawn on a terminal and left out
+// in a pipe or a file, unless FORCE_COLOR is set (and not 0); NO_COLOR turns
+// them off everywhere. This example asks for ColorMode::Always, so that its
+// colours show wherever its output goes.
 
 #include <cstdint>
 #include <iostream>
@@ -32,6 +33,7 @@ int main() {
     return tbl::Foreground(text.front() == '-' ? tbl::Color::Red : tbl::Color::Green);
   };
   config.Row.ColMaxWidths.PerColumn.Set(3, 24);
+  config.Color = tbl::ColorMode::Always;
 
   tbl::Rendition look;
   look.Symbols = tbl::NewSymbols(1);  // "ascii"
