@@ -2,7 +2,7 @@
 // clusters in its rows: in Terminal mode every line ends at the same
 // column, as the widths come from the terminal itself; counted code point
 // by code point, the same table does not line up there. The drawing
-// program is width/probe/terminal_table.cpp.
+// program is table/probe/terminal_table.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include "testing/process.hpp"
 #include "testing/tmux.hpp"
 
-namespace valquin::width {
+namespace valquin::table {
 namespace {
 
 using namespace ::valquin::testing;
@@ -91,4 +91,4 @@ TEST_F(TerminalAlignment, CodePointsModeDoesNotLineUpInTheSameTerminal) {
 }
 
 }  // namespace
-}  // namespace valquin::width
+}  // namespace valquin::table

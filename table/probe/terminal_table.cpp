@@ -1,4 +1,4 @@
-// A child process of width/terminal_alignment_test.cpp: draws a table whose
+// A child process of table/terminal_alignment_test.cpp: draws a table whose
 // rows hold emoji and Hangul jamo clusters, in the cluster mode named by the
 // first argument ("codepoints" or "terminal"), and prints its lines up to
 // the one numbered by the second (from 0; past the end, the last), that one
