@@ -138,3 +138,19 @@ function(valquin_gzip target input output)
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS "${output}")
 endfunction()
+
+# A program that a test runs as a child: built before the test, its path
+# handed to the test as the macro DEFINE. With SOURCE, the program is made
+# here from that file, linked with DEPS.
+#
+#   valquin_test_program(TEST width_east_asian_test DEFINE VALQUIN_START_UP_PROBE
+#     PROGRAM width_start_up_probe SOURCE probe/start_up_probe.cpp DEPS valquin_width)
+function(valquin_test_program)
+  cmake_parse_arguments(ARG "" "TEST;DEFINE;PROGRAM;SOURCE" "DEPS" ${ARGN})
+  if(ARG_SOURCE)
+    add_executable(${ARG_PROGRAM} "${ARG_SOURCE}")
+    target_link_libraries(${ARG_PROGRAM} PRIVATE ${ARG_DEPS} valquin_warnings)
+  endif()
+  add_dependencies(${ARG_TEST} ${ARG_PROGRAM})
+  target_compile_definitions(${ARG_TEST} PRIVATE ${ARG_DEFINE}="$<TARGET_FILE:${ARG_PROGRAM}>")
+endfunction()
