@@ -122,11 +122,11 @@ void drawRow(StreamState& s, CellLine cells) {
     s.rowPreparer.emplace(t, cfg.Row);
     s.preparerOf = &t;
   }
+  // Styled by its cells as appended, before they are prepared.
+  styleBodyRow(ctx, s.arrived, LineTexts(cells));
   // A row of no cells has no lines, as in a batch render; any other is
   // padded or cut to the stream's columns, or kept whole for a renderer
   // that lays itself out.
-  // Styled by its cells as appended, before they are prepared.
-  styleBodyRow(ctx, s.arrived, LineTexts(cells));
   CellLines lines;
   if (!cells.empty()) {
     if (ctx.ownLayout) {

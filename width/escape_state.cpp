@@ -1,5 +1,6 @@
 #include "width/escape_state.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -54,13 +55,10 @@ std::vector<std::string_view> splitParams(std::string_view params) {
   }
 }
 
-// An SGR sequence: CSI, parameter bytes only, final "m".
+// An SGR sequence (IsSgr), and then its parameters ("\x1b[1;31m": "1;31").
 bool isSgr(std::string_view seq, std::string_view& params) {
-  if (seq.size() < 3 || seq[1] != '[' || seq.back() != 'm') return false;
+  if (!IsSgr(seq)) return false;
   params = seq.substr(2, seq.size() - 3);
-  for (const char c : params) {
-    if ((c < '0' || c > '9') && c != ';' && c != ':') return false;
-  }
   return true;
 }
 
@@ -202,15 +200,21 @@ std::string EscapeState::Close() const {
   return out;
 }
 
+bool IsSgr(std::string_view sequence) noexcept {
+  if (sequence.size() < 3 || sequence[1] != '[' || sequence.back() != 'm') return false;
+  const std::string_view params = sequence.substr(2, sequence.size() - 3);
+  return std::all_of(params.begin(), params.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; });
+}
+
 bool StateOnly(std::string_view text) {
   const EscapePattern pattern = Filter();
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t len = pattern.MatchAt(text, pos);
     if (len == 0) return false;
     const std::string_view seq = text.substr(pos, len);
-    std::string_view params;
     bool opens = false;
-    if (!isSgr(seq, params) && !isLink(seq, opens)) return false;
+    if (!IsSgr(seq) && !isLink(seq, opens)) return false;
     pos += len;
   }
   return true;

@@ -52,6 +52,11 @@ class EscapeState {
   std::string link_;  // the OSC 8 sequence of the open link, "" none
 };
 
+// True when sequence (one escape sequence, whole) is an SGR sequence: CSI,
+// parameters of digits, ";" and ":" only, final "m". Not a cursor move, nor a
+// private sequence that happens to end in "m".
+bool IsSgr(std::string_view sequence) noexcept;
+
 // True when text is nothing but SGR and OSC 8 sequences (or nothing at all):
 // a line of them, closed, shows nothing and changes nothing.
 bool StateOnly(std::string_view text);

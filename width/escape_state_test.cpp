@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/terminal_look.hpp"
@@ -58,6 +59,17 @@ TEST(EscapeState, LinesReopenAndCloseWhatIsInForce) {
     SelfContainedLines(got);
     EXPECT_EQ(got, c.want);
   }
+}
+
+TEST(IsSgr, OnlyParametersOfDigitsAndSeparatorsEndingInM) {
+  const struct {
+    std::string_view seq;
+    bool want;
+  } cases[] = {
+      {"\x1b[1;31m", true}, {"\x1b[m", true},    {"\x1b[38:5:208m", true},   {"\x1b[?1m", false},
+      {"\x1b[2J", false},   {"\x1b[1 m", false}, {"\x1b]8;;x\x1b\\", false}, {"\x1b]0;am\a", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSgr(c.seq), c.want) << c.seq.substr(1);
 }
 
 TEST(EscapeState, UnknownParametersAreBounded) {

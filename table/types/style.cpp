@@ -20,16 +20,6 @@ void appendCodes(std::string& out, const std::vector<int>& codes, bool& first) {
   }
 }
 
-// Whether seq is an SGR sequence, and then its parameters ("\x1b[1;31m"
-// gives "1;31"); not an OSC, a cursor move or a private sequence ending in m.
-bool isSgr(std::string_view seq, std::string_view& params) {
-  if (seq.size() < 3 || seq[1] != '[' || seq.back() != 'm') return false;
-  params = seq.substr(2, seq.size() - 3);
-  for (const char c : params)
-    if ((c < '0' || c > '9') && c != ';' && c != ':') return false;
-  return true;
-}
-
 Tint codes(int code) { return Tint{.FG = {code}, .BG = {}}; }
 
 }  // namespace
@@ -122,8 +112,7 @@ void AppendStyled(std::string& out, std::string_view sequence, std::string_view 
     }
     const std::string_view seq = text.substr(pos, len);
     pos += len;
-    std::string_view params;
-    if (isSgr(seq, params)) {
+    if (width::IsSgr(seq)) {
       state.Feed(seq);
       stale = true;
     } else {

@@ -26,11 +26,21 @@ constexpr int kSpaceWidth = 1;
 // limit is taken only when no arrangement avoids it.
 constexpr std::int64_t kOverflowPenalty = 100000;
 
-bool isWhiteSpace(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+// Unicode White_Space. ASCII's (tab to carriage return, and space) is
+// decided here: most texts are mostly ASCII, and asking ICU per character
+// costs more than the rest of finding words.
+bool isWhiteSpace(UChar32 c) {
+  if (c >= 0 && c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return c >= 0 && u_isUWhiteSpace(c);
+}
 
 // The code point at text[i] as Width decodes it, negative for an invalid
 // byte; i moves past it.
 UChar32 nextCodePoint(std::string_view text, std::size_t& i) {
+  if (const auto byte = static_cast<unsigned char>(text[i]); byte < 0x80) {
+    ++i;
+    return byte;
+  }
   const width::Decoded d = width::DecodeUtf8(text, i);
   i += d.size;
   return d.cp == width::kInvalidByte ? -1 : static_cast<UChar32>(d.cp);
@@ -320,15 +330,7 @@ std::string_view NextWord(std::string_view text, std::size_t& at) {
         continue;
       }
     }
-    bool white = false;
-    if (const auto c = static_cast<unsigned char>(text[i]); c < 0x80) {
-      // The white space of ASCII: tab, line feed, vertical tab, form feed,
-      // carriage return and space.
-      white = c == ' ' || (c >= '\t' && c <= '\r');
-      ++i;
-    } else {
-      white = isWhiteSpace(nextCodePoint(text, i));
-    }
+    const bool white = isWhiteSpace(nextCodePoint(text, i));
     if (white && wordStart != kNoWord) {
       at = i;
       return text.substr(wordStart, here - wordStart);
