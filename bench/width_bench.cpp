@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 #include "width/width_internal.hpp"
 

@@ -7,6 +7,7 @@
 #include "fuzz/input_internal.hpp"
 #include "fuzz/targets.hpp"
 #include "fuzz/utf8_internal.hpp"
+#include "width/escape.hpp"
 #include "width/width.hpp"
 
 namespace valquin::fuzz {

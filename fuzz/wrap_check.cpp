@@ -14,6 +14,7 @@
 #include "fuzz/targets.hpp"
 #include "fuzz/utf8_internal.hpp"
 #include "table/wrap/wrap.hpp"
+#include "width/escape.hpp"
 #include "width/width.hpp"
 
 namespace valquin::fuzz {

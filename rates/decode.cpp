@@ -14,7 +14,7 @@
 
 #include "rates/records.hpp"
 #include "rates/sanitize.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::rates {
 namespace {

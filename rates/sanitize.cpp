@@ -1,6 +1,6 @@
 #include "rates/sanitize.hpp"
 
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::rates {
 namespace {

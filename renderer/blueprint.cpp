@@ -8,7 +8,7 @@
 #include "renderer/blueprint_internal.hpp"
 #include "renderer/junction_internal.hpp"
 #include "width/escape_state.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
 namespace valquin::renderer {

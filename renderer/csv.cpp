@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "renderer/whole_text_internal.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::renderer {
 namespace {

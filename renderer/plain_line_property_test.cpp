@@ -19,7 +19,7 @@
 #include "table/types/renderer.hpp"
 #include "table/types/writer.hpp"
 #include "testing/random_draw.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 #include "width/width_internal.hpp"
 

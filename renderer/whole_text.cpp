@@ -5,7 +5,7 @@
 
 #include "renderer/whole_text_internal.hpp"
 #include "width/escape.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::renderer {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "table/types/renderer.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::renderer {
 

@@ -14,6 +14,7 @@
 #include "table/render_internal.hpp"
 #include "table/wrap/visible_internal.hpp"
 #include "table/wrap/wrap.hpp"
+#include "width/escape.hpp"
 #include "width/escape_state.hpp"
 #include "width/width.hpp"
 

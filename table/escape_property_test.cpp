@@ -28,7 +28,7 @@
 #include "testing/random_draw.hpp"
 #include "testing/terminal_look.hpp"
 #include "width/escape.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {

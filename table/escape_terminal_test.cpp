@@ -21,7 +21,7 @@
 #include "table/table.hpp"
 #include "testing/process.hpp"
 #include "testing/tmux.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::table {
 namespace {

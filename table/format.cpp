@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "width/escape.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {

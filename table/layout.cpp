@@ -20,7 +20,7 @@
 #include "table/text_internal.hpp"
 #include "table/wrap/wrap.hpp"
 #include "width/environment.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "table/render_internal.hpp"
+#include "width/escape.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {

@@ -19,8 +19,9 @@
 #include "table/text_internal.hpp"
 #include "table/wrap/visible_internal.hpp"
 #include "table/wrap/wrap.hpp"
+#include "width/escape.hpp"
 #include "width/escape_state.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {

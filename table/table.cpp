@@ -7,6 +7,8 @@
 #include "renderer/blueprint.hpp"
 #include "table/table_core.hpp"
 #include "table/table_internal.hpp"
+#include "width/east_asian.hpp"
+#include "width/escape.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::table::text {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "table/render_internal.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "width/escape.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::testing {
 

@@ -6,7 +6,7 @@
 #include "width/code_point_internal.hpp"
 #include "width/grapheme_internal.hpp"
 #include "width/terminal_probe_internal.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::width {
 namespace {

@@ -2,7 +2,7 @@
 // widths of the three modes, cuts that never split a cluster, and the modes
 // and flags set from code.
 #include "width/cluster.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
 namespace valquin::width {

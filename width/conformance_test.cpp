@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "width/code_point_internal.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 #include "width/width_internal.hpp"
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <mutex>
 
+#include "width/east_asian_internal.hpp"
 #include "width/text_internal.hpp"
 
 namespace valquin::width {

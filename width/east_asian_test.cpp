@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "width/east_asian_internal.hpp"
 #include "width/width.hpp"
 #include "width/width_internal.hpp"
 

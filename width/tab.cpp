@@ -1,4 +1,4 @@
-#include "width/tab.hpp"
+#include "width/tab_internal.hpp"
 
 #include <array>
 #include <fstream>

@@ -1,6 +1,6 @@
 // Tab width detection: variables, .editorconfig up the tree, the project
 // heuristic and TERM, in that order; and the once-only detector.
-#include "width/tab.hpp"
+#include "width/tab_internal.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

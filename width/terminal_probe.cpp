@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "width/terminal_probe_internal.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::width {
 namespace {

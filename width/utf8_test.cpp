@@ -1,6 +1,6 @@
 // The one UTF-8 decoder every layer counts characters with, and its
 // agreement with Width on what an invalid byte is.
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 #include <gtest/gtest.h>
 

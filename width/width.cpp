@@ -11,8 +11,13 @@
 
 #include "width/cluster_internal.hpp"
 #include "width/code_point_internal.hpp"
+#include "width/east_asian.hpp"
+#include "width/east_asian_internal.hpp"
+#include "width/environment.hpp"
+#include "width/escape.hpp"
 #include "width/terminal_probe_internal.hpp"
 #include "width/text_internal.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width_internal.hpp"
 
 namespace valquin::width {

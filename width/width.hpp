@@ -16,20 +16,15 @@
 // Safe to call from several threads.
 // The flags are decided from the environment before first use (see
 // width/east_asian.hpp) unless a program sets them (SetFlags). This header
-// brings in the whole public interface.
+// brings in what a program calls: the measure, the cut, the tab width, the
+// grapheme clusters, the modes and the flags.
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "width/cluster.hpp"
-#include "width/east_asian.hpp"
-#include "width/environment.hpp"
-#include "width/escape.hpp"
 #include "width/flags.hpp"
-#include "width/tab.hpp"
-#include "width/utf8.hpp"
 
 namespace valquin::width {
 
@@ -67,7 +62,8 @@ requires(sizeof...(Suffixes) >= 2 &&
 }
 
 // Width of a tab in cells (1 to 32, 8 when nothing says otherwise), detected
-// once per process on first use: TabInstance().Size().
+// once per process on first use from TABWIDTH, TS, VIM_TABSTOP, the nearest
+// ".editorconfig", the kind of project in the working directory and TERM.
 int TabWidth();
 
 }  // namespace valquin::width

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "width/east_asian.hpp"
 #include "width/width_internal.hpp"
 
 namespace valquin::width {

@@ -6,7 +6,7 @@
 
 #include "table/wrap/visible_internal.hpp"
 #include "width/escape.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace valquin::table {
 

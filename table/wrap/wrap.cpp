@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "table/wrap/visible_internal.hpp"
-#include "width/utf8.hpp"
+#include "width/escape.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {

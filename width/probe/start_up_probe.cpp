@@ -5,6 +5,7 @@
 //   mode>:<Width("🇨🇳")>
 #include <cstdio>
 
+#include "width/east_asian.hpp"
 #include "width/width.hpp"
 
 int main() {

@@ -31,7 +31,7 @@
 #include <string_view>
 
 #include "width/terminal_probe_internal.hpp"
-#include "width/utf8.hpp"
+#include "width/utf8_internal.hpp"
 
 namespace {
 

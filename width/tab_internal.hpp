@@ -1,7 +1,8 @@
 #pragma once
-// The width of a tab in cells, detected once per process on first use.
+// The detection behind TabWidth (width/width.hpp): the width of a tab in
+// cells, found once per process on first use.
 //
-//   TabWidth();                 // 8 unless something below says otherwise
+//   TabInstance().Size();       // 8 unless something below says otherwise
 //   TABWIDTH=4 -> 4;  TABWIDTH=100 -> 32
 //
 // Sources, first that gives a value: TABWIDTH, TS, VIM_TABSTOP; tab_width or
