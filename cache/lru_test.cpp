@@ -88,6 +88,59 @@ TEST(LRU, PurgeEmptiesAndTheCacheStillWorks) {
   EXPECT_FALSE(cache.Get(3).second);
 }
 
+// A cache bounded in bytes as well as entries, each entry costing its
+// bookkeeping and its value's length: the least recent entries go until the
+// total fits, and an entry too large for the whole budget is not kept.
+TEST(LRU, ByteBudgetEvictsTheLeastRecentlyUsed) {
+  struct ValueBytes {
+    std::size_t operator()(int, const std::string& v) const noexcept { return v.size(); }
+  };
+  using Cache = LRU<int, std::string, std::hash<int>, std::equal_to<int>, ValueBytes>;
+  constexpr std::size_t kEach = Cache::kEntryBytes;
+  std::vector<int> evicted;
+  Cache cache(100, 3 * kEach + 100,
+              [&](const int& k, const std::string&) { evicted.push_back(k); });
+  struct Step {
+    int key;
+    std::size_t length;          // of the value added
+    bool result;                 // Add: evicted to make room
+    std::size_t entries, extra;  // Bytes() afterwards: entries * kEach + extra
+  };
+  const Step steps[] = {
+      {1, 40, false, 1, 40},
+      {2, 40, false, 2, 80},
+      {3, 40, true, 2, 80},                // 3 * kEach + 120 is over: 1 goes
+      {2, 10, false, 2, 50},               // updated smaller, and now the most recent: 2, 3
+      {4, 50, false, 3, 100},              // exactly the budget
+      {5, 0, true, 3, 60},                 // 3, the least recent, goes
+      {2, 2 * kEach + 101, false, 2, 50},  // alone over the budget: not kept, and 2 dropped
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.key) + " " + std::to_string(s.length));
+    EXPECT_EQ(cache.Add(s.key, std::string(s.length, 'v')), s.result);
+    EXPECT_EQ(cache.Bytes(), s.entries * kEach + s.extra);
+    EXPECT_EQ(cache.Len(), static_cast<int>(s.entries));
+    EXPECT_LE(cache.Bytes(), cache.MaxBytes());
+  }
+  EXPECT_EQ(evicted, (std::vector<int>{1, 3, 2}));
+  EXPECT_FALSE(cache.Get(2).second);
+  EXPECT_EQ(cache.Get(4), std::make_pair(std::string(50, 'v'), true));
+  cache.Purge();
+  EXPECT_EQ(cache.Bytes(), 0u);
+}
+
+// A string key counts its characters only when they live on the heap.
+TEST(LRU, StringKeysCountTheirHeapBytes) {
+  LRU<std::string, int, std::hash<std::string>, std::equal_to<std::string>, StringBytes> cache(
+      10, 1 << 20);
+  using Cache = decltype(cache);
+  cache.Add("short", 1);
+  EXPECT_EQ(cache.Bytes(), Cache::kEntryBytes);
+  cache.Add(std::string(1000, 'x'), 2);
+  EXPECT_GE(cache.Bytes(), 2 * Cache::kEntryBytes + 1001);
+  EXPECT_EQ((LRU<int, int>(4).MaxBytes()), 0u) << "no budget unless asked";
+}
+
 // Long churn against a plain reference model of the same policy.
 TEST(LRU, MatchesAReferenceModel) {
   constexpr int kCapacity = 16;

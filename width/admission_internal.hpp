@@ -1,6 +1,6 @@
 #pragma once
-// Which texts the width cache looks up and which it admits: cheap texts are
-// walked, a text enters on its second miss within a window, and a text is
+// Which texts the width cache looks up and which it admits: short and long
+// texts are walked, a text enters on its second miss within a window, and a text is
 // looked up only while its fingerprint's bucket may hold it.
 
 #include <algorithm>
@@ -126,5 +126,13 @@ class Presence {
 // length the walk is cheap enough that most texts would have to be measured
 // again for the cache to pay (see BM_CacheHitByLength, BM_WalkByLength).
 inline constexpr std::size_t kCacheMinBytes = 32;
+
+// Texts longer than this are measured every time, never kept: a copy of a
+// long text would take a large part of the cache's bytes for one entry, and
+// keying it by a hash alone could give a wrong width on a collision. The
+// walk of a text this long costs about a microsecond, and a hit on it (the
+// hash and the comparison of the whole text) about a third of that
+// (BM_CacheHitByLength, BM_WalkByLength).
+inline constexpr std::size_t kCacheMaxBytes = 1024;
 
 }  // namespace valquin::width

@@ -34,7 +34,7 @@ struct State {
   std::atomic<bool> terminalFlagsAsked{false};
   EscapePattern pattern;
   Presence presence;
-  WidthCache cache{kWidthCacheSize, [this](const cacheKey& key, const int&) {
+  WidthCache cache{kWidthCacheSize, kWidthCacheBytes, [this](const cacheKey& key, const int&) {
                      presence.Evicted(fingerprint(key.str));
                    }};
   Doorkeeper doorkeeper;

@@ -150,7 +150,7 @@ int walk(std::string_view text, Rules rules, AsciiRun from = {}) {
 
 // Width past the ASCII run a text starts with (run.end < text.size()).
 int widthAfter(std::string_view text, AsciiRun run, Rules rules) {
-  if (text.size() < kCacheMinBytes) return walk(text, rules, run);
+  if (text.size() < kCacheMinBytes || text.size() > kCacheMaxBytes) return walk(text, rules, run);
   State& s = state();
   // One fingerprint serves both; they read different bits of it.
   const std::uint64_t f = fingerprint(text);

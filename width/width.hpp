@@ -12,7 +12,9 @@
 // syllable and never cut one (width/cluster.hpp).
 //
 // Measures of texts that cost more to walk than to look up (not ASCII, 32
-// bytes or more) are cached, 8192 texts, each from its second measure on.
+// to 1024 bytes) are cached, each from its second measure on, in one cache
+// for the process of at most 8192 texts and 2 MiB, its bookkeeping
+// included; a longer text is measured every time and never kept.
 // Safe to call from several threads.
 // The flags are decided from the environment before first use (see
 // width/east_asian.hpp) unless a program sets them (SetFlags). This header

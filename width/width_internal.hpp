@@ -52,8 +52,19 @@ struct CacheKeyEqual {
   }
 };
 
+// The text a key holds on the heap, counted against the cache's budget.
+struct CacheKeyBytes {
+  std::size_t operator()(const cacheKey& k, int) const noexcept {
+    return cache::StringBytes::HeldBytes(k.str);
+  }
+};
+
+// The width cache's bounds: 8192 texts and 2 MiB, bookkeeping included.
+// 8192 texts of the length tables are made of (up to a hundred bytes or so)
+// fit in the bytes; longer ones make it hold fewer.
 inline constexpr int kWidthCacheSize = 8192;
-using WidthCache = cache::LRU<cacheKey, int, CacheKeyHash, CacheKeyEqual>;
+inline constexpr std::size_t kWidthCacheBytes = std::size_t{2} << 20;
+using WidthCache = cache::LRU<cacheKey, int, CacheKeyHash, CacheKeyEqual, CacheKeyBytes>;
 
 // The process-wide width cache.
 WidthCache& widthCache();

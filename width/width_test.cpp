@@ -154,6 +154,56 @@ TEST(Width, CacheEvictsTheLeastRecentlyUsedText) {
   EXPECT_TRUE(cache.Get(CacheKeyView{false, "one more 文本, long enough to cache"}).second);
 }
 
+// The cache is bounded in bytes: a long text is measured every time and
+// never kept, so a long-running program that measures ever new long texts
+// (a table of one large cell after another) does not grow.
+TEST(Width, LongTextsNeverEnterTheCache) {
+  ScopedFlagsForTesting fresh(kOff);
+  WidthCache& cache = widthCache();
+  ASSERT_EQ(cache.MaxBytes(), kWidthCacheBytes);
+  const std::string kept = "缓存里的文本, short enough to keep";
+  Width(kept);
+  Width(kept);
+  ASSERT_EQ(cache.Len(), 1);
+  const std::size_t bytes = cache.Bytes();
+  // 1 MiB of Chinese after a four-digit number that makes each text distinct.
+  std::string text = "0000";
+  while (text.size() + 3 <= (std::size_t{1} << 20)) text += "汉";
+  const int want = 4 + 2 * static_cast<int>((text.size() - 4) / 3);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string number = std::to_string(10000 + i).substr(1);
+    text.replace(0, 4, number);
+    // Twice, as a text worth caching is admitted on its second measure.
+    ASSERT_EQ(Width(text), want);
+    ASSERT_EQ(Width(text), want);
+    ASSERT_EQ(cache.Bytes(), bytes) << "text " << i;
+  }
+  EXPECT_EQ(cache.Len(), 1);
+  EXPECT_TRUE(cache.Get(CacheKeyView{false, kept}).second);
+}
+
+// Texts up to the longest the cache keeps: their bytes, not their number,
+// bound the cache, and the most recent are the ones kept.
+TEST(Width, CacheStaysWithinItsBytes) {
+  ScopedFlagsForTesting fresh(kOff);
+  WidthCache& cache = widthCache();
+  auto text = [](int i) {
+    std::string t = std::to_string(i) + " ";
+    while (t.size() + 3 <= 1024) t += "文";
+    return t;
+  };
+  constexpr int kTexts = 4000;
+  for (int i = 0; i < kTexts; ++i) {
+    Width(text(i));
+    Width(text(i));
+    ASSERT_LE(cache.Bytes(), cache.MaxBytes()) << "text " << i;
+  }
+  EXPECT_LT(cache.Len(), kTexts) << "bounded by bytes before entries";
+  EXPECT_GT(cache.Len(), 1000);
+  EXPECT_TRUE(cache.Get(CacheKeyView{false, text(kTexts - 1)}).second);
+  EXPECT_FALSE(cache.Get(CacheKeyView{false, text(0)}).second);
+}
+
 // Measuring these costs less than looking them up: they never touch the cache.
 TEST(Width, CheapTextsSkipTheCache) {
   ScopedFlagsForTesting fresh(kOff);
