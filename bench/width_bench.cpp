@@ -126,9 +126,10 @@ std::string chinese(std::int64_t chars) {
   return t;
 }
 
-// Text lengths in characters: around the walk's cut-off and a long one.
+// Text lengths in characters: around the walk's cut-off, a long one, and the
+// longest the cache keeps (341 characters, 1 KiB) and four times that.
 void byLength(benchmark::internal::Benchmark* b) {
-  for (const int n : {1, 2, 4, 5, 6, 8, 12, 20, 64}) b->Arg(n);
+  for (const int n : {1, 2, 4, 5, 6, 8, 12, 20, 64, 341, 1365}) b->Arg(n);
 }
 
 void BM_CacheHitByLength(benchmark::State& state) {
