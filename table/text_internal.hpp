@@ -1,6 +1,6 @@
 #pragma once
 // Small UTF-8 helpers of the table engine: stepping over characters as
-// width/utf8.hpp decodes them (a byte that starts no valid sequence counts as
+// width/utf8_internal.hpp decodes them (a byte that starts no valid sequence counts as
 // one character, as Width counts it) and trimming by the Unicode White_Space
 // property.
 

@@ -127,12 +127,14 @@ class Presence {
 // again for the cache to pay (see BM_CacheHitByLength, BM_WalkByLength).
 inline constexpr std::size_t kCacheMinBytes = 32;
 
-// Texts longer than this are measured every time, never kept: a copy of a
-// long text would take a large part of the cache's bytes for one entry, and
-// keying it by a hash alone could give a wrong width on a collision. The
-// walk of a text this long costs about a microsecond, and a hit on it (the
-// hash and the comparison of the whole text) about a third of that
-// (BM_CacheHitByLength, BM_WalkByLength).
+// Texts longer than this are measured every time, never kept. A hit saves
+// about three quarters of the walk at any length (the hash and the
+// comparison of the whole text grow with it as the walk does; at this
+// length a hit takes a quarter of a microsecond, the walk under one:
+// BM_CacheHitByLength, BM_WalkByLength), but a kept copy of a text of a
+// megabyte would take half the cache's bytes, the room of thousands of
+// table cells; and keying it by a hash alone, without the text, could give
+// a wrong width on a collision.
 inline constexpr std::size_t kCacheMaxBytes = 1024;
 
 }  // namespace valquin::width

@@ -1,7 +1,7 @@
 #pragma once
 // Per-code-point widths: the compact width-class table generated from the
 // Unicode Character Database (width/code_point_table.cpp, rewritten by
-// `make unicode`), read over the decoding of width/utf8.hpp. Shared by the
+// `make unicode`), read over the decoding of width/utf8_internal.hpp. Shared by the
 // measure, the cut and their tests.
 
 #include <cstddef>
