@@ -23,6 +23,8 @@ namespace valquin::table {
 namespace {
 
 constexpr int kSpaceWidth = 1;
+// Items of one wrap whose working rows a thread keeps for the next.
+constexpr std::size_t kKeptItems = 4096;
 // Far above the square of a narrow line's slack, so a line wider than the
 // limit is taken only when no arrangement avoids it.
 constexpr std::int64_t kOverflowPenalty = 100000;
@@ -74,6 +76,14 @@ std::int64_t overflowPenalty(std::size_t n, int limit) {
   return std::max(kOverflowPenalty, addSaturated(most, 1));
 }
 
+// A word of printable ASCII is as wide as it is long; only the rest needs
+// the width library.
+std::int64_t wordWidth(std::string_view word) {
+  if (width::PrintableAsciiPrefix(word) == word.size())
+    return static_cast<std::int64_t>(word.size());
+  return width::Width(word);
+}
+
 // One item of a line: a whole word, or a piece of a word too wide for the
 // limit. gapBefore is the room between it and the item before it on the same
 // line: a space between words, nothing between pieces of one word.
@@ -91,7 +101,12 @@ std::vector<std::size_t> leastRaggedBreaks(const std::vector<Item>& items, int l
   // before[k] is the width of items 0 … k-1 with the gaps between them, so
   // a line of items j … k-1 is before[k] - before[j] - items[j].gapBefore
   // wide (the gap before its first item stays at the end of the line above).
-  std::vector<std::int64_t> before(n + 1, 0);
+  // The working rows are kept per thread: most wraps are of short texts, for
+  // which making them would cost more than the search itself.
+  thread_local std::vector<std::int64_t> before;
+  thread_local std::vector<std::int64_t> cost;
+  thread_local std::vector<std::int64_t> leastCost;
+  before.assign(n + 1, 0);
   // Lines only widen and costs only grow as a line takes more items unless a
   // caller's gap or penalty is negative; then every break is tried.
   bool canStopEarly = penalty >= 0;
@@ -104,14 +119,14 @@ std::vector<std::size_t> leastRaggedBreaks(const std::vector<Item>& items, int l
     return before[k] - before[j] - (j == 0 ? 0 : items[j].gapBefore);
   };
   const auto lineCost = [&](std::int64_t filled) {
-    std::int64_t cost = squareSaturated(static_cast<std::int64_t>(limit) - filled);
-    return filled > limit ? addSaturated(cost, penalty) : cost;
+    const std::int64_t slack = squareSaturated(static_cast<std::int64_t>(limit) - filled);
+    return filled > limit ? addSaturated(slack, penalty) : slack;
   };
 
-  std::vector<std::int64_t> cost(n + 1, 0);
+  cost.assign(n + 1, 0);
   // leastCost[k] is the smallest of cost[k … n-1]: whatever follows a line
   // that ends at k or later costs at least that much.
-  std::vector<std::int64_t> leastCost(n + 1, std::numeric_limits<std::int64_t>::max());
+  leastCost.assign(n + 1, std::numeric_limits<std::int64_t>::max());
   std::vector<std::size_t> next(n + 1, n);
   for (std::size_t j = n; j-- > 0;) {
     const std::int64_t rest = lineWidth(j, n);
@@ -149,6 +164,12 @@ std::vector<std::size_t> leastRaggedBreaks(const std::vector<Item>& items, int l
     }
     cost[j] = best;  // found: j + 1 < n tried at least one break
     leastCost[j] = std::min(cost[j], leastCost[j + 1]);
+  }
+  // A thread keeps rows for ordinary texts, not the memory of its longest one.
+  if (n > kKeptItems) {
+    before = {};
+    cost = {};
+    leastCost = {};
   }
   return next;
 }
@@ -267,13 +288,13 @@ std::vector<std::string_view> linePieces(std::string_view word) {
 // Wraps words that are known to exist. A word wider than the limit is split
 // into its line-break pieces, and only a piece that is still too wide raises
 // the limit; prefix goes before every line.
-WrapResult wrapWordLines(const std::vector<std::string>& words, int limit,
+WrapResult wrapWordLines(const std::vector<std::string_view>& words, int limit,
                          std::string_view prefix) {
   std::vector<Item> items;
   items.reserve(words.size());
   bool tooWide = false;
-  for (const auto& word : words) {
-    items.push_back({word, width::Width(word), kSpaceWidth});
+  for (const std::string_view word : words) {
+    items.push_back({word, wordWidth(word), kSpaceWidth});
     tooWide = tooWide || items.back().width > limit;
   }
   if (tooWide) {
@@ -306,6 +327,16 @@ WrapResult wrapWordLines(const std::vector<std::string>& words, int limit,
   return {joinLines(items, leastRaggedBreaks(items, limit, penalty), prefix), limit};
 }
 
+// The words of text as views into it, in order.
+std::vector<std::string_view> wordsOf(std::string_view text) {
+  std::vector<std::string_view> words;
+  words.reserve(text.size() / 5 + 1);
+  std::size_t at = 0;
+  for (std::string_view w = NextWord(text, at); !w.empty(); w = NextWord(text, at))
+    words.push_back(w);
+  return words;
+}
+
 bool allWhiteSpace(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     if (!isWhiteSpace(nextCodePoint(text, i))) return false;
@@ -320,6 +351,18 @@ std::string_view NextWord(std::string_view text, std::size_t& at) {
   const width::EscapePattern escapes = width::Filter();
   std::size_t wordStart = kNoWord;
   for (std::size_t i = at; i < text.size();) {
+    // Most words are printable ASCII: a byte that is one is taken without
+    // decoding, and only a space among them ends a word.
+    if (const char ch = text[i]; width::IsPrintableAscii(ch)) {
+      if (ch != ' ') {
+        if (wordStart == kNoWord) wordStart = i;
+      } else if (wordStart != kNoWord) {
+        at = i + 1;
+        return text.substr(wordStart, i - wordStart);
+      }
+      ++i;
+      continue;
+    }
     const std::size_t here = i;
     // A sequence may hold a space (a window title, a cursor shape) and is
     // part of a word all the same: split, its first half would reach the
@@ -343,12 +386,8 @@ std::string_view NextWord(std::string_view text, std::size_t& at) {
 }
 
 std::vector<std::string> SplitWords(std::string_view text) {
-  std::vector<std::string> words;
-  words.reserve(text.size() / 5 + 1);
-  std::size_t at = 0;
-  for (std::string_view w = NextWord(text, at); !w.empty(); w = NextWord(text, at))
-    words.emplace_back(w);
-  return words;
+  const std::vector<std::string_view> views = wordsOf(text);
+  return {views.begin(), views.end()};
 }
 
 std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& words,
@@ -368,7 +407,7 @@ std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& 
 
 WrapResult WrapString(std::string_view text, int limit) {
   if (text == " ") return {{" "}, limit};
-  const std::vector<std::string> words = SplitWords(text);
+  const std::vector<std::string_view> words = wordsOf(text);
   if (words.empty()) return {{""}, limit};
   return wrapWordLines(words, limit, "");
 }
@@ -393,7 +432,7 @@ WrapResult WrapStringWithSpaces(std::string_view text, int limit) {
   }
   const std::string_view leading = text.substr(0, coreStart);
   const std::string_view trailing = text.substr(coreEnd);
-  const std::vector<std::string> words = SplitWords(text.substr(coreStart, coreEnd - coreStart));
+  const std::vector<std::string_view> words = wordsOf(text.substr(coreStart, coreEnd - coreStart));
 
   WrapResult result = wrapWordLines(words, limit, leading);
   result.lines.back().append(trailing);
