@@ -64,4 +64,16 @@ std::string EscapePattern::ReplaceAll(std::string_view text) const {
 
 EscapePattern Filter() { return EscapePattern{}; }
 
+std::size_t StringSequenceAt(std::string_view text, std::size_t pos) noexcept {
+  const std::size_t n = text.size();
+  if (pos + 1 >= n || text[pos] != kEsc) return 0;
+  const char kind = text[pos + 1];
+  if (kind != 'P' && kind != 'X' && kind != '^' && kind != '_') return 0;
+  for (std::size_t j = pos + 2; j < n; ++j) {
+    if (text[j] == '\n') return 0;
+    if (text[j] == kEsc && j + 1 < n && text[j + 1] == '\\') return j + 2 - pos;
+  }
+  return 0;
+}
+
 }  // namespace valquin::width

@@ -1,0 +1,142 @@
+#include "width/text_walk.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "width/cluster_internal.hpp"
+#include "width/escape.hpp"
+#include "width/escape_state.hpp"
+#include "width/utf8.hpp"
+
+namespace valquin::width {
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+// What an OSC 8 link may carry besides its frame: printable ASCII and
+// characters from U+00A0 on that reorder nothing. A control inside would be
+// acted on by a terminal that ends the command early (xterm ends it at any
+// ESC), so such a "link" is an OSC to neutralise, not a link to keep.
+bool plainBody(std::string_view body) noexcept {
+  for (std::size_t i = 0; i < body.size();) {
+    if (IsPrintableAscii(body[i])) {
+      ++i;
+      continue;
+    }
+    const Decoded d = DecodeUtf8(body, i);
+    if (d.cp == kInvalidByte || d.cp < 0xA0 || IsBidiControl(d.cp)) return false;
+    i += d.size;
+  }
+  return true;
+}
+
+// An OSC sequence (whole) named: LinkOpen, LinkClose or Osc. An OSC 8 is
+// ESC "]8;" params ";" URI, then BEL or ESC "\"; an empty URI closes.
+PieceKind oscKind(std::string_view seq) noexcept {
+  if (!seq.starts_with("\x1b]8;")) return PieceKind::Osc;
+  std::string_view body = seq.substr(4);
+  body.remove_suffix(body.ends_with('\a') ? 1 : 2);
+  const std::size_t semi = body.find(';');
+  if (semi == std::string_view::npos || !plainBody(body)) return PieceKind::Osc;
+  return semi + 1 < body.size() ? PieceKind::LinkOpen : PieceKind::LinkClose;
+}
+
+// The escape piece at text[pos] (ESC). noOsc and noString hold where an
+// unterminated opening was last found to reach (see TextWalk).
+Piece escapeAt(std::string_view text, std::size_t pos, std::size_t& noOsc,
+               std::size_t& noString) noexcept {
+  const std::size_t n = text.size();
+  if (pos + 1 >= n || !IsPrintableAscii(text[pos + 1])) return {PieceKind::C0, text.substr(pos, 1)};
+  const char kind = text[pos + 1];
+  const auto lineEnd = [&] {
+    const void* lf = std::memchr(text.data() + pos, '\n', n - pos);
+    return lf == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+  };
+  if (kind == '[' || (kind == ']' && pos >= noOsc)) {
+    if (const std::size_t len = Filter().MatchAt(text, pos); len > 0) {
+      const std::string_view seq = text.substr(pos, len);
+      if (kind == ']') return {oscKind(seq), seq};
+      return {IsSgr(seq) ? PieceKind::Sgr : PieceKind::Csi, seq};
+    }
+    // No terminator up to the line feed: none for any OSC opening before
+    // it, nor (needing ESC "\" alone) for any string sequence.
+    if (kind == ']') noOsc = noString = std::max(noString, lineEnd());
+  } else if ((kind == 'P' || kind == 'X' || kind == '^' || kind == '_') && pos >= noString) {
+    if (const std::size_t len = StringSequenceAt(text, pos); len > 0) {
+      return {PieceKind::StringSequence, text.substr(pos, len)};
+    }
+    noString = lineEnd();
+  }
+  return {PieceKind::EscapeChar, text.substr(pos, 2)};
+}
+
+}  // namespace
+
+Piece EscapeAt(std::string_view text, std::size_t pos) noexcept {
+  std::size_t noOsc = 0, noString = 0;
+  return escapeAt(text, pos, noOsc, noString);
+}
+
+TextWalk::TextWalk(std::string_view text) : TextWalk(text, CurrentClusterMode()) {}
+
+TextWalk::TextWalk(std::string_view text, ClusterMode mode) noexcept
+    : text_(text), clusters_(mode != ClusterMode::CodePoints) {}
+
+bool TextWalk::Next(Piece& piece) noexcept {
+  const std::size_t n = text_.size();
+  if (pos_ >= n) return false;
+  const char c = text_[pos_];
+  if (IsPrintableAscii(c)) {
+    std::size_t end = pos_ + 1;
+    while (end < n && IsPrintableAscii(text_[end])) ++end;
+    // In the cluster modes the run's last byte may begin a cluster with
+    // what follows (a combining mark after "e"): it is the next piece's.
+    if (clusters_ && end < n && static_cast<unsigned char>(text_[end]) >= 0x80) {
+      if (end - pos_ == 1) {
+        piece = nonAscii();
+        return true;
+      }
+      --end;
+    }
+    piece = {PieceKind::Ascii, text_.substr(pos_, end - pos_)};
+    pos_ = end;
+    return true;
+  }
+  if (c == kEsc) {
+    piece = escapeAt(text_, pos_, noOscBefore_, noStringBefore_);
+  } else if (static_cast<unsigned char>(c) < 0x20) {
+    piece = {PieceKind::C0, text_.substr(pos_, 1)};
+  } else if (c == '\x7f') {
+    piece = {PieceKind::Del, text_.substr(pos_, 1)};
+  } else {
+    piece = nonAscii();
+    return true;
+  }
+  pos_ += piece.text.size();
+  return true;
+}
+
+// A piece that starts with a byte of 0x80 or more, or (in the cluster
+// modes) an ASCII character that may lead a cluster.
+Piece TextWalk::nonAscii() {
+  const Decoded d = DecodeUtf8(text_, pos_);
+  const std::size_t at = pos_;
+  PieceKind kind = PieceKind::Cluster;
+  std::size_t size = d.size;
+  if (d.cp == kInvalidByte) {
+    const auto b = static_cast<unsigned char>(text_[at]);
+    kind = b >= 0x80 && b <= 0x9F ? PieceKind::C1 : PieceKind::InvalidByte;
+  } else if (d.cp >= 0x80 && d.cp <= 0x9F) {
+    kind = PieceKind::C1;
+  } else if (IsBidiControl(d.cp)) {
+    kind = PieceKind::Bidi;
+  } else if (clusters_) {
+    // Bidi controls and C1 controls are Control to the cluster rules, so a
+    // cluster never holds one.
+    size = scanCluster(text_, at, Flags{}).end - at;
+  }
+  pos_ = at + size;
+  return {kind, text_.substr(at, size)};
+}
+
+}  // namespace valquin::width
