@@ -93,7 +93,7 @@ bool TextWalk::Next(Piece& piece) noexcept {
     // what follows (a combining mark after "e"): it is the next piece's.
     if (clusters_ && end < n && static_cast<unsigned char>(text_[end]) >= 0x80) {
       if (end - pos_ == 1) {
-        piece = nonAscii();
+        nonAscii(piece);
         return true;
       }
       --end;
@@ -109,34 +109,27 @@ bool TextWalk::Next(Piece& piece) noexcept {
   } else if (c == '\x7f') {
     piece = {PieceKind::Del, text_.substr(pos_, 1)};
   } else {
-    piece = nonAscii();
+    nonAscii(piece);
     return true;
   }
   pos_ += piece.text.size();
   return true;
 }
 
-// A piece that starts with a byte of 0x80 or more, or (in the cluster
+// The piece that starts with a byte of 0x80 or more, or (in the cluster
 // modes) an ASCII character that may lead a cluster.
-Piece TextWalk::nonAscii() {
+void TextWalk::nonAscii(Piece& piece) noexcept {
   const Decoded d = DecodeUtf8(text_, pos_);
   const std::size_t at = pos_;
-  PieceKind kind = PieceKind::Cluster;
-  std::size_t size = d.size;
-  if (d.cp == kInvalidByte) {
-    const auto b = static_cast<unsigned char>(text_[at]);
-    kind = b >= 0x80 && b <= 0x9F ? PieceKind::C1 : PieceKind::InvalidByte;
-  } else if (d.cp >= 0x80 && d.cp <= 0x9F) {
-    kind = PieceKind::C1;
-  } else if (IsBidiControl(d.cp)) {
-    kind = PieceKind::Bidi;
-  } else if (clusters_) {
-    // Bidi controls and C1 controls are Control to the cluster rules, so a
-    // cluster never holds one.
-    size = scanCluster(text_, at, Flags{}).end - at;
-  }
+  const PieceKind kind = CharacterKind(d.cp, static_cast<unsigned char>(text_[at]));
+  // Bidi controls and C1 controls are Control to the cluster rules, so a
+  // cluster never holds one.
+  const std::size_t size =
+      kind == PieceKind::Cluster && clusters_ ? scanCluster(text_, at, Flags{}).end - at : d.size;
   pos_ = at + size;
-  return {kind, text_.substr(at, size)};
+  // Written in place: a returned piece, copied whole, waits for its parts.
+  piece.kind = kind;
+  piece.text = text_.substr(at, size);
 }
 
 }  // namespace valquin::width

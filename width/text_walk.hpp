@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "width/cluster.hpp"
+#include "width/utf8.hpp"
 
 namespace valquin::width {
 
@@ -56,6 +57,17 @@ constexpr bool IsBidiControl(char32_t cp) noexcept {
          (cp >= 0x2066 && cp <= 0x2069);
 }
 
+// The kind of a character that is neither printable ASCII nor ESC, decoded
+// from text at a byte b: C0, Del, C1, Bidi, InvalidByte or, for a visible
+// character, Cluster.
+constexpr PieceKind CharacterKind(char32_t cp, unsigned char b) noexcept {
+  if (cp == kInvalidByte) return b >= 0x80 && b <= 0x9F ? PieceKind::C1 : PieceKind::InvalidByte;
+  if (cp < 0x20) return PieceKind::C0;
+  if (cp == 0x7F) return PieceKind::Del;
+  if (cp >= 0x80 && cp <= 0x9F) return PieceKind::C1;
+  return IsBidiControl(cp) ? PieceKind::Bidi : PieceKind::Cluster;
+}
+
 // The escape piece that starts at text[pos] (text[pos] is ESC): a sequence
 // by kind, an EscapeChar, or a C0 piece of the ESC alone. For callers that
 // find the ESC themselves and need nothing in between.
@@ -75,6 +87,10 @@ class TextWalk {
   bool Next(Piece& piece) noexcept;
   // The offset of the next piece in the text.
   std::size_t Position() const noexcept { return pos_; }
+  // Goes on from text[pos] (pos <= the text's size), as a caller that
+  // skipped what it knows to be plain does; what the walk learnt of the
+  // text stays true.
+  void Seek(std::size_t pos) noexcept { pos_ = pos; }
 
   // The pieces as a range, for range-for.
   class Iterator {
@@ -106,7 +122,7 @@ class TextWalk {
   Iterator end() noexcept { return Iterator(); }
 
  private:
-  Piece nonAscii();
+  void nonAscii(Piece& piece) noexcept;
 
   std::string_view text_;
   std::size_t pos_ = 0;
