@@ -320,7 +320,7 @@ BENCHMARK(BM_PerByteWidth)->Apply(perByte);
 void BM_PerByteNeedsNeutralizing(benchmark::State& state) {
   const std::string text = perByteText(state.range(0));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(valquin::width::NeedsNeutralizing(text, valquin::width::KeepStyles));
+    benchmark::DoNotOptimize(valquin::width::NeedsNeutralizing(text, valquin::width::kKeepStyles));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
@@ -329,7 +329,7 @@ BENCHMARK(BM_PerByteNeedsNeutralizing)->Apply(perByte);
 void BM_PerByteNeutralize(benchmark::State& state) {
   const std::string text = perByteText(state.range(0));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(valquin::width::Neutralize(text, valquin::width::KeepStyles));
+    benchmark::DoNotOptimize(valquin::width::Neutralize(text, valquin::width::kKeepStyles));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }

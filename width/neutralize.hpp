@@ -3,10 +3,10 @@
 // the terminal it is drawn on: nothing in it can move the cursor, clear or
 // retitle the screen, reset the terminal or reorder what is read.
 //
-//   Neutralize("a\x1b[2Jb\r\n", KeepStyles)  == "a\uFFFD[2Jb\uFFFD\n"
-//   Neutralize("\x1b[31mred\x1b[0m", KeepStyles) == "\x1b[31mred\x1b[0m"
-//   Neutralize("\x1b[31mred\x1b[0m", KeepNothing) == "\uFFFD[31mred\uFFFD[0m"
-//   Neutralize("\u202E95.127", KeepNothing) == "\uFFFD95.127"
+//   Neutralize("a\x1b[2Jb\r\n", kKeepStyles)  == "a\uFFFD[2Jb\uFFFD\n"
+//   Neutralize("\x1b[31mred\x1b[0m", kKeepStyles) == "\x1b[31mred\x1b[0m"
+//   Neutralize("\x1b[31mred\x1b[0m", kKeepNothing) == "\uFFFD[31mred\uFFFD[0m"
+//   Neutralize("\u202E95.127", kKeepNothing) == "\uFFFD95.127"
 //
 // Visible text, tab and line feed stay. Every other control becomes U+FFFD:
 // C0 controls, DEL, C1 controls (as a code point or as a byte 0x80-0x9F),
@@ -36,9 +36,9 @@ struct NeutralizePolicy {
 };
 
 // The table engine's default: colours and links stay.
-inline constexpr NeutralizePolicy KeepStyles{.keepStyles = true};
+inline constexpr NeutralizePolicy kKeepStyles{.keepStyles = true};
 // Nothing stays: text that must never colour the terminal (the bank's).
-inline constexpr NeutralizePolicy KeepNothing{};
+inline constexpr NeutralizePolicy kKeepNothing{};
 
 // True when Neutralize(text, policy) differs from text. Cheap: a word at a
 // time over printable ASCII, one decode per other character, and it stops

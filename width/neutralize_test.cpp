@@ -14,7 +14,7 @@
 namespace valquin::width {
 namespace {
 
-const std::string R = "\uFFFD";
+const std::string kFffd = "\uFFFD";
 
 std::string times(const std::string& s, int n) {
   std::string out;
@@ -25,8 +25,8 @@ std::string times(const std::string& s, int n) {
 struct Case {
   const char* name;
   std::string text;
-  std::string styles;   // under KeepStyles
-  std::string nothing;  // under KeepNothing
+  std::string styles;   // under kKeepStyles
+  std::string nothing;  // under kKeepNothing
 };
 
 TEST(Neutralize, ReplacesEveryControlAndKeepsWhatThePolicyKeeps) {
@@ -36,61 +36,67 @@ TEST(Neutralize, ReplacesEveryControlAndKeepsWhatThePolicyKeeps) {
       {"plain text and CJK", "USD 美元 711.29", "USD 美元 711.29", "USD 美元 711.29"},
       {"empty", "", "", ""},
       {"tab and line feed stay", "a\tb\nc", "a\tb\nc", "a\tb\nc"},
-      {"colour", red, red, R + "[31mred" + R + "[0m"},
-      {"link", link, link, R + "]8;;https://x/\xe4\xb8\xad" + R + "\\go" + R + "]8;;" + R + "\\"},
+      {"colour", red, red, kFffd + "[31mred" + kFffd + "[0m"},
+      {"link", link, link,
+       kFffd + "]8;;https://x/\xe4\xb8\xad" + kFffd + "\\go" + kFffd + "]8;;" + kFffd + "\\"},
       {"clear screen, cursor home, cursor up", "\x1b[2J\x1b[H\x1b[3A",
-       R + "[2J" + R + "[H" + R + "[3A", R + "[2J" + R + "[H" + R + "[3A"},
-      {"alternate screen", "\x1b[?1049h", R + "[?1049h", R + "[?1049h"},
+       kFffd + "[2J" + kFffd + "[H" + kFffd + "[3A", kFffd + "[2J" + kFffd + "[H" + kFffd + "[3A"},
+      {"alternate screen", "\x1b[?1049h", kFffd + "[?1049h", kFffd + "[?1049h"},
       {"full reset",
        "\x1b"
        "c",
-       R + "c", R + "c"},
+       kFffd + "c", kFffd + "c"},
       {"window title, BEL and ST", "\x1b]0;t\a\x1b]2;u\x1b\\",
-       R + "]0;t" + R + R + "]2;u" + R + "\\", R + "]0;t" + R + R + "]2;u" + R + "\\"},
-      {"a link with ESC inside is broken whole", "\x1b]8;;u\x1b[2J\a", R + "]8;;u" + R + "[2J" + R,
-       R + "]8;;u" + R + "[2J" + R},
-      {"device control string", "\x1bPq#0\x1b\\", R + "Pq#0" + R + "\\", R + "Pq#0" + R + "\\"},
-      {"unterminated OSC: its text stays", "\x1b]0;t", R + "]0;t", R + "]0;t"},
-      {"lone ESC", "a\x1b", "a" + R, "a" + R},
-      {"C0: CR, BS, VT, FF, NUL, BEL", std::string("\r\b\v\f\0\a", 6), times(R, 6), times(R, 6)},
-      {"CR before LF goes without the log policy", "a\r\n", "a" + R + "\n", "a" + R + "\n"},
-      {"DEL", "a\x7f", "a" + R, "a" + R},
+       kFffd + "]0;t" + kFffd + kFffd + "]2;u" + kFffd + "\\",
+       kFffd + "]0;t" + kFffd + kFffd + "]2;u" + kFffd + "\\"},
+      {"a link with ESC inside is broken whole", "\x1b]8;;u\x1b[2J\a",
+       kFffd + "]8;;u" + kFffd + "[2J" + kFffd, kFffd + "]8;;u" + kFffd + "[2J" + kFffd},
+      {"device control string", "\x1bPq#0\x1b\\", kFffd + "Pq#0" + kFffd + "\\",
+       kFffd + "Pq#0" + kFffd + "\\"},
+      {"unterminated OSC: its text stays", "\x1b]0;t", kFffd + "]0;t", kFffd + "]0;t"},
+      {"lone ESC", "a\x1b", "a" + kFffd, "a" + kFffd},
+      {"C0: CR, BS, VT, FF, NUL, BEL", std::string("\r\b\v\f\0\a", 6), times(kFffd, 6),
+       times(kFffd, 6)},
+      {"CR before LF goes without the log policy", "a\r\n", "a" + kFffd + "\n", "a" + kFffd + "\n"},
+      {"DEL", "a\x7f", "a" + kFffd, "a" + kFffd},
       {"C1 CSI as a code point",
        "\xc2\x9b"
        "2J",
-       R + "2J", R + "2J"},
-      {"C1 edges", "\xc2\x80\xc2\x9f\xc2\xa0", R + R + "\xc2\xa0", R + R + "\xc2\xa0"},
+       kFffd + "2J", kFffd + "2J"},
+      {"C1 edges", "\xc2\x80\xc2\x9f\xc2\xa0", kFffd + kFffd + "\xc2\xa0",
+       kFffd + kFffd + "\xc2\xa0"},
       {"C1 as a byte",
        "a\x9b"
        "b",
-       "a" + R + "b", "a" + R + "b"},
-      {"each invalid byte", "a\xff\xc3\xe7\xbe", "a" + times(R, 4), "a" + times(R, 4)},
-      {"overlong and surrogate", "\xc0\xaf\xed\xa0\x80", times(R, 5), times(R, 5)},
+       "a" + kFffd + "b", "a" + kFffd + "b"},
+      {"each invalid byte", "a\xff\xc3\xe7\xbe", "a" + times(kFffd, 4), "a" + times(kFffd, 4)},
+      {"overlong and surrogate", "\xc0\xaf\xed\xa0\x80", times(kFffd, 5), times(kFffd, 5)},
       {"bidi controls",
        "\xe2\x80\xae"
        "95.127\xd8\x9c\xe2\x81\xa6\xe2\x80\x8e",
-       R + "95.127" + R + R + R, R + "95.127" + R + R + R},
+       kFffd + "95.127" + kFffd + kFffd + kFffd, kFffd + "95.127" + kFffd + kFffd + kFffd},
       {"bidi neighbours stay", "\xe2\x80\x8d\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b",
        "\xe2\x80\x8d\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b",
        "\xe2\x80\x8d\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b"},
       {"a control inside a broken OSC", "\x1b]0;a\x01\xc2\x85\xe2\x80\xae\tb\a",
-       R + "]0;a" + R + R + R + "\tb" + R, R + "]0;a" + R + R + R + "\tb" + R},
+       kFffd + "]0;a" + kFffd + kFffd + kFffd + "\tb" + kFffd,
+       kFffd + "]0;a" + kFffd + kFffd + kFffd + "\tb" + kFffd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Neutralize(c.text, KeepStyles), c.styles);
-    EXPECT_EQ(Neutralize(c.text, KeepNothing), c.nothing);
-    EXPECT_EQ(NeedsNeutralizing(c.text, KeepStyles), c.styles != c.text);
-    EXPECT_EQ(NeedsNeutralizing(c.text, KeepNothing), c.nothing != c.text);
+    EXPECT_EQ(Neutralize(c.text, kKeepStyles), c.styles);
+    EXPECT_EQ(Neutralize(c.text, kKeepNothing), c.nothing);
+    EXPECT_EQ(NeedsNeutralizing(c.text, kKeepStyles), c.styles != c.text);
+    EXPECT_EQ(NeedsNeutralizing(c.text, kKeepNothing), c.nothing != c.text);
   }
 }
 
 TEST(Neutralize, CarriageReturnBeforeLineFeedUnderTheLogPolicy) {
   const NeutralizePolicy log{.keepCrBeforeLf = true};
   EXPECT_EQ(Neutralize("a\r\n", log), "a\r\n");
-  EXPECT_EQ(Neutralize("\r\r\n", log), R + "\r\n");
-  EXPECT_EQ(Neutralize("a\rb\r", log), "a" + R + "b" + R);
-  EXPECT_EQ(Neutralize("\x1b[1m\r\n", log), R + "[1m\r\n");
+  EXPECT_EQ(Neutralize("\r\r\n", log), kFffd + "\r\n");
+  EXPECT_EQ(Neutralize("a\rb\r", log), "a" + kFffd + "b" + kFffd);
+  EXPECT_EQ(Neutralize("\x1b[1m\r\n", log), kFffd + "[1m\r\n");
   EXPECT_FALSE(NeedsNeutralizing("a\r\nb", log));
   EXPECT_TRUE(NeedsNeutralizing("a\r", log));
 }
@@ -98,8 +104,8 @@ TEST(Neutralize, CarriageReturnBeforeLineFeedUnderTheLogPolicy) {
 // Many unterminated openings are broken one by one, each looked at once.
 TEST(Neutralize, UnterminatedOpeningsInBulk) {
   const std::string text = times("\x1b]\x1bP", 20000) + "\nx\x1b]8;;u\a";
-  const std::string want = times(R + "]" + R + "P", 20000) + "\nx\x1b]8;;u\a";
-  EXPECT_EQ(Neutralize(text, KeepStyles), want);
+  const std::string want = times(kFffd + "]" + kFffd + "P", 20000) + "\nx\x1b]8;;u\a";
+  EXPECT_EQ(Neutralize(text, kKeepStyles), want);
 }
 
 // The word-at-a-time scan finds a control at every offset of a long text.
@@ -109,11 +115,11 @@ TEST(NeedsNeutralizing, FindsAControlAtAnyOffset) {
       std::string text(20, 'x');
       text.insert(at, bad);
       SCOPED_TRACE(testing::PrintToString(text));
-      EXPECT_TRUE(NeedsNeutralizing(text, KeepStyles));
+      EXPECT_TRUE(NeedsNeutralizing(text, kKeepStyles));
     }
   }
-  EXPECT_FALSE(NeedsNeutralizing(std::string(100, '~') + " " + std::string(7, 'a'), KeepNothing));
-  EXPECT_FALSE(NeedsNeutralizing(times("美元", 20), KeepNothing));
+  EXPECT_FALSE(NeedsNeutralizing(std::string(100, '~') + " " + std::string(7, 'a'), kKeepNothing));
+  EXPECT_FALSE(NeedsNeutralizing(times("美元", 20), kKeepNothing));
 }
 
 // The cells a terminal draws for text holding no control, by the C
@@ -171,7 +177,7 @@ TEST(Neutralize, NothingButStylesSurvivesAnyText) {
   for (int round = 0; round < 5000; ++round) {
     std::string text;
     for (std::size_t k = length(rng); k > 0; --k) text += alphabet[pick(rng)];
-    for (const NeutralizePolicy policy : {KeepStyles, KeepNothing}) {
+    for (const NeutralizePolicy policy : {kKeepStyles, kKeepNothing}) {
       const std::string out = Neutralize(text, policy);
       SCOPED_TRACE(testing::PrintToString(text) + " -> " + testing::PrintToString(out));
       bool layout = false;  // a tab or line feed, which Width counts by its own rules

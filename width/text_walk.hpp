@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 
 #include "width/cluster.hpp"
@@ -95,16 +94,12 @@ class TextWalk {
   // The pieces as a range, for range-for.
   class Iterator {
    public:
-    using iterator_category = std::input_iterator_tag;
     using value_type = Piece;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const Piece*;
-    using reference = const Piece&;
 
     Iterator() = default;
     explicit Iterator(TextWalk* walk) noexcept : walk_(walk) { ++*this; }
-    reference operator*() const noexcept { return piece_; }
-    pointer operator->() const noexcept { return &piece_; }
+    const Piece& operator*() const noexcept { return piece_; }
+    const Piece* operator->() const noexcept { return &piece_; }
     Iterator& operator++() noexcept {
       if (walk_ != nullptr && !walk_->Next(piece_)) walk_ = nullptr;
       return *this;
