@@ -12,15 +12,6 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr char kEsc = '\x1b';
 
-// A byte of x is below 0x20 or above 0x7E. Exact for "any", though a borrow
-// or carry may mark a byte beside a marked one.
-constexpr bool anyUnprintable(std::uint64_t x) noexcept {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  const std::uint64_t below = (x - 0x20 * kOnes) & ~x & kHigh;
-  const std::uint64_t above = ((x + kOnes) | x) & kHigh;
-  return (below | above) != 0;
-}
-
 // A well-formed three-byte sequence whose lead byte leaves no doubt: E1 and
 // E3 to EF but ED (E0 may be overlong, ED a surrogate, E2 a bidi control),
 // so no C1 or bidi control. Nearly all CJK text.
@@ -43,15 +34,10 @@ std::size_t keptUpTo(std::string_view text, std::size_t at, NeutralizePolicy pol
   const std::size_t n = text.size();
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   while (at < n) {
-    for (std::uint64_t word; at + 8 <= n; at += 8) {
-      std::memcpy(&word, p + at, 8);
-      if (anyUnprintable(word)) break;
-    }
+    at = PrintableAsciiEnd(text, at);
     if (at >= n) break;
     const char c = text[at];
-    if (IsPrintableAscii(c)) {
-      ++at;
-    } else if (at + 3 <= n && plainThreeBytes(p + at)) {
+    if (at + 3 <= n && plainThreeBytes(p + at)) {
       at += 3;
       while (at + 3 <= n && plainThreeBytes(p + at)) at += 3;
     } else if (c == '\t' || c == '\n' ||

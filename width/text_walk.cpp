@@ -1,6 +1,7 @@
 #include "width/text_walk.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "width/cluster_internal.hpp"
@@ -70,7 +71,26 @@ Piece escapeAt(std::string_view text, std::size_t pos, std::size_t& noOsc,
   return {PieceKind::EscapeChar, text.substr(pos, 2)};
 }
 
+// A byte of x is below 0x20 or above 0x7E. Exact for "any", though a borrow
+// or carry may mark a byte beside a marked one.
+constexpr bool anyUnprintable(std::uint64_t x) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  const std::uint64_t below = (x - 0x20 * kOnes) & ~x & kHigh;
+  const std::uint64_t above = ((x + kOnes) | x) & kHigh;
+  return (below | above) != 0;
+}
+
 }  // namespace
+
+std::size_t PrintableAsciiEnd(std::string_view text, std::size_t pos) noexcept {
+  const std::size_t n = text.size();
+  for (std::uint64_t word; pos + 8 <= n; pos += 8) {
+    std::memcpy(&word, text.data() + pos, 8);
+    if (anyUnprintable(word)) break;
+  }
+  while (pos < n && IsPrintableAscii(text[pos])) ++pos;
+  return pos;
+}
 
 Piece EscapeAt(std::string_view text, std::size_t pos) noexcept {
   std::size_t noOsc = 0, noString = 0;
@@ -87,8 +107,7 @@ bool TextWalk::Next(Piece& piece) noexcept {
   if (pos_ >= n) return false;
   const char c = text_[pos_];
   if (IsPrintableAscii(c)) {
-    std::size_t end = pos_ + 1;
-    while (end < n && IsPrintableAscii(text_[end])) ++end;
+    std::size_t end = PrintableAsciiEnd(text_, pos_ + 1);
     // In the cluster modes the run's last byte may begin a cluster with
     // what follows (a combining mark after "e"): it is the next piece's.
     if (clusters_ && end < n && static_cast<unsigned char>(text_[end]) >= 0x80) {

@@ -67,6 +67,10 @@ constexpr PieceKind CharacterKind(char32_t cp, unsigned char b) noexcept {
   return IsBidiControl(cp) ? PieceKind::Bidi : PieceKind::Cluster;
 }
 
+// The end of the run of printable ASCII that starts at text[pos] (pos
+// itself when none does): the walk's fast path, a word at a time.
+std::size_t PrintableAsciiEnd(std::string_view text, std::size_t pos) noexcept;
+
 // The escape piece that starts at text[pos] (text[pos] is ESC): a sequence
 // by kind, an EscapeChar, or a C0 piece of the ESC alone. For callers that
 // find the ESC themselves and need nothing in between.
