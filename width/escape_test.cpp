@@ -105,6 +105,14 @@ TEST(EscapePattern, MatchAtGivesTheLength) {
   EXPECT_EQ(pattern.MatchAt("", 0), 0u);
 }
 
+// Many unterminated commands stay, each looked at once; a command after the
+// line feed that breaks them is still removed.
+TEST(EscapePattern, UnterminatedCommandsInBulk) {
+  std::string openings;
+  for (int k = 0; k < 20000; ++k) openings += "\x1b]0;";
+  EXPECT_EQ(Filter().ReplaceAll(openings + "\n\x1b]0;t\ax"), openings + "\nx");
+}
+
 TEST(StringSequenceAt, ShortestRunUpToTheTerminator) {
   const struct {
     const char* name;
