@@ -5,6 +5,7 @@
 //
 //   --before TEXT   print TEXT (no line feed) before the first probe
 //   --wait-input    start probing only once a line of input is waiting
+//   --batch         ask about every text at once first (as a table does)
 //   --read-line     afterwards read one line from standard input and print
 //                   "read=<line>"
 //   --settings      print "settings=kept" when the terminal's settings after
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "width/terminal_probe_internal.hpp"
 #include "width/utf8.hpp"
@@ -110,6 +112,7 @@ struct Options {
   const char* outFile = nullptr;
   const char* print = nullptr;
   bool waitInput = false;
+  bool batch = false;
   bool readLine = false;
   bool settings = false;
   int cost = 0;
@@ -130,6 +133,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.cost = std::clamp(std::atoi(argv[++i]), 0, 80);
     } else if (arg == "--wait-input") {
       options.waitInput = true;
+    } else if (arg == "--batch") {
+      options.batch = true;
     } else if (arg == "--read-line") {
       options.readLine = true;
     } else if (arg == "--settings") {
@@ -161,6 +166,11 @@ int main(int argc, char** argv) {
   if (options.before != nullptr) {
     std::fputs(options.before, stdout);
     std::fflush(stdout);
+  }
+  if (options.batch) {
+    std::vector<std::string_view> texts;
+    for (const Named& t : kTexts) texts.push_back(t.text);
+    width::askTerminal(texts);
   }
   std::string out;
   for (const Named& t : kTexts)
