@@ -127,6 +127,12 @@ struct PretendAnswers {
   int rows = 24;
 };
 
+// A line as a PretendTerminal drew it.
+struct DrawnLine {
+  std::string text;  // the characters, as written
+  int end = 0;       // the cursor's column after its last cell (from 1)
+};
+
 // The terminal side of a program's conversation with its terminal, byte by
 // byte: the cursor (row and column from 1) moves one code point at a time
 // (there is no wrap), "\r" and "\n" end a line, CSI row;col H moves it, other
@@ -151,17 +157,18 @@ class PretendTerminal {
         if (ch == '\r') col_ = 1;
         if (ch == '\n') ++row_;
       } else if (byte >= 0x80) {
+        line_.push_back(ch);
         takeUtf8(byte);
       } else if (byte >= 0x20 && byte < 0x7F) {
+        line_.push_back(ch);
         draw(byte);
       }
     }
     return back;
   }
 
-  // Where each line ended (the cursor's column after its last cell), for
-  // every line drawn since the cursor was last placed.
-  const std::vector<int>& lineEnds() const { return lineEnds_; }
+  // Every line drawn since the cursor was last placed, in order.
+  const std::vector<DrawnLine>& lines() const { return lines_; }
   // Ends the last line, if anything is drawn on it.
   void finish() { endLine(); }
 
@@ -184,8 +191,9 @@ class PretendTerminal {
   }
 
   void endLine() {
-    if (drawn_) lineEnds_.push_back(col_);
+    if (drawn_) lines_.push_back({line_, col_});
     drawn_ = false;
+    line_.clear();
   }
 
   bool sequenceEnded() const {
@@ -203,6 +211,7 @@ class PretendTerminal {
       col_ = semicolon == std::string::npos ? 1 : std::stoi(sequence_.substr(semicolon + 1));
       drawn_ = false;
       wrote_ = false;
+      line_.clear();
       return "";
     }
     if (answers_.cursor == Cursor::Never) return "";
@@ -233,8 +242,9 @@ class PretendTerminal {
   bool drawn_ = false;  // on this line since the cursor was placed
   bool wrote_ = false;  // since the last cursor answer or placing
   char32_t cp_ = 0;
-  int need_ = 0;  // continuation bytes still due
-  std::vector<int> lineEnds_;
+  int need_ = 0;      // continuation bytes still due
+  std::string line_;  // drawn on this line since the cursor was placed
+  std::vector<DrawnLine> lines_;
 };
 
 // Where the program's standard output (and error) goes.
@@ -245,11 +255,11 @@ enum class PretendOutput {
 };
 
 struct PretendRun {
-  int status = -1;            // the exit status, 128 + a signal; -1 when killed for taking too long
-  std::string written;        // everything its controlling terminal got, echoes included
-  std::string elsewhere;      // what its standard output got when that was not the terminal
-  std::vector<int> lineEnds;  // PretendTerminal::lineEnds
-  int rounds = 0;             // reads of the terminal side that the terminal answered
+  int status = -1;        // the exit status, 128 + a signal; -1 when killed for taking too long
+  std::string written;    // everything its controlling terminal got, echoes included
+  std::string elsewhere;  // what its standard output got when that was not the terminal
+  std::vector<DrawnLine> lines;  // PretendTerminal::lines
+  int rounds = 0;                // reads of the terminal side that the terminal answered
 };
 
 namespace detail {
@@ -378,7 +388,7 @@ inline PretendRun runInPretendTerminal(std::vector<std::string> argv, PretendAns
   }
   ::close(outPipe[0]);
   terminal.finish();
-  run.lineEnds = terminal.lineEnds();
+  run.lines = terminal.lines();
   return run;
 }
 
