@@ -18,11 +18,12 @@
 //
 // Probes run only while standard output is that terminal and the process is
 // in its foreground process group. Answers are awaited within one budget for
-// the whole process, 250 ms (a table costs two round trips, or four when
-// the first table also asks for the flags apart; at 30 ms a round trip that
-// leaves half the budget); a visit that runs past it fails, and once a visit
-// fails or the budget is spent, none runs again and every cluster not yet
-// answered counts by the Graphemes rules.
+// the whole process, 250 ms: a table costs a visit, two round trips, and the
+// flags one more visit when they are asked apart, so a terminal answering in
+// 30 ms (VTE under load) spends at most 120 ms of it on the first table. A
+// visit that runs past the budget fails; once a visit fails or the budget is
+// spent, none runs again and every cluster not yet answered counts by the
+// Graphemes rules.
 //
 // A visit sets the terminal to raw mode without echo and restores its
 // settings on every way out, but not before the answer to its last
