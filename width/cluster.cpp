@@ -192,7 +192,10 @@ void TerminalBatch::Add(std::string_view text) {
     }
     const ClusterScan scan = scanCluster(text, i, Flags{});
     const std::string_view cluster = text.substr(i, scan.end - i);
-    if (askedOfTerminal(cluster, scan)) {
+    // Only what may be shown, and no more than can be kept: a caller's
+    // texts may hold any number of clusters of any length.
+    if (askedOfTerminal(cluster, scan) && probeable(cluster) &&
+        noted_.size() < kMaxTerminalAnswers) {
       if (auto [at, added] = noted_.emplace(cluster); added) clusters_.push_back(*at);
     }
     i = scan.end;

@@ -34,9 +34,6 @@ constexpr Clock::duration kHoldLimit = std::chrono::milliseconds(500);
 // bytes and 11 code points.
 constexpr std::size_t kMaxClusterBytes = 64;
 constexpr std::size_t kMaxClusterCodePoints = 16;
-// Widths kept; past that, new clusters are not asked (and an answer is never
-// dropped, so a cluster's width cannot change during the process).
-constexpr std::size_t kMaxAnswers = 4096;
 // Texts shown in one write: their answers, about 9 bytes each, stay well
 // inside a terminal's input queue (4096 bytes) even if nothing reads them.
 constexpr std::size_t kTextsPerWrite = 64;
@@ -55,26 +52,6 @@ constexpr std::string_view kAttributesQuery = "\x1b[c";
 // DECRQM for the grapheme cluster mode; answered ESC "[?2027;" state "$y".
 constexpr int kGraphemeMode = 2027;
 constexpr std::string_view kGraphemeModeQuery = "\x1b[?2027$p";
-
-// A cluster the terminal may be shown: short, well-formed UTF-8, and without
-// a control character (C0, DEL or C1), so that nothing in it can act on the
-// terminal as a control or start an escape sequence. Nor may it end with a
-// zero width joiner: a terminal that joins emoji (tmux 3.3a among them) then
-// waits to join the next character written, wherever the cursor has moved,
-// and would join the next text shown, or a character of the program's own
-// output.
-bool probeable(std::string_view cluster) {
-  if (cluster.empty() || cluster.size() > kMaxClusterBytes) return false;
-  std::size_t count = 0;
-  char32_t last = 0;
-  for (std::size_t i = 0; i < cluster.size(); ++count) {
-    const Decoded d = DecodeUtf8(cluster, i);
-    if (d.cp == kInvalidByte || d.cp < 0x20 || (d.cp >= 0x7F && d.cp <= 0x9F)) return false;
-    last = d.cp;
-    i += d.size;
-  }
-  return count <= kMaxClusterCodePoints && last != kZeroWidthJoiner;
-}
 
 // Whether bytes read from the terminal can be put back into its input queue
 // (TIOCSTI). Linux can turn it off for unprivileged processes.
@@ -468,7 +445,7 @@ class Prober {
     if (!clustersByTerminal_) {
       std::unordered_set<std::string_view> taken;
       for (const std::string_view cluster : clusters) {
-        if (answers_.size() + taken.size() >= kMaxAnswers) break;
+        if (answers_.size() + taken.size() >= kMaxTerminalAnswers) break;
         if (probeable(cluster) && !answers_.contains(cluster) && taken.insert(cluster).second)
           survey.texts.push_back(cluster);
       }
@@ -516,6 +493,19 @@ Prober& prober() {
 }
 
 }  // namespace
+
+bool probeable(std::string_view cluster) {
+  if (cluster.empty() || cluster.size() > kMaxClusterBytes) return false;
+  std::size_t count = 0;
+  char32_t last = 0;
+  for (std::size_t i = 0; i < cluster.size(); ++count) {
+    const Decoded d = DecodeUtf8(cluster, i);
+    if (d.cp == kInvalidByte || d.cp < 0x20 || (d.cp >= 0x7F && d.cp <= 0x9F)) return false;
+    last = d.cp;
+    i += d.size;
+  }
+  return count <= kMaxClusterCodePoints && last != kZeroWidthJoiner;
+}
 
 std::optional<int> terminalClusterWidth(std::string_view cluster) {
   if (!probeable(cluster)) return std::nullopt;

@@ -44,6 +44,7 @@
 // them, or too little room right of the cursor on its line for every text
 // at two cells a code point (and the two spaces).
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -52,14 +53,27 @@
 
 namespace valquin::width {
 
+// Answers kept for the process; past that, new clusters are not asked (and
+// an answer is never dropped, so a cluster's width cannot change during the
+// process).
+inline constexpr std::size_t kMaxTerminalAnswers = 4096;
+
+// Whether cluster may be shown the terminal: short, well-formed UTF-8, and
+// without a control character (C0, DEL or C1), so that nothing in it can act
+// on the terminal as a control or start an escape sequence. Nor may it end
+// with a zero width joiner: a terminal that joins emoji (tmux 3.3a among
+// them) then waits to join the next character written, wherever the cursor
+// has moved, and would join the next text shown, or a character of the
+// program's own output.
+bool probeable(std::string_view cluster);
+
 // The cells the terminal gives cluster; nullopt when the terminal cannot be
 // asked, or clusters graphemes itself (mode 2027). A cluster's answer
 // (nullopt included) never changes once given: answers are kept for the
 // process (4096 at most; past that, new clusters get nullopt), and stay
 // after probing has stopped. Only well-formed UTF-8 of at most 64 bytes and
-// 16 code points, without control characters and not ending with a zero
-// width joiner, is ever shown the terminal; anything else gives nullopt
-// without a probe. Safe from any thread; visits run one at a time.
+// 16 code points that is probeable is ever shown the terminal; anything else
+// gives nullopt without a probe. Safe from any thread; visits run one at a time.
 std::optional<int> terminalClusterWidth(std::string_view cluster);
 
 // Asks the terminal, in one visit, about every cluster of clusters that it

@@ -214,6 +214,20 @@ TEST(TerminalProbeOnPty, TextsAskedTogetherCostTwoRoundTrips) {
   EXPECT_EQ(occurrences(got.run.written, "\x1b[6n"), 1 + 2 + kNames.size());
 }
 
+// More texts than one write shows take a write (and a round trip) for each
+// 64 of them, in the same visit.
+TEST(TerminalProbeOnPty, ManyTextsTakeAWriteForEachSixtyFour) {
+  const PtyRun got = runOnPty({}, {"--batch", "--cost", "80"});
+  EXPECT_EQ(got.run.status, 0);
+  ASSERT_EQ(got.lines.size(), kRefused.size() + kNames.size() + 3);
+  EXPECT_TRUE(got.lines[got.lines.size() - 2].starts_with("cost=80/80 "))
+      << got.lines[got.lines.size() - 2];
+  // The texts' visit, then the emoticons': a question where the cursor is,
+  // and two writes of texts.
+  EXPECT_EQ(got.run.rounds, 2 + 3);
+  EXPECT_EQ(occurrences(got.run.written, "\x1b[c"), 5u);
+}
+
 // A terminal that clusters graphemes itself is asked where the cursor is
 // and about the flags, never about a cluster.
 TEST(TerminalProbeOnPty, TerminalInGraphemeModeIsNotAskedAboutClusters) {

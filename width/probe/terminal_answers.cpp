@@ -5,7 +5,8 @@
 //
 //   --before TEXT   print TEXT (no line feed) before the first probe
 //   --wait-input    start probing only once a line of input is waiting
-//   --batch         ask about every text at once first (as a table does)
+//   --batch         ask about every text at once first (as a table does), and
+//                   so the --cost clusters
 //   --read-line     afterwards read one line from standard input and print
 //                   "read=<line>"
 //   --settings      print "settings=kept" when the terminal's settings after
@@ -88,12 +89,18 @@ std::string flagsLine() {
          "\n";
 }
 
-std::string costLine(int count) {
+std::string costLine(int count, bool batch) {
   int answered = 0;
   const auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> emoticons;
   for (int i = 0; i < count; ++i)
-    answered +=
-        width::terminalClusterWidth(width::EncodeUtf8(0x1F600 + static_cast<char32_t>(i))) ? 1 : 0;
+    emoticons.push_back(width::EncodeUtf8(0x1F600 + static_cast<char32_t>(i)));
+  if (batch) {
+    const std::vector<std::string_view> texts(emoticons.begin(), emoticons.end());
+    width::askTerminal(texts);
+  }
+  for (const std::string& emoticon : emoticons)
+    answered += width::terminalClusterWidth(emoticon) ? 1 : 0;
   const auto spent = std::chrono::steady_clock::now() - start;
   const long long each =
       std::chrono::duration_cast<std::chrono::microseconds>(spent).count() / count;
@@ -176,7 +183,7 @@ int main(int argc, char** argv) {
   for (const Named& t : kTexts)
     out += std::string(t.name) + "=" + answer(width::terminalClusterWidth(t.text)) + "\n";
   out += flagsLine();
-  if (options.cost > 0) out += costLine(options.cost);
+  if (options.cost > 0) out += costLine(options.cost, options.batch);
   if (options.settings) out += settingsLine(settingsBefore);
   if (options.readLine) {
     std::string line;
