@@ -89,11 +89,12 @@ class RulesScope {
 
 // Asks the terminal about many texts at once, before they are measured, in
 // the Terminal mode (and does nothing in the others): the clusters of every
-// text added that the measures would ask about, and the width flags if
-// they have not been asked yet, in one visit of two round trips, however
-// many there are. A table's render collects its cell texts into one before
-// it measures any (and before it takes its rules); a text that holds a
-// cluster not asked about here is still asked about alone when measured.
+// text added that the measures would ask about, and the width flags if they
+// have not been asked yet, in one visit: two round trips for up to 64
+// distinct clusters, one more for each 64 beyond. A table's render collects
+// its cell texts into one before it measures any, and before it takes its
+// rules (CurrentRules asks for the flags otherwise, in a visit of their
+// own); a cluster not asked about here is asked about alone when measured.
 //
 //   width::TerminalBatch batch;
 //   for (const std::string& cell : cells) batch.Add(cell);

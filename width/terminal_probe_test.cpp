@@ -27,10 +27,13 @@ const std::string kAnswers = VALQUIN_TERMINAL_ANSWERS;
 // must never show the terminal: an escape sequence, and an emoji followed by
 // a zero width joiner.
 const std::vector<std::string> kRefused = {"escape", "zwj-at-end"};
-const std::vector<std::string> kNames = {
-    "flag-cn",      "thumbs-medium",     "heart-vs16", "warning-vs16", "family",  "keycap-1",
-    "rainbow-flag", "technologist-dark", "england",    "hangul-jamo",  "e-acute", "middle-dot",
-    "box"};
+const std::vector<std::string> kNames = {"flag-cn",           "regional-lone",
+                                         "thumbs-medium",     "heart-vs16",
+                                         "warning-vs16",      "family",
+                                         "keycap-1",          "rainbow-flag",
+                                         "technologist-dark", "england",
+                                         "hangul-jamo",       "e-acute",
+                                         "middle-dot",        "box"};
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -73,8 +76,9 @@ class TerminalProbeInTmux : public ::testing::Test {
   }
 };
 
-// What tmux 3.3a draws, in the order of the names: 2, 4, 1, 1, 2, 1, 1, 4,
-// 2, 2, 1, 1 and 1 cells (so the flags are off).
+// What tmux 3.3a draws, in the order of the names: 2, 1, 4, 1, 1, 2, 1, 1,
+// 4, 2, 2, 1, 1 and 1 cells (so the flags are off); the lone regional
+// indicator takes one cell, as it does followed by a space.
 TEST_F(TerminalProbeInTmux, AnswersAreWhatTmuxDrawsAndTheLineStaysAsItWas) {
   TmuxSession tmux(quoteForShell(kAnswers) + " --before 'before:' --settings");
   ASSERT_EQ(tmux.waitForExit(), 0);
@@ -179,10 +183,10 @@ TEST(TerminalProbeOnPty, AnswersAreColumnDifferencesAndTypedBytesAreGivenBack) {
   EXPECT_EQ(got.run.status, 0);
   EXPECT_EQ(got.lines,
             (std::vector<std::string>{
-                "escape=none", "zwj-at-end=none", "flag-cn=2", "thumbs-medium=2", "heart-vs16=2",
-                "warning-vs16=2", "family=5", "keycap-1=3", "rainbow-flag=4", "technologist-dark=4",
-                "england=7", "hangul-jamo=3", "e-acute=2", "middle-dot=1", "box=1", "flags=00",
-                "settings=kept", "read=\x1b[1;5Ax"}));
+                "escape=none", "zwj-at-end=none", "flag-cn=2", "regional-lone=1", "thumbs-medium=2",
+                "heart-vs16=2", "warning-vs16=2", "family=5", "keycap-1=3", "rainbow-flag=4",
+                "technologist-dark=4", "england=7", "hangul-jamo=3", "e-acute=2", "middle-dot=1",
+                "box=1", "flags=00", "settings=kept", "read=\x1b[1;5Ax"}));
   // Asked one at a time, each cluster costs a visit of two writes, each
   // answered in one round trip; the first visit asks the mode and the flags
   // besides. Each text shown is taken away again with the cursor put back;
@@ -204,7 +208,7 @@ TEST(TerminalProbeOnPty, TextsAskedTogetherCostTwoRoundTrips) {
   const PtyRun got = runOnPty({.delay = std::chrono::milliseconds(30)}, {"--batch"});
   EXPECT_EQ(got.run.status, 0);
   std::vector<std::string> want = {"escape=none", "zwj-at-end=none"};
-  const int widths[] = {2, 2, 2, 2, 5, 3, 4, 4, 7, 3, 2, 1, 1};
+  const int widths[] = {2, 1, 2, 2, 2, 5, 3, 4, 4, 7, 3, 2, 1, 1};
   for (std::size_t i = 0; i < kNames.size(); ++i)
     want.push_back(kNames[i] + "=" + std::to_string(widths[i]));
   want.insert(want.end(), {"flags=00", "settings=kept"});

@@ -51,6 +51,7 @@ constexpr Named kTexts[] = {
     {"escape", "\x1b[31m"},
     {"zwj-at-end", "\U0001F44D\u200D"},
     {"flag-cn", "\U0001F1E8\U0001F1F3"},
+    {"regional-lone", "\U0001F1E8"},
     {"thumbs-medium", "\U0001F44D\U0001F3FD"},
     {"heart-vs16", "\u2764\uFE0F"},
     {"warning-vs16", "\u26A0\uFE0F"},
