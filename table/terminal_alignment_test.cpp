@@ -1,18 +1,23 @@
-// A table drawn in a real terminal (tmux) with emoji and Hangul jamo
-// clusters in its rows: in Terminal mode every line ends at the same
-// column, as the widths come from the terminal itself; counted code point
-// by code point, the same table does not line up there. The drawing
-// program is table/probe/terminal_table.cpp.
+// A table drawn with emoji, Hangul jamo and CJK clusters in its rows, in
+// Terminal mode: every line ends at the same column, as the widths come from
+// the terminal itself, in a real terminal (tmux), where the same table
+// counted code point by code point does not line up, and in a pretend
+// terminal that draws code point by code point and answers late, where the
+// Graphemes rules do not line up. The drawing program is
+// table/probe/terminal_table.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testing/process.hpp"
+#include "testing/pseudo_terminal.hpp"
 #include "testing/tmux.hpp"
+#include "width/width.hpp"
 
 namespace valquin::table {
 namespace {
@@ -88,6 +93,83 @@ TEST_F(TerminalAlignment, CodePointsModeDoesNotLineUpInTheSameTerminal) {
   ASSERT_FALSE(drawing.ends.empty());
   const std::set<int> ends(drawing.ends.begin(), drawing.ends.end());
   EXPECT_GT(ends.size(), 1u);
+}
+
+// --- On a pretend terminal ---------------------------------------------------
+
+// The cells the pretend terminal gives a code point: each alone, as xterm
+// draws them.
+int cellsAlone(char32_t cp) {
+  return width::Width(width::EncodeUtf8(cp), width::Rules{.mode = width::ClusterMode::CodePoints});
+}
+
+struct PretendDrawing {
+  PretendRun run;
+  std::vector<DrawnLine> table;  // the lines drawn that are the table's
+};
+
+// The table drawn in mode on a pretend terminal that answers as answers
+// say; with bytes typed, the program reads a line at the end.
+PretendDrawing drawOnPretendTerminal(const std::string& mode, PretendAnswers answers) {
+  std::vector<std::string> argv = {kTable, mode, "1000"};
+  if (!answers.typed.empty()) argv.push_back("--read-line");
+  answers.cells = cellsAlone;
+  PretendDrawing drawing{runInPretendTerminal(argv, answers), {}};
+  for (const DrawnLine& line : drawing.run.lines)
+    for (const std::string_view border : {"\u250C", "\u2502", "\u251C", "\u2514"})
+      if (line.text.starts_with(border)) drawing.table.push_back(line);
+  return drawing;
+}
+
+std::set<int> lineEnds(const std::vector<DrawnLine>& lines) {
+  std::set<int> ends;
+  for (const DrawnLine& line : lines) ends.insert(line.end);
+  return ends;
+}
+
+class TerminalAlignmentOnPretendTerminal
+    : public ::testing::TestWithParam<std::chrono::milliseconds> {};
+
+// Whatever the delay, up to one that the old probe (one cluster a round
+// trip) could not afford: two writes answered in two round trips, every
+// line ending at one column, nothing echoed from the answers, and the line
+// typed while the first question was on its way read by the program after
+// the table.
+TEST_P(TerminalAlignmentOnPretendTerminal, TerminalModeLinesUpInTwoRoundTrips) {
+  const PretendDrawing drawing =
+      drawOnPretendTerminal("terminal", {.delay = GetParam(), .typed = "typed ahead\n"});
+  EXPECT_EQ(drawing.run.status, 0);
+  ASSERT_EQ(drawing.table.size(), 4u + 16u);  // the borders, the header and 16 rows
+  EXPECT_EQ(lineEnds(drawing.table).size(), 1u) << ::testing::PrintToString(drawing.run.written);
+  EXPECT_EQ(drawing.run.rounds, 2);
+  const std::string& written = drawing.run.written;
+  std::size_t writes = 0;
+  for (std::size_t at = written.find("\x1b[c"); at != std::string::npos;
+       at = written.find("\x1b[c", at + 1))
+    ++writes;
+  EXPECT_EQ(writes, 2u);
+  // Echoed answers would show as ^[ (and the typed line's echo once).
+  EXPECT_EQ(written.find("^["), std::string::npos);
+  EXPECT_EQ(written.find("typed ahead"), written.rfind("typed ahead\r\n"));
+  ASSERT_FALSE(drawing.run.lines.empty());
+  EXPECT_EQ(drawing.run.lines.back().text, "read=typed ahead");
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, TerminalAlignmentOnPretendTerminal,
+                         ::testing::Values(std::chrono::milliseconds(0),
+                                           std::chrono::milliseconds(5),
+                                           std::chrono::milliseconds(30)),
+                         [](const ::testing::TestParamInfo<std::chrono::milliseconds>& p) {
+                           return std::to_string(p.param.count()) + "ms";
+                         });
+
+// What the Terminal mode falls back on does not line up in that terminal:
+// the alignment above is the answers' doing.
+TEST(TerminalAlignmentOnPretendTerminal, GraphemesRulesDoNotLineUpThere) {
+  const PretendDrawing drawing = drawOnPretendTerminal("graphemes", {});
+  EXPECT_EQ(drawing.run.status, 0);
+  EXPECT_EQ(drawing.table.size(), 4u + 16u);
+  EXPECT_GT(lineEnds(drawing.table).size(), 1u);
 }
 
 }  // namespace

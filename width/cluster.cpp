@@ -130,14 +130,23 @@ ClusterScan scanCluster(std::string_view text, std::size_t start, Flags flags) {
   return scan;
 }
 
+bool askedOfTerminal(std::string_view cluster, const ClusterScan& scan) {
+  if (scan.countsTwo) return true;
+  // A regional indicator waits for the second of a flag: terminals draw a
+  // lone one in one cell or two, and clusters never hold two of them apart.
+  const Decoded first = DecodeUtf8(cluster, 0);
+  return first.cp != kInvalidByte &&
+         GraphemeTable::Get().Properties(first.cp).brk == GraphemeBreak::RegionalIndicator;
+}
+
 int clusterCells(std::string_view cluster, const ClusterScan& scan, ClusterMode mode) {
-  if (!scan.countsTwo || mode == ClusterMode::CodePoints) return scan.sum;
-  if (mode == ClusterMode::Terminal) {
+  if (mode == ClusterMode::Terminal && askedOfTerminal(cluster, scan)) {
     // An answer no terminal could give (each code point drawn wider than
     // an emoji) is no answer.
     const std::optional<int> drawn = terminalClusterWidth(cluster);
     if (drawn && *drawn >= 0 && *drawn <= 2 * scan.codePoints) return *drawn;
   }
+  if (!scan.countsTwo || mode == ClusterMode::CodePoints) return scan.sum;
   return 2;
 }
 
@@ -163,6 +172,42 @@ int clusteredWidth(std::string_view text, Rules rules, const EscapePattern& patt
     i = scan.end;
   }
   return width;
+}
+
+TerminalBatch::TerminalBatch() : asking_(CurrentClusterMode() == ClusterMode::Terminal) {}
+
+void TerminalBatch::Add(std::string_view text) {
+  if (!asking_) return;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    if (IsPrintableAscii(text[i]) && (i + 1 == n || IsPrintableAscii(text[i + 1]))) {
+      ++i;
+      continue;
+    }
+    if (text[i] == kEsc) {
+      if (const std::size_t match = Filter().MatchAt(text, i); match > 0) {
+        i += match;
+        continue;
+      }
+    }
+    const ClusterScan scan = scanCluster(text, i, Flags{});
+    const std::string_view cluster = text.substr(i, scan.end - i);
+    // Only what may be shown, and no more than can be kept: a caller's
+    // texts may hold any number of clusters of any length.
+    if (askedOfTerminal(cluster, scan) && probeable(cluster) &&
+        noted_.size() < kMaxTerminalAnswers) {
+      if (auto [at, added] = noted_.emplace(cluster); added) clusters_.push_back(*at);
+    }
+    i = scan.end;
+  }
+}
+
+void TerminalBatch::Ask() {
+  if (!asking_) return;
+  const std::vector<std::string_view> clusters(clusters_.begin(), clusters_.end());
+  askTerminal(clusters);
+  clusters_.clear();
+  noted_.clear();
 }
 
 std::vector<std::string_view> Graphemes(std::string_view text) {

@@ -13,12 +13,17 @@
 // points as in the CodePoints mode (U+FE0E never narrows). An escape
 // sequence always ends a cluster, so a text's width is the sum of its
 // pieces' widths wherever it is cut. The Terminal mode asks the controlling
-// terminal, once per distinct cluster, how wide each cluster that the
-// Graphemes rules count 2 by one of those rules is drawn, and counts by the
-// Graphemes rules whenever the terminal cannot be asked. Width, Truncate
-// and the table's cuts never split a cluster in either mode.
+// terminal, once per distinct cluster, how wide it draws each cluster that
+// the Graphemes rules count 2 by one of those rules, and each lone regional
+// indicator (which terminals draw one cell or two), and counts by the
+// Graphemes rules whenever the terminal cannot be asked or clusters
+// graphemes itself (it reports mode 2027 set). A TerminalBatch asks about
+// a whole table's clusters at once. Width, Truncate and the table's cuts
+// never split a cluster in either mode.
 
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "width/flags.hpp"
@@ -80,6 +85,34 @@ class RulesScope {
  private:
   Rules rules_;
   const Rules* previous_;
+};
+
+// Asks the terminal about many texts at once, before they are measured, in
+// the Terminal mode (and does nothing in the others): the clusters of every
+// text added that the measures would ask about, and the width flags if they
+// have not been asked yet, in one visit: two round trips for up to 64
+// distinct clusters, one more for each 64 beyond. A table's render collects
+// its cell texts into one before it measures any, and before it takes its
+// rules (CurrentRules asks for the flags otherwise, in a visit of their
+// own); a cluster not asked about here is asked about alone when measured.
+//
+//   width::TerminalBatch batch;
+//   for (const std::string& cell : cells) batch.Add(cell);
+//   batch.Ask();
+class TerminalBatch {
+ public:
+  // Takes the cluster mode in force now (for this thread).
+  TerminalBatch();
+  // Notes the clusters of text to be asked about; cheap for ASCII and
+  // outside the Terminal mode.
+  void Add(std::string_view text);
+  // Asks about every cluster noted since the last Ask, then forgets them.
+  void Ask();
+
+ private:
+  bool asking_ = false;
+  std::vector<std::string> clusters_;
+  std::unordered_set<std::string> noted_;
 };
 
 // The extended grapheme clusters of text, in order; an escape sequence is a

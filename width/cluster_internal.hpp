@@ -26,9 +26,13 @@ struct ClusterScan {
 // never holds one; escape sequences are the caller's to recognise.
 ClusterScan scanCluster(std::string_view text, std::size_t start, Flags flags);
 
-// The cells of cluster (the bytes scan was made of) in mode: the sum of its
-// code points unless it counts 2, and then 2 or, in the Terminal mode, what
-// the terminal answers.
+// Whether the Terminal mode asks the terminal about cluster (the bytes scan
+// was made of): when it counts 2, or is a lone regional indicator.
+bool askedOfTerminal(std::string_view cluster, const ClusterScan& scan);
+
+// The cells of cluster in mode: the sum of its code points unless it counts
+// 2, and then 2; in the Terminal mode, what the terminal answers for a
+// cluster it is asked about, when it answers.
 int clusterCells(std::string_view cluster, const ClusterScan& scan, ClusterMode mode);
 
 // The width of text by clusters, the escape sequences between them counting

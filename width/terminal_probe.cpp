@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "width/terminal_probe_internal.hpp"
@@ -25,43 +25,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// All visits to the terminal together, for the life of the process.
+// Waiting for answers, all visits together, for the life of the process.
 constexpr Clock::duration kBudget = std::chrono::milliseconds(250);
+// The longest a visit holds the terminal raw, waiting for answers that are
+// late so that none is echoed.
+constexpr Clock::duration kHoldLimit = std::chrono::milliseconds(500);
 // The longest emoji sequences (a family of four with skin tones) take 41
 // bytes and 11 code points.
 constexpr std::size_t kMaxClusterBytes = 64;
 constexpr std::size_t kMaxClusterCodePoints = 16;
-// Widths kept; past that, new clusters are not asked (and an answer is never
-// dropped, so a cluster's width cannot change during the process).
-constexpr std::size_t kMaxAnswers = 4096;
+// Texts shown in one write: their answers, about 9 bytes each, stay well
+// inside a terminal's input queue (4096 bytes) even if nothing reads them.
+constexpr std::size_t kTextsPerWrite = 64;
 // Bytes typed during one visit that are held to be given back; the input
 // queue of a terminal holds 4096.
 constexpr std::size_t kMaxTyped = 4096;
-// Digits of a row or column number in a cursor report.
-constexpr std::size_t kMaxReportDigits = 5;
+// An answer: ESC "[", then parameters (the device attributes list a few
+// dozen bytes), then its final byte; each number in it is short.
+constexpr std::size_t kMaxAnswerBytes = 64;
+constexpr std::size_t kMaxNumberDigits = 5;
 
 constexpr char kEsc = '\x1b';
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 constexpr std::string_view kCursorQuery = "\x1b[6n";
-
-// A cluster the terminal may be shown: short, well-formed UTF-8, and without
-// a control character (C0, DEL or C1), so that nothing in it can act on the
-// terminal as a control or start an escape sequence. Nor may it end with a
-// zero width joiner: a terminal that joins emoji (tmux 3.3a among them) then
-// waits to join the next character written, wherever the cursor has moved,
-// and would join a character of the program's own output.
-bool probeable(std::string_view cluster) {
-  if (cluster.empty() || cluster.size() > kMaxClusterBytes) return false;
-  std::size_t count = 0;
-  char32_t last = 0;
-  for (std::size_t i = 0; i < cluster.size(); ++count) {
-    const Decoded d = DecodeUtf8(cluster, i);
-    if (d.cp == kInvalidByte || d.cp < 0x20 || (d.cp >= 0x7F && d.cp <= 0x9F)) return false;
-    last = d.cp;
-    i += d.size;
-  }
-  return count <= kMaxClusterCodePoints && last != kZeroWidthJoiner;
-}
+constexpr std::string_view kAttributesQuery = "\x1b[c";
+// DECRQM for the grapheme cluster mode; answered ESC "[?2027;" state "$y".
+constexpr int kGraphemeMode = 2027;
+constexpr std::string_view kGraphemeModeQuery = "\x1b[?2027$p";
 
 // Whether bytes read from the terminal can be put back into its input queue
 // (TIOCSTI). Linux can turn it off for unprivileged processes.
@@ -71,18 +61,24 @@ bool canGiveBackInput() {
   return !(setting >> value) || value != '0';
 }
 
-struct Position {
-  int row = 0;
-  int col = 0;
+// One answer of the terminal.
+struct Answer {
+  enum class Kind : unsigned char {
+    Cursor,      // ESC "[" row ";" column "R"
+    Attributes,  // ESC "[?" n (";" n)* "c"
+    Mode,        // ESC "[?" mode ";" state "$y"
+  };
+  Kind kind = Kind::Cursor;
+  int first = 0;   // the row, or the mode
+  int second = 0;  // the column, or the mode's state
 };
 
-// Cursor reports, ESC "[" row ";" col "R", picked out of the bytes the
-// terminal sends; everything else was typed by the user and is kept, in
-// order, to be given back.
-class ReportReader {
+// The answers picked out of the bytes the terminal sends; everything else
+// was typed by the user and is kept, in order, to be given back.
+class AnswerReader {
  public:
-  // Takes one byte; a complete report when this byte ends one.
-  std::optional<Position> take(char ch) {
+  // Takes one byte; a complete answer when this byte ends one.
+  std::optional<Answer> take(char ch) {
     if (pending_.empty()) {
       if (ch == kEsc)
         pending_.push_back(ch);
@@ -91,17 +87,20 @@ class ReportReader {
       return std::nullopt;
     }
     pending_.push_back(ch);
-    if (ch == 'R' && complete()) {
-      Position at;
-      const char* end = pending_.data() + pending_.size();
-      const char* semicolon = std::from_chars(pending_.data() + 2, end, at.row).ptr;
-      std::from_chars(semicolon + 1, end, at.col);
+    const auto byte = static_cast<unsigned char>(ch);
+    if (pending_.size() > 2 && byte >= 0x40 && byte <= 0x7E) {
+      // A final byte: the sequence is an answer or was typed (an arrow key,
+      // a function key), and ends here either way.
+      pending_.pop_back();
+      std::optional<Answer> answer = prefix() ? parse(ch) : std::nullopt;
+      pending_.push_back(ch);
+      if (!answer) typed_ += pending_;
       pending_.clear();
-      return at;
+      return answer;
     }
     if (!prefix()) {
-      // Not a report after all: what came before this byte was typed, and
-      // this byte may start a report of its own.
+      // Not an answer after all: what came before this byte was typed, and
+      // this byte may start an answer of its own.
       pending_.pop_back();
       typed_ += pending_;
       pending_.clear();
@@ -109,22 +108,25 @@ class ReportReader {
     }
     return std::nullopt;
   }
-  // Bytes typed by the user, and a report begun but not ended.
+  // Bytes typed by the user, and an answer begun but not ended.
   std::string typed() const { return typed_ + pending_; }
   std::size_t held() const { return typed_.size() + pending_.size(); }
 
  private:
-  // pending_ is ESC "[" digits [";" digits], each run of digits short.
+  // pending_ is ESC "[" ["?"] numbers separated by ";" ["$"], short.
   bool prefix() const {
-    if (pending_.size() < 2) return true;
+    const std::size_t n = pending_.size();
+    if (n > kMaxAnswerBytes) return false;
+    if (n < 2) return true;
     if (pending_[1] != '[') return false;
-    std::size_t run = 0, semicolons = 0;
-    for (std::size_t i = 2; i < pending_.size(); ++i) {
+    std::size_t i = 2;
+    if (i < n && pending_[i] == '?') ++i;
+    std::size_t run = 0;
+    for (; i < n; ++i) {
       const char c = pending_[i];
       if (c >= '0' && c <= '9') {
-        if (++run > kMaxReportDigits) return false;
-      } else if (c == ';' && semicolons == 0 && run > 0) {
-        ++semicolons;
+        if (++run > kMaxNumberDigits) return false;
+      } else if ((c == ';' || (c == '$' && i + 1 == n)) && run > 0) {
         run = 0;
       } else {
         return false;
@@ -132,13 +134,29 @@ class ReportReader {
     }
     return true;
   }
-  // pending_ is a prefix ended by "R" after the column's digits.
-  bool complete() {
-    pending_.pop_back();
-    const bool ok = prefix() && pending_.size() > 2 && pending_.back() != ';' &&
-                    pending_.find(';') != std::string::npos;
-    pending_.push_back('R');
-    return ok;
+
+  // The answer pending_ (a prefix) is when final ends it.
+  std::optional<Answer> parse(char final) const {
+    std::string_view body(pending_);
+    body.remove_prefix(2);
+    const bool question = body.starts_with('?');
+    if (question) body.remove_prefix(1);
+    const bool dollar = body.ends_with('$');
+    if (dollar) body.remove_suffix(1);
+    if (body.empty() || body.back() == ';') return std::nullopt;
+    std::vector<int> numbers;
+    for (const char* p = body.data(); p < body.data() + body.size();) {
+      int value = 0;
+      p = std::from_chars(p, body.data() + body.size(), value).ptr;
+      numbers.push_back(value);
+      if (p < body.data() + body.size()) ++p;  // the ";"
+    }
+    if (final == 'R' && !question && !dollar && numbers.size() == 2)
+      return Answer{Answer::Kind::Cursor, numbers[0], numbers[1]};
+    if (final == 'c' && question && !dollar) return Answer{Answer::Kind::Attributes};
+    if (final == 'y' && question && dollar && numbers.size() == 2)
+      return Answer{Answer::Kind::Mode, numbers[0], numbers[1]};
+    return std::nullopt;
   }
 
   std::string pending_;
@@ -147,7 +165,8 @@ class ReportReader {
 
 // One visit to the controlling terminal: opened and set to raw mode without
 // echo on construction, when everything allows it; close() (or the
-// destructor) restores the settings and gives back the bytes the user typed.
+// destructor) waits for the answers still due, restores the settings and
+// gives back the bytes the user typed.
 //
 // Typed bytes come in two kinds. Those already waiting when the visit
 // starts were echoed when they were typed, and are given back with echo
@@ -158,7 +177,10 @@ class ReportReader {
 // fails.
 class Visit {
  public:
-  explicit Visit(Clock::time_point deadline) : deadline_(deadline) {
+  // Answers are awaited until deadline; the terminal is held raw, for
+  // answers still due, until holdUntil.
+  Visit(Clock::time_point deadline, Clock::time_point holdUntil)
+      : deadline_(std::min(deadline, holdUntil)), holdUntil_(holdUntil) {
     if (isatty(STDOUT_FILENO) == 0) return;
     fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return;
@@ -201,12 +223,41 @@ class Visit {
   // Whether the terminal can be asked.
   bool ready() const { return ready_; }
 
+  int columns() const {
+    winsize size{};
+    return ioctl(fd_, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+  }
+
+  // Writes questions followed by an attributes request, and reads until
+  // that is answered: the answers before it, in order; nullopt at the
+  // deadline.
+  std::optional<std::vector<Answer>> ask(std::string questions) {
+    questions.append(kAttributesQuery);
+    ++due_;
+    if (!write(questions)) return std::nullopt;
+    std::vector<Answer> answers;
+    for (;;) {
+      const std::optional<Answer> answer = next(deadline_);
+      if (!answer) return std::nullopt;
+      if (answer->kind != Answer::Kind::Attributes)
+        answers.push_back(*answer);
+      else if (--due_ == 0)
+        return answers;
+    }
+  }
+
   // Restores the settings and gives back what was typed; false when some of
   // it could not be given back.
   bool close() {
     if (fd_ < 0) return true;
     bool ok = true;
     if (raw_) {
+      // Answers still due are read and dropped while nothing is echoed.
+      while (due_ > 0) {
+        const std::optional<Answer> answer = next(holdUntil_);
+        if (!answer) break;
+        if (answer->kind == Answer::Kind::Attributes) --due_;
+      }
       const std::string typed = reader_.typed();
       if (!echoed_.empty()) {
         termios quiet = saved_;
@@ -221,23 +272,14 @@ class Visit {
     return ok;
   }
 
-  int columns() const {
-    winsize size{};
-    return ioctl(fd_, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
-  }
-
-  std::optional<Position> cursor() {
-    if (!write(kCursorQuery)) return std::nullopt;
-    return report();
-  }
-
+ private:
   bool write(std::string_view bytes) {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
       } else if (n < 0 && errno == EAGAIN) {
-        if (!wait(POLLOUT)) return false;
+        if (!wait(POLLOUT, deadline_)) return false;
       } else if (!(n < 0 && errno == EINTR)) {
         return false;
       }
@@ -245,15 +287,15 @@ class Visit {
     return true;
   }
 
-  // The next cursor report, read a byte at a time so that nothing after its
-  // "R" is taken from the input.
-  std::optional<Position> report() {
+  // The next answer before until, read a byte at a time so that nothing
+  // after its final byte is taken from the input.
+  std::optional<Answer> next(Clock::time_point until) {
     for (;;) {
-      if (!wait(POLLIN)) return std::nullopt;
+      if (!wait(POLLIN, until)) return std::nullopt;
       char ch = 0;
       const ssize_t n = read(fd_, &ch, 1);
       if (n == 1) {
-        if (std::optional<Position> at = reader_.take(ch)) return at;
+        if (std::optional<Answer> answer = reader_.take(ch)) return answer;
         if (reader_.held() > kMaxTyped) return std::nullopt;
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         return std::nullopt;
@@ -261,11 +303,9 @@ class Visit {
     }
   }
 
- private:
-  // Waits for the terminal until the deadline.
-  bool wait(short events) const {
+  bool wait(short events, Clock::time_point until) const {
     for (;;) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
       if (left.count() <= 0) return false;
       pollfd p{fd_, events, 0};
       const int n = poll(&p, 1, static_cast<int>(left.count()));
@@ -281,58 +321,82 @@ class Visit {
   }
 
   Clock::time_point deadline_;
+  Clock::time_point holdUntil_;
   int fd_ = -1;
   termios saved_{};
   bool raw_ = false;
   bool ready_ = false;
+  int due_ = 0;  // attributes requests written and not answered
   std::string echoed_;
-  ReportReader reader_;
+  AnswerReader reader_;
 };
 
-// The width of text written at the cursor, which is then put back and the
-// line cleared from there on. A space goes first, so that nothing of the
-// text can join the character left of the cursor.
-std::optional<int> measureAt(Visit& visit, std::string_view text, Position at, int columns) {
-  std::string show = " ";
-  show.append(text).append(kCursorQuery);
-  if (!visit.write(show)) return std::nullopt;
-  const std::optional<Position> after = visit.report();
-  char back[48];
-  std::snprintf(back, sizeof back, "\x1b[%d;%dH\x1b[K", at.row, at.col);
-  if (!visit.write(back) || !after) return std::nullopt;
-  // Another row is a wrap; the last column is ambiguous, as a cursor
-  // waiting to wrap stays there.
-  if (after->row != at.row || after->col <= at.col || after->col >= columns) return std::nullopt;
-  return after->col - at.col - 1;
-}
+struct Position {
+  int row = 0;
+  int col = 0;
+};
 
-// The widths of texts, each written at the cursor in one visit; nullopt
-// when the terminal cannot be asked or does not answer as expected.
-std::optional<std::vector<int>> measureInVisit(std::initializer_list<std::string_view> texts,
-                                               Clock::time_point deadline) {
-  Visit visit(deadline);
-  std::optional<std::vector<int>> widths;
-  if (visit.ready()) {
-    const std::optional<Position> at = visit.cursor();
-    const int columns = visit.columns();
-    // Room for every text, at two cells a code point, so that none wraps.
-    std::size_t room = 0;
-    for (const std::string_view text : texts) room = std::max(room, 2 * CountUtf8(text));
-    if (at && at->row > 0 && at->col > 0 &&
-        static_cast<std::size_t>(at->col) + 1 + room < static_cast<std::size_t>(columns)) {
-      widths.emplace();
-      for (const std::string_view text : texts) {
-        const std::optional<int> w = measureAt(visit, text, *at, columns);
-        if (!w) {
-          widths.reset();
-          break;
-        }
-        widths->push_back(*w);
-      }
+// What one visit asks, and what it found.
+struct Survey {
+  bool askMode = false;                 // whether the terminal clusters itself
+  std::vector<std::string_view> texts;  // to measure
+  std::size_t firstCluster = 0;         // texts from here on are clusters
+  // Found:
+  bool clusters = false;    // mode 2027 set or permanently set
+  std::vector<int> widths;  // of texts
+};
+
+// The widths of survey.texts, all in one write after the question where the
+// cursor is; false when the terminal does not answer as expected.
+bool surveyInVisit(Visit& visit, Survey& survey) {
+  std::string first(kCursorQuery);
+  if (survey.askMode) first.append(kGraphemeModeQuery);
+  const std::optional<std::vector<Answer>> answers = visit.ask(std::move(first));
+  if (!answers) return false;
+  std::optional<Position> at;
+  for (const Answer& answer : *answers) {
+    if (answer.kind == Answer::Kind::Cursor) {
+      if (at) return false;
+      at = Position{answer.first, answer.second};
+    } else if (answer.kind == Answer::Kind::Mode && answer.first == kGraphemeMode) {
+      survey.clusters = answer.second == 1 || answer.second == 3;
     }
   }
-  if (!visit.close()) widths.reset();
-  return widths;
+  if (!at || at->row <= 0 || at->col <= 0) return false;
+  // A terminal that clusters itself draws clusters as the Graphemes rules
+  // count them: none is shown.
+  if (survey.clusters) survey.texts.resize(std::min(survey.texts.size(), survey.firstCluster));
+
+  survey.widths.assign(survey.texts.size(), 0);
+  const int columns = visit.columns();
+  // Each text, after a space and followed by one, at two cells a code point
+  // at most, must end left of the last column, where a cursor waiting to
+  // wrap stays.
+  for (const std::string_view text : survey.texts)
+    if (at->col + 2 + 2 * static_cast<long long>(CountUtf8(text)) >= columns) return false;
+  char home[32];
+  std::snprintf(home, sizeof home, "\x1b[%d;%dH", at->row, at->col);
+  const std::size_t count = survey.texts.size();
+  for (std::size_t from = 0; from < count; from += kTextsPerWrite) {
+    const std::size_t to = std::min(count, from + kTextsPerWrite);
+    std::string show;
+    for (std::size_t k = from; k < to; ++k)
+      show.append(home).append(" ").append(survey.texts[k]).append(" ").append(kCursorQuery);
+    show.append(home).append("\x1b[K");
+    const std::optional<std::vector<Answer>> got = visit.ask(std::move(show));
+    if (!got) return false;
+    std::vector<Position> after;
+    for (const Answer& answer : *got)
+      if (answer.kind == Answer::Kind::Cursor) after.push_back({answer.first, answer.second});
+    if (after.size() != to - from) return false;
+    for (std::size_t k = from; k < to; ++k) {
+      const Position& p = after[k - from];
+      // Another row is a wrap.
+      if (p.row != at->row || p.col < at->col + 2 || p.col >= columns) return false;
+      survey.widths[k] = p.col - at->col - 2;
+    }
+  }
+  return true;
 }
 
 struct StringHash {
@@ -342,6 +406,9 @@ struct StringHash {
   }
 };
 
+constexpr std::string_view kAmbiguous = "\u00B7";
+constexpr std::string_view kBoxDrawing = "\u2500";
+
 // The process's probing state. Visits are made under its lock, one at a
 // time, as they share the terminal.
 class Prober {
@@ -349,35 +416,64 @@ class Prober {
   std::optional<int> clusterWidth(std::string_view cluster) {
     std::lock_guard lock(mu_);
     if (auto it = answers_.find(cluster); it != answers_.end()) return it->second;
-    if (answers_.size() >= kMaxAnswers) return std::nullopt;
-    const std::optional<std::vector<int>> w = measure({cluster});
-    if (!w) return std::nullopt;
-    answers_.emplace(cluster, w->front());
-    return w->front();
+    const std::string_view one[] = {cluster};
+    visit(one);
+    if (auto it = answers_.find(cluster); it != answers_.end()) return it->second;
+    return std::nullopt;
+  }
+
+  void ask(std::span<const std::string_view> clusters) {
+    std::lock_guard lock(mu_);
+    visit(clusters);
   }
 
   std::optional<Flags> flags() {
     std::lock_guard lock(mu_);
-    if (!flagsAsked_) {
-      flagsAsked_ = true;
-      if (const std::optional<std::vector<int>> w = measure({"·", "─"})) {
-        const bool eastAsian = (*w)[0] == 2;
-        flags_ = Flags{.eastAsian = eastAsian, .narrowBoxDrawing = eastAsian && (*w)[1] == 1};
-      }
-    }
+    if (!flagsAsked_) visit({});
     return flags_;
   }
 
  private:
-  // One visit within what is left of the budget; a failed visit, or one
-  // that spends the rest of the budget, is the last.
-  std::optional<std::vector<int>> measure(std::initializer_list<std::string_view> texts) {
-    if (off_) return std::nullopt;
+  // One visit for what is not known yet of the clusters, the flags and the
+  // terminal's own clustering, within what is left of the budget; a failed
+  // visit, or one that spends the rest of the budget, is the last.
+  void visit(std::span<const std::string_view> clusters) {
+    Survey survey;
+    const bool askFlags = !flagsAsked_;
+    if (askFlags) survey.texts = {kAmbiguous, kBoxDrawing};
+    survey.firstCluster = survey.texts.size();
+    if (!clustersByTerminal_) {
+      std::unordered_set<std::string_view> taken;
+      for (const std::string_view cluster : clusters) {
+        if (answers_.size() + taken.size() >= kMaxTerminalAnswers) break;
+        if (probeable(cluster) && !answers_.contains(cluster) && taken.insert(cluster).second)
+          survey.texts.push_back(cluster);
+      }
+    }
+    if (off_ || survey.texts.empty()) {
+      flagsAsked_ = true;
+      return;
+    }
+    survey.askMode = !modeAsked_;
+
     const Clock::time_point start = Clock::now();
-    std::optional<std::vector<int>> widths = measureInVisit(texts, start + (kBudget - spent_));
+    Visit visit(start + (kBudget - spent_), start + kHoldLimit);
+    bool ok = visit.ready() && surveyInVisit(visit, survey);
+    ok = visit.close() && ok;
     spent_ += Clock::now() - start;
-    if (!widths || spent_ >= kBudget) off_ = true;
-    return widths;
+    flagsAsked_ = true;
+    if (!ok || spent_ >= kBudget) off_ = true;
+    if (!ok) return;
+
+    modeAsked_ = true;
+    if (survey.clusters) clustersByTerminal_ = true;
+    if (askFlags) {
+      const bool eastAsian = survey.widths[0] == 2;
+      flags_ =
+          Flags{.eastAsian = eastAsian, .narrowBoxDrawing = eastAsian && survey.widths[1] == 1};
+    }
+    for (std::size_t i = survey.firstCluster; i < survey.texts.size(); ++i)
+      answers_.emplace(survey.texts[i], survey.widths[i]);
   }
 
   std::mutex mu_;
@@ -386,6 +482,8 @@ class Prober {
   std::unordered_map<std::string, int, StringHash, std::equal_to<>> answers_;
   bool flagsAsked_ = false;
   std::optional<Flags> flags_;
+  bool modeAsked_ = false;
+  bool clustersByTerminal_ = false;
 };
 
 // Never destroyed, so that a measure made while the process ends finds it.
@@ -396,10 +494,25 @@ Prober& prober() {
 
 }  // namespace
 
+bool probeable(std::string_view cluster) {
+  if (cluster.empty() || cluster.size() > kMaxClusterBytes) return false;
+  std::size_t count = 0;
+  char32_t last = 0;
+  for (std::size_t i = 0; i < cluster.size(); ++count) {
+    const Decoded d = DecodeUtf8(cluster, i);
+    if (d.cp == kInvalidByte || d.cp < 0x20 || (d.cp >= 0x7F && d.cp <= 0x9F)) return false;
+    last = d.cp;
+    i += d.size;
+  }
+  return count <= kMaxClusterCodePoints && last != kZeroWidthJoiner;
+}
+
 std::optional<int> terminalClusterWidth(std::string_view cluster) {
   if (!probeable(cluster)) return std::nullopt;
   return prober().clusterWidth(cluster);
 }
+
+void askTerminal(std::span<const std::string_view> clusters) { prober().ask(clusters); }
 
 std::optional<Flags> terminalFlags() { return prober().flags(); }
 

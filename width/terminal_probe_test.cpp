@@ -3,16 +3,7 @@
 // the screen or in the input. On pseudo-terminals this test plays the
 // terminal, to give the answers (and the silences) no real terminal gives on
 // demand. The program asking is width/probe/terminal_answers.cpp.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -22,6 +13,7 @@
 #include <vector>
 
 #include "testing/process.hpp"
+#include "testing/pseudo_terminal.hpp"
 #include "testing/tmux.hpp"
 
 namespace valquin::width {
@@ -35,10 +27,13 @@ const std::string kAnswers = VALQUIN_TERMINAL_ANSWERS;
 // must never show the terminal: an escape sequence, and an emoji followed by
 // a zero width joiner.
 const std::vector<std::string> kRefused = {"escape", "zwj-at-end"};
-const std::vector<std::string> kNames = {
-    "flag-cn",      "thumbs-medium",     "heart-vs16", "warning-vs16", "family",  "keycap-1",
-    "rainbow-flag", "technologist-dark", "england",    "hangul-jamo",  "e-acute", "middle-dot",
-    "box"};
+const std::vector<std::string> kNames = {"flag-cn",           "regional-lone",
+                                         "thumbs-medium",     "heart-vs16",
+                                         "warning-vs16",      "family",
+                                         "keycap-1",          "rainbow-flag",
+                                         "technologist-dark", "england",
+                                         "hangul-jamo",       "e-acute",
+                                         "middle-dot",        "box"};
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -81,8 +76,9 @@ class TerminalProbeInTmux : public ::testing::Test {
   }
 };
 
-// What tmux 3.3a draws, in the order of the names: 2, 4, 1, 1, 2, 1, 1, 4,
-// 2, 2, 1, 1 and 1 cells (so the flags are off).
+// What tmux 3.3a draws, in the order of the names: 2, 1, 4, 1, 1, 2, 1, 1,
+// 4, 2, 2, 1, 1 and 1 cells (so the flags are off); the lone regional
+// indicator takes one cell, as it does followed by a space.
 TEST_F(TerminalProbeInTmux, AnswersAreWhatTmuxDrawsAndTheLineStaysAsItWas) {
   TmuxSession tmux(quoteForShell(kAnswers) + " --before 'before:' --settings");
   ASSERT_EQ(tmux.waitForExit(), 0);
@@ -156,223 +152,118 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- On a pseudo-terminal this test plays ------------------------------------
 
-// What the pretend terminal does when asked where the cursor is (it keeps
-// the cursor on row 1 and moves it one column for each character written).
-enum class Reply {
-  Position,   // it tells
-  Never,      // it says nothing
-  NextRow,    // the row below, after a text has been written: the text wrapped
-  RightEdge,  // column 79 of 80, leaving no room
-};
-
-// The terminal side of the probe's conversation, byte by byte.
-class PretendTerminal {
- public:
-  PretendTerminal(Reply reply, std::string typed) : reply_(reply), typed_(std::move(typed)) {}
-
-  // Takes what the program wrote; gives what the terminal sends back.
-  std::string take(std::string_view bytes) {
-    std::string back;
-    for (const char ch : bytes) {
-      if (!sequence_.empty() || ch == '\x1b') {
-        sequence_ += ch;
-        if (sequenceEnded()) {
-          back += act();
-          sequence_.clear();
-        }
-      } else if (ch == '\r') {
-        col_ = 1;
-      } else if (static_cast<unsigned char>(ch) >= 0x20 &&
-                 (static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
-        ++col_;
-        wrote_ = true;
-      }
-    }
-    return back;
-  }
-
- private:
-  bool sequenceEnded() const {
-    if (sequence_.size() < 2) return false;
-    if (sequence_[1] != '[') return true;
-    const auto last = static_cast<unsigned char>(sequence_.back());
-    return sequence_.size() > 2 && last >= 0x40 && last <= 0x7E;
-  }
-
-  std::string act() {
-    if (sequence_.ends_with('H')) {
-      col_ = std::stoi(sequence_.substr(sequence_.find(';') + 1));
-      wrote_ = false;
-    }
-    if (sequence_ != "\x1b[6n") return "";
-    std::string back;
-    back.swap(typed_);  // typed while the first question was on its way
-    int row = 1, col = col_;
-    if (reply_ == Reply::Never) return back;
-    if (reply_ == Reply::NextRow && wrote_) row = 2;
-    if (reply_ == Reply::RightEdge) col = 79;
-    wrote_ = false;
-    return back + "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "R";
-  }
-
-  Reply reply_;
-  std::string typed_;
-  std::string sequence_;
-  int col_ = 1;
-  bool wrote_ = false;
-};
-
-// A pseudo-terminal of 80 columns and 24 rows; this end is the terminal's.
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-      throw std::runtime_error("no pseudo-terminal");
-    slave_ = ptsname(master_);
-    const winsize size{.ws_row = 24, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
-    ioctl(master_, TIOCSWINSZ, &size);
-    fcntl(master_, F_SETFL, O_NONBLOCK);
-  }
-  ~Pty() { close(master_); }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-  int master() const { return master_; }
-  const std::string& slave() const { return slave_; }
-
- private:
-  int master_ = -1;
-  std::string slave_;
-};
-
-// Where the program's standard output goes.
-enum class Output {
-  Terminal,       // its controlling terminal, the pretend one
-  Pipe,           // a pipe
-  OtherTerminal,  // a terminal, but not its controlling one
-};
-
 struct PtyRun {
-  std::string written;  // everything the program sent its controlling terminal
-  std::vector<std::string> lines;
-  int status = -1;
+  PretendRun run;
+  std::vector<std::string> lines;  // the program's
 };
 
-// Appends what fd holds now to into; false once it holds nothing more.
-bool drain(int fd, std::string& into) {
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0)
-      into.append(buf, static_cast<std::size_t>(n));
-    else
-      return n < 0 && errno == EAGAIN;
-  }
-}
-
-// Runs the program in a session of its own whose controlling terminal is a
-// pseudo-terminal answered by a PretendTerminal. With typed bytes, the
-// program reads a line at the end.
-PtyRun runOnPty(Reply reply, Output output, const std::string& typed = "") {
+// The program on a pretend terminal, its lines written into a file; with
+// typed bytes, it reads a line at the end.
+PtyRun runOnPty(const PretendAnswers& answers, std::vector<std::string> flags = {},
+                PretendOutput output = PretendOutput::Terminal) {
   TempDir dir;
   const std::string report = dir.path() + "/report";
-  Pty tty, other;
-  int outPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // Opened after setsid: the pseudo-terminal becomes the session's
-  // controlling terminal, the new process group its foreground.
-  posix_spawn_file_actions_addopen(&actions, 0, tty.slave().c_str(), O_RDWR, 0);
-  if (output == Output::Terminal) posix_spawn_file_actions_adddup2(&actions, 0, 1);
-  if (output == Output::Pipe) posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  if (output == Output::OtherTerminal)
-    posix_spawn_file_actions_addopen(&actions, 1, other.slave().c_str(), O_RDWR | O_NOCTTY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   std::vector<std::string> argv = {kAnswers, "--settings", "--out", report};
-  if (!typed.empty()) argv.push_back("--read-line");
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, kAnswers.c_str(), &actions, &attr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  close(outPipe[1]);
-  if (spawned != 0) {
-    close(outPipe[0]);
-    throw std::runtime_error("cannot start " + kAnswers);
-  }
-  PtyRun run;
-  PretendTerminal terminal(reply, typed);
-  std::string elsewhere;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (bool ended = false;;) {
-    pollfd fds[] = {
-        {tty.master(), POLLIN, 0}, {outPipe[0], POLLIN, 0}, {other.master(), POLLIN, 0}};
-    poll(fds, 3, 5);
-    std::string got;
-    drain(tty.master(), got);
-    run.written += got;
-    const std::string back = terminal.take(got);
-    if (!back.empty()) {
-      EXPECT_EQ(write(tty.master(), back.data(), back.size()), ssize_t(back.size()));
-    }
-    drain(outPipe[0], elsewhere);
-    drain(other.master(), elsewhere);
-    if (ended) break;  // one more round after the end, for what was still on its way
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      ended = true;
-    } else if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the program did not end; it wrote "
-                    << ::testing::PrintToString(run.written);
-      break;
-    }
-  }
-  close(outPipe[0]);
-  EXPECT_EQ(elsewhere, "");
-  run.lines = splitLines(readFile(report));
-  return run;
+  argv.insert(argv.end(), flags.begin(), flags.end());
+  if (!answers.typed.empty()) argv.push_back("--read-line");
+  PtyRun got{runInPretendTerminal(argv, answers, output), {}};
+  EXPECT_EQ(got.run.elsewhere, "");
+  got.lines = splitLines(readFile(report));
+  return got;
 }
+
+constexpr std::string_view kFirstQuestions = "\x1b[6n\x1b[?2027$p\x1b[c";
 
 // The pretend terminal counts a cell for every character, and the answers
 // are just that; a line typed while the first question was on its way, one
 // that starts like a cursor report, reaches the program after the probes,
 // and its echo appears once.
 TEST(TerminalProbeOnPty, AnswersAreColumnDifferencesAndTypedBytesAreGivenBack) {
-  const std::string typed = "\x1b[1;5Ax\n";
-  const PtyRun run = runOnPty(Reply::Position, Output::Terminal, typed);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.lines,
+  const PtyRun got = runOnPty({.typed = "\x1b[1;5Ax\n"});
+  EXPECT_EQ(got.run.status, 0);
+  EXPECT_EQ(got.lines,
             (std::vector<std::string>{
-                "escape=none", "zwj-at-end=none", "flag-cn=2", "thumbs-medium=2", "heart-vs16=2",
-                "warning-vs16=2", "family=5", "keycap-1=3", "rainbow-flag=4", "technologist-dark=4",
-                "england=7", "hangul-jamo=3", "e-acute=2", "middle-dot=1", "box=1", "flags=00",
-                "settings=kept", "read=\x1b[1;5Ax"}));
-  // Two questions for each cluster, three for the two flags; each text shown
-  // is taken away again with the cursor put back; the refused texts are
-  // never sent.
-  EXPECT_EQ(occurrences(run.written, "\x1b[6n"), 2 * kNames.size() + 3);
-  EXPECT_EQ(occurrences(run.written, "\x1b[1;1H\x1b[K"), kNames.size() + 2);
-  EXPECT_EQ(occurrences(run.written, "\x1b[31m"), 0u);
-  EXPECT_EQ(occurrences(run.written, "\u200D\x1b[6n"), 0u);
-  EXPECT_EQ(occurrences(run.written, "^[[1;5Ax"), 1u);
+                "escape=none", "zwj-at-end=none", "flag-cn=2", "regional-lone=1", "thumbs-medium=2",
+                "heart-vs16=2", "warning-vs16=2", "family=5", "keycap-1=3", "rainbow-flag=4",
+                "technologist-dark=4", "england=7", "hangul-jamo=3", "e-acute=2", "middle-dot=1",
+                "box=1", "flags=00", "settings=kept", "read=\x1b[1;5Ax"}));
+  // Asked one at a time, each cluster costs a visit of two writes, each
+  // answered in one round trip; the first visit asks the mode and the flags
+  // besides. Each text shown is taken away again with the cursor put back;
+  // the refused texts are never sent.
+  const std::string& written = got.run.written;
+  EXPECT_EQ(occurrences(written, kFirstQuestions), 1u);
+  EXPECT_EQ(occurrences(written, "\x1b[c"), 2 * kNames.size());
+  EXPECT_EQ(got.run.rounds, static_cast<int>(2 * kNames.size()));
+  EXPECT_EQ(occurrences(written, "\x1b[6n"), 2 * kNames.size() + 2);
+  EXPECT_EQ(occurrences(written, "H\x1b[K"), kNames.size());
+  EXPECT_EQ(occurrences(written, "\x1b[31m"), 0u);
+  EXPECT_EQ(occurrences(written, "\u200D \x1b[6n"), 0u);
+  EXPECT_EQ(occurrences(written, "^[[1;5Ax"), 1u);
+}
+
+// Asked together, every text is measured in one write: two round trips,
+// whatever the terminal's delay, and the same answers.
+TEST(TerminalProbeOnPty, TextsAskedTogetherCostTwoRoundTrips) {
+  const PtyRun got = runOnPty({.delay = std::chrono::milliseconds(30)}, {"--batch"});
+  EXPECT_EQ(got.run.status, 0);
+  std::vector<std::string> want = {"escape=none", "zwj-at-end=none"};
+  const int widths[] = {2, 1, 2, 2, 2, 5, 3, 4, 4, 7, 3, 2, 1, 1};
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    want.push_back(kNames[i] + "=" + std::to_string(widths[i]));
+  want.insert(want.end(), {"flags=00", "settings=kept"});
+  EXPECT_EQ(got.lines, want);
+  EXPECT_EQ(got.run.rounds, 2);
+  EXPECT_EQ(occurrences(got.run.written, "\x1b[c"), 2u);
+  EXPECT_EQ(occurrences(got.run.written, "\x1b[6n"), 1 + 2 + kNames.size());
+}
+
+// More texts than one write shows take a write (and a round trip) for each
+// 64 of them, in the same visit.
+TEST(TerminalProbeOnPty, ManyTextsTakeAWriteForEachSixtyFour) {
+  const PtyRun got = runOnPty({}, {"--batch", "--cost", "80"});
+  EXPECT_EQ(got.run.status, 0);
+  ASSERT_EQ(got.lines.size(), kRefused.size() + kNames.size() + 3);
+  EXPECT_TRUE(got.lines[got.lines.size() - 2].starts_with("cost=80/80 "))
+      << got.lines[got.lines.size() - 2];
+  // The texts' visit, then the emoticons': a question where the cursor is,
+  // and two writes of texts.
+  EXPECT_EQ(got.run.rounds, 2 + 3);
+  EXPECT_EQ(occurrences(got.run.written, "\x1b[c"), 5u);
+}
+
+// A terminal that clusters graphemes itself is asked where the cursor is
+// and about the flags, never about a cluster.
+TEST(TerminalProbeOnPty, TerminalInGraphemeModeIsNotAskedAboutClusters) {
+  for (const int state : {1, 3}) {
+    const PtyRun got = runOnPty({.graphemeMode = state}, {"--batch"});
+    EXPECT_EQ(got.run.status, 0);
+    std::vector<std::string> want = unanswered("kept");
+    want[want.size() - 2] = "flags=00";
+    EXPECT_EQ(got.lines, want) << state;
+    EXPECT_EQ(got.run.written, std::string(kFirstQuestions) +
+                                   "\x1b[1;1H \u00B7 \x1b[6n\x1b[1;1H \u2500 \x1b[6n"
+                                   "\x1b[1;1H\x1b[K\x1b[c")
+        << state;
+  }
+}
+
+// A terminal slower than the budget: nothing is measured, the answers that
+// come late are read and dropped before the terminal echoes again, and
+// what was typed meanwhile still reaches the program.
+TEST(TerminalProbeOnPty, LateAnswersAreDroppedAndTypedBytesKept) {
+  const PtyRun got = runOnPty({.delay = std::chrono::milliseconds(300), .typed = "typed\n"});
+  EXPECT_EQ(got.run.status, 0);
+  std::vector<std::string> want = unanswered("kept");
+  want.push_back("read=typed");
+  EXPECT_EQ(got.lines, want);
+  EXPECT_EQ(got.run.written, std::string(kFirstQuestions) + "typed\r\n");
 }
 
 struct SilentCase {
   const char* name;
-  Reply reply;
-  Output output;
-  const char* settings;
+  PretendAnswers::Cursor reply;
+  PretendOutput output;
   std::string written;  // all the program sends its terminal
 };
 void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
@@ -382,23 +273,28 @@ class TerminalProbeFailureOnPty : public ::testing::TestWithParam<SilentCase> {}
 // After the first failure no probe runs again, and the terminal's settings
 // are as they were.
 TEST_P(TerminalProbeFailureOnPty, EverythingIsUnanswered) {
-  const PtyRun run = runOnPty(GetParam().reply, GetParam().output);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.lines, unanswered(GetParam().settings));
-  EXPECT_EQ(run.written, GetParam().written);
+  const PtyRun got = runOnPty({.cursor = GetParam().reply}, {}, GetParam().output);
+  EXPECT_EQ(got.run.status, 0);
+  EXPECT_EQ(got.lines, unanswered("kept"));
+  EXPECT_EQ(got.run.written, GetParam().written);
 }
 
+using Cursor = PretendAnswers::Cursor;
 INSTANTIATE_TEST_SUITE_P(
     Paths, TerminalProbeFailureOnPty,
     ::testing::Values(
-        // One question, then the time limit.
-        SilentCase{"TerminalNeverAnswers", Reply::Never, Output::Terminal, "kept", "\x1b[6n"},
-        // The text is taken away again and the cursor put back.
-        SilentCase{"TextWraps", Reply::NextRow, Output::Terminal, "kept",
-                   "\x1b[6n \U0001F1E8\U0001F1F3\x1b[6n\x1b[1;1H\x1b[K"},
-        SilentCase{"NoRoomLeftOnTheLine", Reply::RightEdge, Output::Terminal, "kept", "\x1b[6n"},
-        SilentCase{"StandardOutputPiped", Reply::Position, Output::Pipe, "kept", ""},
-        SilentCase{"StandardOutputAnotherTerminal", Reply::Position, Output::OtherTerminal, "kept",
+        // One write, then the time limit.
+        SilentCase{"TerminalNeverAnswers", Cursor::Never, PretendOutput::Terminal,
+                   std::string(kFirstQuestions)},
+        // The texts are taken away again and the cursor put back.
+        SilentCase{"TextWraps", Cursor::NextRow, PretendOutput::Terminal,
+                   std::string(kFirstQuestions) +
+                       "\x1b[1;1H \u00B7 \x1b[6n\x1b[1;1H \u2500 \x1b[6n"
+                       "\x1b[1;1H \U0001F1E8\U0001F1F3 \x1b[6n\x1b[1;1H\x1b[K\x1b[c"},
+        SilentCase{"NoRoomLeftOnTheLine", Cursor::RightEdge, PretendOutput::Terminal,
+                   std::string(kFirstQuestions)},
+        SilentCase{"StandardOutputPiped", Cursor::Tells, PretendOutput::Pipe, ""},
+        SilentCase{"StandardOutputAnotherTerminal", Cursor::Tells, PretendOutput::OtherTerminal,
                    ""}),
     [](const ::testing::TestParamInfo<SilentCase>& p) { return p.param.name; });
 

@@ -5,6 +5,8 @@
 //
 //   --before TEXT   print TEXT (no line feed) before the first probe
 //   --wait-input    start probing only once a line of input is waiting
+//   --batch         ask about every text at once first (as a table does), and
+//                   so the --cost clusters
 //   --read-line     afterwards read one line from standard input and print
 //                   "read=<line>"
 //   --settings      print "settings=kept" when the terminal's settings after
@@ -29,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "width/terminal_probe_internal.hpp"
 #include "width/utf8_internal.hpp"
@@ -48,6 +51,7 @@ constexpr Named kTexts[] = {
     {"escape", "\x1b[31m"},
     {"zwj-at-end", "\U0001F44D\u200D"},
     {"flag-cn", "\U0001F1E8\U0001F1F3"},
+    {"regional-lone", "\U0001F1E8"},
     {"thumbs-medium", "\U0001F44D\U0001F3FD"},
     {"heart-vs16", "\u2764\uFE0F"},
     {"warning-vs16", "\u26A0\uFE0F"},
@@ -86,12 +90,18 @@ std::string flagsLine() {
          "\n";
 }
 
-std::string costLine(int count) {
+std::string costLine(int count, bool batch) {
   int answered = 0;
   const auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> emoticons;
   for (int i = 0; i < count; ++i)
-    answered +=
-        width::terminalClusterWidth(width::EncodeUtf8(0x1F600 + static_cast<char32_t>(i))) ? 1 : 0;
+    emoticons.push_back(width::EncodeUtf8(0x1F600 + static_cast<char32_t>(i)));
+  if (batch) {
+    const std::vector<std::string_view> texts(emoticons.begin(), emoticons.end());
+    width::askTerminal(texts);
+  }
+  for (const std::string& emoticon : emoticons)
+    answered += width::terminalClusterWidth(emoticon) ? 1 : 0;
   const auto spent = std::chrono::steady_clock::now() - start;
   const long long each =
       std::chrono::duration_cast<std::chrono::microseconds>(spent).count() / count;
@@ -110,6 +120,7 @@ struct Options {
   const char* outFile = nullptr;
   const char* print = nullptr;
   bool waitInput = false;
+  bool batch = false;
   bool readLine = false;
   bool settings = false;
   int cost = 0;
@@ -130,6 +141,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.cost = std::clamp(std::atoi(argv[++i]), 0, 80);
     } else if (arg == "--wait-input") {
       options.waitInput = true;
+    } else if (arg == "--batch") {
+      options.batch = true;
     } else if (arg == "--read-line") {
       options.readLine = true;
     } else if (arg == "--settings") {
@@ -162,11 +175,16 @@ int main(int argc, char** argv) {
     std::fputs(options.before, stdout);
     std::fflush(stdout);
   }
+  if (options.batch) {
+    std::vector<std::string_view> texts;
+    for (const Named& t : kTexts) texts.push_back(t.text);
+    width::askTerminal(texts);
+  }
   std::string out;
   for (const Named& t : kTexts)
     out += std::string(t.name) + "=" + answer(width::terminalClusterWidth(t.text)) + "\n";
   out += flagsLine();
-  if (options.cost > 0) out += costLine(options.cost);
+  if (options.cost > 0) out += costLine(options.cost, options.batch);
   if (options.settings) out += settingsLine(settingsBefore);
   if (options.readLine) {
     std::string line;
