@@ -17,6 +17,7 @@
 #include "testing/process.hpp"
 #include "testing/pseudo_terminal.hpp"
 #include "testing/tmux.hpp"
+#include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
