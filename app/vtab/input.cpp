@@ -216,6 +216,9 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
           while (j < n && bytes[j] != delimiter_ && bytes[j] != '\n' && bytes[j] != '\r') ++j;
           field.append(bytes.data() + i, j - i);
           recordBytes += j - i;
+          if (recordBytes > maxRecord_) {
+            return std::unexpected(InputError{tooLong(maxRecord_), start});
+          }
           i = j;
           if (i == n) break;
           const char e = bytes[i];

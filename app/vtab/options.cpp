@@ -55,46 +55,53 @@ Parsed ParseCommandLine(std::span<const std::string> args, std::ostream& out, st
   std::vector<std::string> aligns;
   bool fit = false, noFit = false, listStyles = false;
 
-  app.add_option("FILE", o.files, "input files (default: standard input)");
+  app.add_option("FILE", o.files, "input files (default: standard input)")->type_name("");
   app.add_option("--from", from,
                  "input format; default from each file's extension (.csv, .tsv, .json,\n"
                  ".jsonl, .ndjson), else json when the input starts with '[' or '{',\n"
                  "else csv")
-      ->check(CLI::IsMember({"csv", "tsv", "json"}));
-  app.add_option("--to", to, "output format (default text: the bordered table)")
-      ->check(CLI::IsMember({"text", "markdown", "html", "csv", "tsv"}));
+      ->type_name("csv|tsv|json")
+      ->check(CLI::IsMember({"csv", "tsv", "json"}).description(""));
+  app.add_option("--to", to, "text, markdown, html, csv or tsv (default text: the bordered table)")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "markdown", "html", "csv", "tsv"}).description(""));
   app.add_option("--style", o.style,
                  "glyph set of the text table by name (default light; --list-styles);\n"
-                 "the \"markdown\" glyph set is a look, not --to markdown");
+                 "the \"markdown\" glyph set is a look, not --to markdown")
+      ->type_name("NAME");
   app.add_flag("--list-styles", listStyles, "print the names of the glyph sets and exit");
   app.add_flag("--no-header", o.noHeader, "the first record is data; columns are named 1, 2, …");
-  auto* fitOn = app.add_flag("--fit", fit,
-                             "fit the table to the terminal (default when\n"
-                             "standard output is a terminal)");
-  app.add_flag("--no-fit", noFit, "never fit the table")->excludes(fitOn);
+  app.add_flag("--fit", fit,
+               "fit the table to the terminal (default when\n"
+               "standard output is a terminal)");
+  app.add_flag("--no-fit", noFit, "never fit the table");
   app.add_option("--width", o.width, "fit the table to N cells")
       ->type_name("N")
-      ->check(CLI::Range(1, 1000000));
+      ->check(CLI::Range(1, 1000000).description(""));
   app.add_option("--color", colour,
-                 "header bold, negative numbers red (auto: on a terminal, NO_COLOR and\n"
-                 "FORCE_COLOR honoured)")
-      ->check(CLI::IsMember({"auto", "always", "never"}));
+                 "auto, always or never: header bold, negative numbers red (auto: on a\n"
+                 "terminal; NO_COLOR and FORCE_COLOR honoured)")
+      ->type_name("WHEN")
+      ->check(CLI::IsMember({"auto", "always", "never"}).description(""));
   app.add_option("--align", aligns,
                  "COL=left|right|center, repeatable; COL a header name as given or a\n"
                  "1-based index")
       ->type_name("COL=WHERE")
-      ->check(CLI::Validator(checkAlign, "COL=WHERE", "align"));
-  app.add_option("--merge", o.merge, "join equal cells down the body's columns")
-      ->check(CLI::IsMember({"vertical", "hierarchical"}));
+      ->check(CLI::Validator(checkAlign, "", "align"));
+  app.add_option("--merge", o.merge,
+                 "vertical or hierarchical: join equal cells down the body's columns")
+      ->type_name("HOW")
+      ->check(CLI::IsMember({"vertical", "hierarchical"}).description(""));
   app.add_flag("--stream", o.stream,
                "draw rows as they are read, widths from the first --sample rows");
   app.add_option("--sample", o.sample, "rows read before a stream starts (default 1000)")
       ->type_name("N")
-      ->check(CLI::Range(1, 100000000));
+      ->check(CLI::Range(1, 100000000).description(""));
   app.add_option("--clusters", o.clusters,
                  "how emoji sequences count: codepoints (default), graphemes, or\n"
                  "terminal (asks the terminal)")
-      ->check(CLI::IsMember({"codepoints", "graphemes", "terminal"}));
+      ->type_name("MODE")
+      ->check(CLI::IsMember({"codepoints", "graphemes", "terminal"}).description(""));
   app.add_option("--caption", o.caption, "a caption above the table, left-aligned")
       ->type_name("TEXT");
   app.set_version_flag("--version", std::string("vtab ") + VALQUIN_VTAB_VERSION);
@@ -126,6 +133,7 @@ Parsed ParseCommandLine(std::span<const std::string> args, std::ostream& out, st
     parsed.exit = 0;
     return parsed;
   }
+  if (fit && noFit) return usage("--fit and --no-fit exclude each other");
   if (!table::SymbolsStyle(o.style)) {
     return usage("--style: no glyph set named \"" + o.style + "\" (--list-styles names them)");
   }
