@@ -35,17 +35,28 @@ ByteSource::ByteSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
 
 ByteSource::ByteSource(std::string_view memory) : data_(memory.data()), end_(memory.size()) {}
 
+ByteSource::ByteSource(std::string_view memory, std::size_t piece)
+    : memory_(memory), piece_(piece == 0 ? 1 : piece) {}
+
 ByteSource::~ByteSource() {
   if (owned_ && fd_ >= 0) close(fd_);
 }
 
+long ByteSource::readSome(char* into, std::size_t most) {
+  if (fd_ >= 0) return read(fd_, into, most);
+  const std::size_t n = std::min({most, piece_, memory_.size()});
+  std::memcpy(into, memory_.data(), n);
+  memory_.remove_prefix(n);
+  return static_cast<long>(n);
+}
+
 std::expected<bool, std::string> ByteSource::Fill() {
   if (pos_ < end_) return true;
-  if (fd_ < 0) return false;
-  // Keep nothing consumed: the buffer is reused from its start.
+  if (fd_ < 0 && piece_ == 0) return false;
+  // Everything is consumed: the buffer is reused from its start.
   buffer_.resize(kChunk);
   for (;;) {
-    const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+    const ssize_t n = readSome(buffer_.data(), buffer_.size());
     if (n > 0) {
       data_ = buffer_.data();
       pos_ = 0;
@@ -61,14 +72,14 @@ std::expected<bool, std::string> ByteSource::Fill() {
 }
 
 std::expected<bool, std::string> ByteSource::More() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0 && piece_ == 0) return false;
   const std::size_t kept = end_ - pos_;
   if (data_ == buffer_.data() && pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
   }
   buffer_.resize(kept + kChunk);
   for (;;) {
-    const ssize_t n = read(fd_, buffer_.data() + kept, kChunk);
+    const ssize_t n = readSome(buffer_.data() + kept, kChunk);
     if (n >= 0) {
       data_ = buffer_.data();
       pos_ = 0;
@@ -393,6 +404,7 @@ std::expected<bool, InputError> JsonReader::nextArrayElement(std::string& text,
     if (!*more) return std::unexpected(InputError{"unterminated JSON array", line});
     const std::string_view bytes = in_.Available();
     std::size_t i = 0;
+    bool done = false;
     for (; i < bytes.size(); ++i) {
       const char b = bytes[i];
       if (b == '\n') ++line_;
@@ -411,19 +423,24 @@ std::expected<bool, InputError> JsonReader::nextArrayElement(std::string& text,
       } else if (b == '{' || b == '[') {
         ++depth;
       } else if (b == '}' || b == ']') {
-        if (depth == 0) break;  // the array's own end
+        if (depth == 0) {  // the array's own end
+          done = true;
+          break;
+        }
         if (--depth == 0) {
           ++i;
+          done = true;
           break;
         }
       } else if (b == ',' && depth == 0) {
+        done = true;
         break;
       }
     }
     if (text.size() + i > maxRecord_) return std::unexpected(InputError{tooLong(maxRecord_), line});
     text.append(bytes.substr(0, i));
     in_.Consume(i);
-    if (i < bytes.size()) return true;
+    if (done) return true;
   }
 }
 

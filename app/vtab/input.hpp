@@ -45,6 +45,9 @@ class ByteSource {
   ByteSource(int fd, bool owned);
   // Reads the bytes of memory, which must outlive the source.
   explicit ByteSource(std::string_view memory);
+  // The same served piece bytes at a time, as a slow pipe would serve
+  // them (tests and fuzzing: every record may straddle a read).
+  ByteSource(std::string_view memory, std::size_t piece);
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
   ~ByteSource();
@@ -65,8 +68,13 @@ class ByteSource {
   std::expected<void, std::string> SkipBom();
 
  private:
+  // One read of the file, or of the next piece of memory.
+  long readSome(char* into, std::size_t most);
+
   int fd_ = -1;
   bool owned_ = false;
+  std::string_view memory_;  // the pieces still to serve
+  std::size_t piece_ = 0;    // 0: memory served whole
   std::string buffer_;
   const char* data_ = nullptr;
   std::size_t pos_ = 0, end_ = 0;

@@ -34,10 +34,21 @@ Read readAll(Reader& reader) {
   }
 }
 
+// Read from memory whole, and served in pieces of 1, 2, 3 and 7 bytes: every
+// way must give the same records, lines and error.
 Read readCsv(std::string_view text, char delimiter = ',', std::size_t limit = kMaxRecordBytes) {
   ByteSource in(text);
   CsvReader reader(in, delimiter, limit);
-  return readAll(reader);
+  const Read whole = readAll(reader);
+  for (std::size_t piece : {1, 2, 3, 7}) {
+    ByteSource pieces(text, piece);
+    CsvReader again(pieces, delimiter, limit);
+    const Read got = readAll(again);
+    EXPECT_EQ(got.records, whole.records) << "in pieces of " << piece;
+    EXPECT_EQ(got.lines, whole.lines) << "in pieces of " << piece;
+    EXPECT_EQ(got.error, whole.error) << "in pieces of " << piece;
+  }
+  return whole;
 }
 
 TEST(CsvReader, Records) {
@@ -118,6 +129,13 @@ Read readJson(std::string_view text, std::vector<std::string>* columns = nullptr
   JsonReader reader(in);
   Read out = readAll(reader);
   if (columns != nullptr) *columns = reader.Columns();
+  for (std::size_t piece : {1, 3}) {
+    ByteSource pieces(text, piece);
+    JsonReader again(pieces);
+    const Read got = readAll(again);
+    EXPECT_EQ(got.records, out.records) << "in pieces of " << piece;
+    EXPECT_EQ(got.error, out.error) << "in pieces of " << piece;
+  }
   return out;
 }
 
