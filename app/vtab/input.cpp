@@ -15,9 +15,6 @@
 namespace valquin::vtab {
 namespace {
 
-// Large reads: a 9 MB file in a few dozen calls.
-constexpr std::size_t kChunk = std::size_t{1} << 18;
-
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::string tooLong(std::size_t limit) {
@@ -54,9 +51,9 @@ std::expected<bool, std::string> ByteSource::Fill() {
   if (pos_ < end_) return true;
   if (fd_ < 0 && piece_ == 0) return false;
   // Everything is consumed: the buffer is reused from its start.
-  buffer_.resize(kChunk);
+  if (buffer_.size() < chunk()) buffer_.resize(chunk());
   for (;;) {
-    const ssize_t n = readSome(buffer_.data(), buffer_.size());
+    const ssize_t n = readSome(buffer_.data(), chunk());
     if (n > 0) {
       data_ = buffer_.data();
       pos_ = 0;
@@ -77,9 +74,9 @@ std::expected<bool, std::string> ByteSource::More() {
   if (data_ == buffer_.data() && pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
   }
-  buffer_.resize(kept + kChunk);
+  if (buffer_.size() < kept + chunk()) buffer_.resize(kept + chunk());
   for (;;) {
-    const ssize_t n = readSome(buffer_.data() + kept, kChunk);
+    const ssize_t n = readSome(buffer_.data() + kept, chunk());
     if (n >= 0) {
       data_ = buffer_.data();
       pos_ = 0;

@@ -70,6 +70,9 @@ class ByteSource {
  private:
   // One read of the file, or of the next piece of memory.
   long readSome(char* into, std::size_t most);
+  // The most one read asks for.
+  std::size_t chunk() const noexcept { return piece_ != 0 ? piece_ : kChunk; }
+  static constexpr std::size_t kChunk = std::size_t{1} << 18;  // a 9 MB file in 36 reads
 
   int fd_ = -1;
   bool owned_ = false;

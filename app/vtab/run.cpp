@@ -178,8 +178,11 @@ tbl::Config Drawing::config(bool final) const {
   for (std::size_t c = 0; c < columns_; ++c) {
     numeric[c] = kinds_.Numeric(c);
     tbl::Align a = c < aligns_.size() ? aligns_[c] : tbl::Align();
-    if (!a.empty())
-      cfg.Header.Alignment.PerColumn.resize(c + 1), cfg.Header.Alignment.PerColumn[c] = a;
+    if (!a.empty()) {
+      // --align places the header too; the header of a numeric column stays centred.
+      cfg.Header.Alignment.PerColumn.resize(c + 1);
+      cfg.Header.Alignment.PerColumn[c] = a;
+    }
     if (a.empty() && numeric[c]) a = tbl::Align(tbl::AlignRight);
     cfg.Row.Alignment.PerColumn.push_back(a);
   }
