@@ -39,7 +39,7 @@ Read readAll(Reader& reader) {
 Read readCsv(std::string_view text, char delimiter = ',', std::size_t limit = kMaxRecordBytes) {
   ByteSource in(text);
   CsvReader reader(in, delimiter, limit);
-  const Read whole = readAll(reader);
+  Read whole = readAll(reader);
   for (std::size_t piece : {1, 2, 3, 7}) {
     ByteSource pieces(text, piece);
     CsvReader again(pieces, delimiter, limit);

@@ -30,9 +30,9 @@ TEST(SymbolsStyle, EveryNameRoundTrips) {
   for (std::string_view name : names) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(seen.insert(name).second) << "listed twice";
-    const auto style = SymbolsStyle(name);
-    ASSERT_TRUE(style.has_value());
-    EXPECT_EQ(NewSymbols(*style)->Name(), name);
+    const int style = SymbolsStyle(name).value_or(-1);
+    ASSERT_NE(style, -1);
+    EXPECT_EQ(NewSymbols(style)->Name(), name);
   }
   // Every number has a listed name, and the name leads back to it (14, the
   // second "light", to 2).
