@@ -11,7 +11,8 @@
 #   vtab --width 80 / 60     fitted: long columns wrapped
 #   column -s, -t            util-linux (aligns, no borders)
 #   mlr … --barred cat       Miller 6 (bordered)
-# then the peak memory of each (GNU time), and the ratios. Goals:
+# then the peak memory of each (GNU time), and of a stream of ten times the
+# rows, and the ratios. Goals:
 # vtab / column <= 0.5 and vtab / mlr <= 1.0, unfitted.
 set -euo pipefail
 
@@ -74,6 +75,10 @@ rss() { /usr/bin/time -f %M "$@" > /dev/null 2> "$work/rss" && tail -1 "$work/rs
   echo "column -s, -t $(rss column -s, -t "$data")"
   echo "mlr --barred $(rss mlr --icsv --opprint --barred cat "$data")"
 } > "$work/memory"
+# A stream's memory does not grow with its input: ten times the rows.
+{ cat "$data"; for _ in 1 2 3 4 5 6 7 8 9; do tail -n +2 "$data"; done; } > "$work/ten.csv"
+echo "vtab --stream x10 $(rss "$build/vtab" --stream --no-fit "$work/ten.csv")" >> "$work/memory"
+rm "$work/ten.csv"
 
 "$python" - "$work/times.json" "$work/memory" "$runs" "$bytes" <<'PY'
 import json, sys
@@ -87,6 +92,7 @@ print(f"200,000 rows, 4 columns, {int(size) / 1e6:.1f} MB; median of {runs} runs
 for name, s in med.items():
     print(f"  {name:<18} {s:7.3f} s  {rss[name]:7.1f} MiB"
           f"   x column {s / med['column -s, -t']:.2f}   x mlr {s / med['mlr --barred']:.2f}")
+print(f"  vtab --stream on 2,000,000 rows: {rss['vtab --stream x10']:.1f} MiB")
 fails = []
 if med["vtab"] > 0.5 * med["column -s, -t"]:
     fails.append("vtab is slower than half of column -t")
@@ -94,6 +100,8 @@ if med["vtab"] > 1.0 * med["mlr --barred"]:
     fails.append("vtab is slower than Miller")
 if rss["vtab"] > 4 * int(size) / 2**20 + 16:
     fails.append("vtab held more than 4x its input")
+if rss["vtab --stream x10"] > 1.5 * rss["vtab --stream"]:
+    fails.append("a stream's memory grew with its input")
 for f in fails:
     print("vtab_bench: " + f, file=sys.stderr)
 sys.exit(1 if fails else 0)
