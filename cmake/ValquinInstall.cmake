@@ -4,7 +4,7 @@
 #
 # Components: "headers" (valquin_folder_library), "libraries" (the static
 # libraries, the CMake package and the pkg-config files) and "tool" (the
-# valquin executable and its manual page). The libvalquin-dev package is
+# valquin and vtab executables and their manual pages). The libvalquin-dev package is
 # headers + libraries, the valquin package the tool (ValquinPackaging.cmake).
 include(CMakePackageConfigHelpers)
 

@@ -1,6 +1,7 @@
 # Debian packages (make package, or cpack in the build tree once valquin_dist
 # is built):
-#   valquin         the tool and its manual page        (component "tool")
+#   valquin         the two programs (valquin, vtab) and their manual pages
+#                                                       (component "tool")
 #   libvalquin-dev  headers, static libraries, CMake package and pkg-config
 #                   files                               (components "headers", "libraries")
 # Both carry the project's version as it is (a native package: Valquin
@@ -58,11 +59,16 @@ set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
 # are linked in.
 set(CPACK_DEBIAN_TOOL_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_TOOL_DESCRIPTION
-"print the latest ICBC foreign-exchange rates as a table
+"ICBC exchange-rate sheet (valquin) and CSV/JSON table viewer (vtab)
 valquin fetches the latest foreign-exchange quotations of the Industrial and
 Commercial Bank of China from the bank's public rate service and prints them
 as a plain-text rate sheet with Chinese headers, aligned in terminal cells.
-It trusts only the root certificates built into it.")
+It trusts only the root certificates built into it.
+.
+vtab draws CSV, TSV and JSON records (an array, or JSON Lines) from files or
+a pipe as a table that fits the terminal: Chinese and emoji aligned in
+terminal cells, long cells wrapped, numbers right-aligned, rows streamed as
+they arrive; it also writes Markdown, HTML, CSV and TSV.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libvalquin-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
@@ -80,5 +86,10 @@ characters, combining marks, escape sequences).
 This package holds the headers (under /usr/include/valquin), the static
 libraries, a CMake package (find_package(Valquin)) and the pkg-config files
 valquin-table and valquin-width.")
+
+# vtab (app/vtab/) is part of the tool's package.
+if(TARGET vtab)
+  add_dependencies(valquin_dist vtab vtab_manual_page)
+endif()
 
 include(CPack)

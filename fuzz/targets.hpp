@@ -39,6 +39,10 @@ std::string CheckWrap(Input data);
 // read from the input; see render_check.cpp for the layout of the bytes.
 std::string CheckRender(Input data);
 
+// vtab's CSV reader: a delimiter byte (odd: tab, even: comma), then the
+// input; the records read, written back as CSV, read the same.
+std::string CheckCsv(Input data);
+
 struct Target {
   std::string_view name;  // fuzz/corpus/<name>, fuzz/crashes/<name>, <name>_fuzz
   std::string (*check)(Input);
@@ -49,7 +53,7 @@ struct Target {
 inline constexpr Target kTargets[] = {
     {"decode", CheckDecode}, {"command_line", CheckCommandLine},
     {"width", CheckWidth},   {"wrap", CheckWrap},
-    {"render", CheckRender},
+    {"render", CheckRender}, {"csv", CheckCsv},
 };
 
 }  // namespace valquin::fuzz

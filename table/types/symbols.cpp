@@ -1,6 +1,8 @@
 #include "table/types/symbols.hpp"
 
 #include <array>
+#include <optional>
+#include <span>
 #include <string_view>
 
 namespace valquin::table {
@@ -205,6 +207,22 @@ constexpr Style kNothing = {"nothing", "", "", "", {"", "", "", "", "", "", "", 
 
 std::string text(std::string_view s) { return std::string(s); }
 
+// The names in style order without the second "light", then "nothing";
+// each name's style is its first row in kStyles (or 0).
+constexpr std::array<std::string_view, kStyles.size()> kNames = [] {
+  std::array<std::string_view, kStyles.size()> names{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < kStyles.size(); ++i) {
+    bool seen = false;
+    for (std::size_t j = 0; j < i; ++j) seen = seen || kStyles[j].name == kStyles[i].name;
+    if (!seen) names[n++] = kStyles[i].name;
+  }
+  names[n] = kNothing.name;
+  return names;
+}();
+// The one repeated name leaves exactly room for "nothing".
+static_assert(kNames.back() == "nothing");
+
 }  // namespace
 
 SymbolsPtr NewSymbols(int style) {
@@ -219,5 +237,15 @@ SymbolsPtr NewSymbols(int style) {
                                                  {text(c[6]), text(c[7]), text(c[8])}}},
       text(s.headerLeft), text(s.headerMid), text(s.headerRight));
 }
+
+std::optional<int> SymbolsStyle(std::string_view name) {
+  for (std::size_t i = 0; i < kStyles.size(); ++i) {
+    if (kStyles[i].name == name) return static_cast<int>(i) + 1;
+  }
+  if (name == kNothing.name) return kSymbolsNothing;
+  return std::nullopt;
+}
+
+std::span<const std::string_view> SymbolsNames() { return kNames; }
 
 }  // namespace valquin::table

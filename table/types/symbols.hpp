@@ -11,6 +11,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -161,5 +163,15 @@ class Glyphs final : public Symbols {
 // The glyph set of style number 1 to 44, or "nothing" for any other number.
 // A new set on every call.
 SymbolsPtr NewSymbols(int style);
+
+// The style number of the glyph set named name, exactly as Name() spells it,
+// or none for a name no set has: SymbolsStyle("rounded") == kSymbolsRounded,
+// SymbolsStyle("light") == kSymbolsLight (never 14, its twin),
+// SymbolsStyle("nothing") == kSymbolsNothing.
+std::optional<int> SymbolsStyle(std::string_view name);
+
+// Every name SymbolsStyle knows, once each, in style order, "nothing" last:
+// "ascii", "light", "heavy", … "hypno", "nothing".
+std::span<const std::string_view> SymbolsNames();
 
 }  // namespace valquin::table

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,20 +21,40 @@ std::array<std::string_view, 15> glyphsOf(const Symbols& s) {
           s.Name(),       s.Row(),       s.TopLeft(),     s.TopMid(),  s.TopRight()};
 }
 
-TEST(NewSymbols, NamesByNumber) {
-  const char* const names[] = {
-      "ascii",       "light",       "heavy",   "double",   "doublelong", "lightheavy", "heavylight",
-      "lightdouble", "doublelight", "rounded", "markdown", "graphical",  "merger",     "light",
-      "dotted",      "arrow",       "starry",  "hearts",   "circuit",    "nature",     "artistic",
-      "8bit",        "chaos",       "dots",    "blocks",   "zen",        "vintage",    "sketch",
-      "arrowdouble", "celestial",   "cyber",   "runic",    "industrial", "ink",        "arcade",
-      "blossom",     "frosted",     "mosaic",  "ufo",      "steampunk",  "galaxy",     "jazz",
-      "puzzle",      "hypno"};
-  static_assert(std::size(names) == 44);
-  for (int style = 1; style <= 44; ++style) {
-    SCOPED_TRACE(style);
-    EXPECT_EQ(NewSymbols(style)->Name(), names[style - 1]);
+// Every name leads to a set of that name and back: the lookup and the table
+// of sets cannot drift apart, and no two numbers but 2 and 14 share a name.
+TEST(SymbolsStyle, EveryNameRoundTrips) {
+  const auto names = SymbolsNames();
+  ASSERT_EQ(names.size(), 44u);  // 1 to 44, less the second "light", plus "nothing"
+  std::set<std::string_view> seen;
+  for (std::string_view name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(seen.insert(name).second) << "listed twice";
+    const int style = SymbolsStyle(name).value_or(-1);
+    ASSERT_NE(style, -1);
+    EXPECT_EQ(NewSymbols(style)->Name(), name);
   }
+  // Every number has a listed name, and the name leads back to it (14, the
+  // second "light", to 2).
+  for (int style = 0; style <= 44; ++style) {
+    SCOPED_TRACE(style);
+    const std::string name(NewSymbols(style)->Name());
+    EXPECT_TRUE(seen.contains(name));
+    EXPECT_EQ(SymbolsStyle(name), style == 14 ? kSymbolsLight : style);
+  }
+  EXPECT_EQ(names.back(), "nothing");
+  EXPECT_EQ(SymbolsStyle("rounded"), kSymbolsRounded);
+  EXPECT_EQ(SymbolsStyle("8bit"), kSymbols8Bit);
+}
+
+TEST(SymbolsStyle, OnlyExactNames) {
+  for (std::string_view name : {"", "Light", "light ", " light", "lighT", "14", "2", "box"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(SymbolsStyle(name), std::nullopt);
+  }
+}
+
+TEST(NewSymbols, AnyOtherNumberDrawsNothing) {
   for (int style : {0, 45, -1, 1000}) {
     SCOPED_TRACE(style);
     const auto nothing = NewSymbols(style);
@@ -45,61 +67,26 @@ TEST(NewSymbols, NamesByNumber) {
   }
 }
 
-// Each set's name constant gives the set of that name.
-TEST(NewSymbols, NameConstants) {
-  struct Named {
-    int style;
-    std::string_view name;
-  };
-  const Named named[] = {
-      {kSymbolsNothing, "nothing"},
-      {kSymbolsAscii, "ascii"},
-      {kSymbolsLight, "light"},
-      {kSymbolsHeavy, "heavy"},
-      {kSymbolsDouble, "double"},
-      {kSymbolsDoubleLong, "doublelong"},
-      {kSymbolsLightHeavy, "lightheavy"},
-      {kSymbolsHeavyLight, "heavylight"},
-      {kSymbolsLightDouble, "lightdouble"},
-      {kSymbolsDoubleLight, "doublelight"},
-      {kSymbolsRounded, "rounded"},
-      {kSymbolsMarkdown, "markdown"},
-      {kSymbolsGraphical, "graphical"},
-      {kSymbolsMerger, "merger"},
-      {kSymbolsDotted, "dotted"},
-      {kSymbolsArrow, "arrow"},
-      {kSymbolsStarry, "starry"},
-      {kSymbolsHearts, "hearts"},
-      {kSymbolsCircuit, "circuit"},
-      {kSymbolsNature, "nature"},
-      {kSymbolsArtistic, "artistic"},
-      {kSymbols8Bit, "8bit"},
-      {kSymbolsChaos, "chaos"},
-      {kSymbolsDots, "dots"},
-      {kSymbolsBlocks, "blocks"},
-      {kSymbolsZen, "zen"},
-      {kSymbolsVintage, "vintage"},
-      {kSymbolsSketch, "sketch"},
-      {kSymbolsArrowDouble, "arrowdouble"},
-      {kSymbolsCelestial, "celestial"},
-      {kSymbolsCyber, "cyber"},
-      {kSymbolsRunic, "runic"},
-      {kSymbolsIndustrial, "industrial"},
-      {kSymbolsInk, "ink"},
-      {kSymbolsArcade, "arcade"},
-      {kSymbolsBlossom, "blossom"},
-      {kSymbolsFrosted, "frosted"},
-      {kSymbolsMosaic, "mosaic"},
-      {kSymbolsUfo, "ufo"},
-      {kSymbolsSteampunk, "steampunk"},
-      {kSymbolsGalaxy, "galaxy"},
-      {kSymbolsJazz, "jazz"},
-      {kSymbolsPuzzle, "puzzle"},
-      {kSymbolsHypno, "hypno"},
-  };
-  for (const auto& n : named) {
-    SCOPED_TRACE(n.name);
-    EXPECT_EQ(NewSymbols(n.style)->Name(), n.name);
+// Each named set has every glyph of a closed frame. (That the frame drawn
+// from them is a box of equal lines is checked where it is drawn: vtab's
+// tests draw every set by its name.)
+TEST(NewSymbols, EverySetHasItsFrame) {
+  for (std::string_view name : SymbolsNames()) {
+    if (name == "nothing") continue;
+    SCOPED_TRACE(name);
+    const auto s = NewSymbols(*SymbolsStyle(name));
+    EXPECT_FALSE(s->Row().empty());
+    EXPECT_FALSE(s->Column().empty());
+    EXPECT_FALSE(s->Center().empty());
+    for (std::string_view g :
+         {s->HeaderLeft(), s->HeaderMid(), s->HeaderRight(), s->MidLeft(), s->MidRight()}) {
+      EXPECT_FALSE(g.empty());
+    }
+    // Markdown's pipe table has no top and bottom corners; every other set closes its box.
+    for (std::string_view g : {s->TopLeft(), s->TopMid(), s->TopRight(), s->BottomLeft(),
+                               s->BottomMid(), s->BottomRight()}) {
+      EXPECT_EQ(g.empty(), name == "markdown") << g;
+    }
   }
 }
 
