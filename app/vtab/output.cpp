@@ -22,7 +22,7 @@ bool OutputWriter::writeAll(std::string_view bytes) {
 std::expected<std::size_t, table::Error> OutputWriter::Write(std::string_view bytes) {
   if (errno_ == 0) {
     if (buffer_.size() + bytes.size() > kBuffer) {
-      Flush();
+      (void)Flush();
       if (bytes.size() >= kBuffer) writeAll(bytes);
     }
     if (bytes.size() < kBuffer && errno_ == 0) buffer_.append(bytes);
@@ -31,12 +31,13 @@ std::expected<std::size_t, table::Error> OutputWriter::Write(std::string_view by
   return bytes.size();
 }
 
-bool OutputWriter::Flush() {
+table::Status OutputWriter::Flush() {
   if (!buffer_.empty()) {
     writeAll(buffer_);
     buffer_.clear();
   }
-  return errno_ == 0;
+  if (errno_ != 0) return std::unexpected(table::Error(std::strerror(errno_)));
+  return {};
 }
 
 }  // namespace valquin::vtab

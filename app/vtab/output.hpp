@@ -23,13 +23,13 @@ class OutputWriter final : public table::Writer {
   explicit OutputWriter(int fd) : fd_(fd) { buffer_.reserve(kBuffer); }
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
-  ~OutputWriter() override { Flush(); }
+  ~OutputWriter() override { (void)Flush(); }
 
   std::expected<std::size_t, table::Error> Write(std::string_view bytes) override;
   int Descriptor() const override { return fd_; }
 
-  // Writes out what the buffer holds: false when this or an earlier write failed.
-  bool Flush();
+  // Writes out what the buffer holds: the failure of this or an earlier write.
+  table::Status Flush() override;
   // Whether a write has failed.
   bool Failed() const noexcept { return errno_ != 0; }
   // The errno of the first failed write, 0 while none has failed.

@@ -302,7 +302,7 @@ bool Drawing::Draw(Records& records, bool& drewSomething, std::ostream& err) {
     if (!outputFailed()) err << "vtab: " << name_ << ": " << started.error().What() << '\n';
     return false;
   }
-  out_->Flush();
+  (void)out_->Flush();
   std::optional<InputError> bad;
   const std::size_t width = columns_;
   while (!outputFailed()) {
@@ -334,13 +334,13 @@ bool Drawing::Draw(Records& records, bool& drewSomething, std::ostream& err) {
     }
     r.cells = {};
     // Rows reach the reader as soon as the input pauses.
-    if (records.Idle()) out_->Flush();
+    if (records.Idle()) (void)out_->Flush();
   }
   if (auto closed = t.Close(); !closed && !outputFailed() && !bad) {
     err << "vtab: " << name_ << ": " << closed.error().What() << '\n';
     return false;
   }
-  out_->Flush();
+  (void)out_->Flush();
   if (bad) {
     report(err, *bad);
     return false;
@@ -358,7 +358,7 @@ int Run(std::span<const std::string> args, OutputWriter& out, std::ostream& err)
   if (!help.str().empty()) (void)out.Write(help.str());
   int status = parsed.exit.value_or(0);
   if (!parsed.exit) status = drawAll(parsed.options, out, err);
-  out.Flush();
+  (void)out.Flush();
   if (out.Failed()) {
     if (out.ErrorNumber() == EPIPE) return kClosedPipeStatus;
     err << "vtab: " << std::strerror(out.ErrorNumber()) << '\n';
