@@ -11,21 +11,61 @@
 namespace valquin::table {
 
 VisibleText::VisibleText(std::string_view text) : text_(text) {
-  const width::EscapePattern pattern = width::Filter();
   visible_.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t esc = text.find('\x1b', i);
-    visible_.append(text.substr(i, esc - i));
-    if (esc == std::string_view::npos) break;
-    if (const std::size_t size = pattern.MatchAt(text, esc); size > 0) {
-      sequences_.push_back({visible_.size(), esc, size});
-      i = esc + size;
-    } else {
-      // An ESC that starts no sequence is measured where it stands.
+  width::TextWalk walk(text, width::ClusterMode::CodePoints);
+  for (width::Piece piece; walk.Next(piece);) {
+    const std::size_t at = walk.Position() - piece.text.size();
+    if (skippedByWidth(piece.kind)) {
+      sequences_.push_back({visible_.size(), at, piece.text.size()});
+    } else if (piece.kind == width::PieceKind::EscapeChar ||
+               piece.kind == width::PieceKind::StringSequence) {
+      // Width measures what follows an ESC that starts no sequence it skips
+      // as text of its own.
       visible_.push_back('\x1b');
-      i = esc + 1;
+      walk.Seek(at + 1);
+    } else {
+      visible_.append(piece.text);
     }
   }
+}
+
+GraphemeWalk::GraphemeWalk(std::string_view text) noexcept
+    : text_(text), walk_(text, width::ClusterMode::Graphemes) {}
+
+bool GraphemeWalk::Next(Step& step) noexcept {
+  if (runAt_ < run_.text.size()) {
+    step = {run_.text.substr(runAt_++, 1), false};
+    return true;
+  }
+  width::Piece piece;
+  if (!walk_.Next(piece)) return false;
+  const std::size_t at = walk_.Position() - piece.text.size();
+  switch (piece.kind) {
+    case width::PieceKind::Ascii:
+      run_ = piece;
+      runAt_ = 1;
+      step = {piece.text.substr(0, 1), false};
+      return true;
+    case width::PieceKind::EscapeChar:
+    case width::PieceKind::StringSequence:
+      // ESC is a cluster of its own where no sequence Width skips starts,
+      // and what follows it is walked afresh.
+      walk_.Seek(at + 1);
+      step = {text_.substr(at, 1), false};
+      return true;
+    case width::PieceKind::C0:
+      // A carriage return and a line feed make one cluster.
+      if (piece.text == "\r" && at + 1 < text_.size() && text_[at + 1] == '\n') {
+        walk_.Seek(at + 2);
+        step = {text_.substr(at, 2), false};
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  step = {piece.text, skippedByWidth(piece.kind)};
+  return true;
 }
 
 std::size_t VisibleText::cut(std::size_t p) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "width/escape_state.hpp"
+#include "width/text_walk.hpp"
 
 namespace valquin::table {
 
@@ -46,6 +47,39 @@ class VisibleText {
   std::size_t passed_ = 0;    // sequences before the last cut's place ...
   std::size_t skipped_ = 0;   // ... their bytes
   width::EscapeState state_;  // what they leave in force
+};
+
+// An escape sequence that Width skips (a control sequence or an
+// operating-system command), so that it takes no room.
+constexpr bool skippedByWidth(width::PieceKind kind) noexcept {
+  using enum width::PieceKind;
+  return kind == Sgr || kind == Csi || kind == Osc || kind == LinkOpen || kind == LinkClose;
+}
+
+// The pieces of width::Graphemes, one at a time and in one pass: grapheme
+// clusters, each escape sequence that Width skips, each byte that starts no
+// valid UTF-8 sequence. Made on the text walk, so that a text of many
+// unterminated openings is still read once.
+//
+//   GraphemeWalk walk("a\x1b[1m美");
+//   for (GraphemeWalk::Step s; walk.Next(s);) ...  // "a", "\x1b[1m" (skipped), "美"
+class GraphemeWalk {
+ public:
+  // One piece.
+  struct Step {
+    std::string_view text;  // its bytes
+    bool skipped = false;   // an escape sequence that takes no room
+  };
+  // text must outlive the walk.
+  explicit GraphemeWalk(std::string_view text) noexcept;
+  // The next piece into step; false at the end of the text.
+  bool Next(Step& step) noexcept;
+
+ private:
+  std::string_view text_;
+  width::TextWalk walk_;
+  width::Piece run_;  // the rest of a run of printable ASCII, a cluster a byte
+  std::size_t runAt_ = 0;
 };
 
 // text with every run of escape sequences that stands alone in white space

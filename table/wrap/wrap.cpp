@@ -344,6 +344,71 @@ bool allWhiteSpace(std::string_view text) {
   return true;
 }
 
+// The widths of a text's prefixes that end between grapheme clusters, in
+// one pass: each is what Width gives for the prefix whole.
+class PrefixWidths {
+ public:
+  PrefixWidths() : codePoints_(width::CurrentClusterMode() == width::ClusterMode::CodePoints) {}
+
+  // The width of the prefix so far with piece (of the walk) after it.
+  int add(const GraphemeWalk::Step& piece) {
+    bytes_ += piece.text.size();
+    if (codePoints_) {
+      // The CodePoints mode measures the text without its sequences, where
+      // the bytes on either side of one may make one character: characters
+      // are decoded from what is left, and one is final once four bytes of
+      // it are known.
+      if (!piece.skipped) pending_.append(piece.text);
+      std::size_t i = 0;
+      for (; i + 4 <= pending_.size(); i += width::DecodeUtf8(pending_, i).size)
+        final_ += characterWidth(pending_, i);
+      pending_.erase(0, i);
+    } else if (!piece.skipped) {
+      // The cluster modes measure a sequence as the end of a cluster: the
+      // prefix is as wide as its pieces.
+      final_ += withinText(piece.text, width::Width(piece.text));
+    }
+    int cells = final_;
+    for (std::size_t i = 0; i < pending_.size(); i += width::DecodeUtf8(pending_, i).size)
+      cells += characterWidth(pending_, i);
+    // A single byte is measured as a whole text.
+    return bytes_ == 1 ? width::Width(piece.text) : cells;
+  }
+
+ private:
+  // A lone control byte takes one cell as a whole text and none within one.
+  static int withinText(std::string_view unit, int alone) {
+    const bool control = unit.size() == 1 && unit[0] != '\t' && width::IsControlByte(unit[0]);
+    return control ? 0 : alone;
+  }
+  static int characterWidth(std::string_view text, std::size_t i) {
+    const std::string_view c = text.substr(i, width::DecodeUtf8(text, i).size);
+    return withinText(c, width::Width(c));
+  }
+
+  bool codePoints_;
+  std::size_t bytes_ = 0;
+  std::string pending_;  // visible bytes not yet decoded for good
+  int final_ = 0;        // the width of what was
+};
+
+DisplayCut cutWithEscapes(std::string_view text, int width) {
+  DisplayCut cut;
+  PrefixWidths prefix;
+  std::size_t end = 0;
+  std::size_t kept = 0;
+  GraphemeWalk walk(text);
+  for (GraphemeWalk::Step piece; walk.Next(piece);) {
+    end += piece.text.size();
+    if (const int cells = prefix.add(piece); cells <= width) {
+      kept = end;
+      cut.width = cells;
+    }
+  }
+  cut.text = std::string(text.substr(0, kept));
+  return cut;
+}
+
 }  // namespace
 
 std::string_view NextWord(std::string_view text, std::size_t& at) {
@@ -442,20 +507,13 @@ WrapResult WrapStringWithSpaces(std::string_view text, int limit) {
 DisplayCut stringToDisplayWidth(std::string_view text, int width) {
   DisplayCut cut;
   if (width < 0) return cut;
+  // Escape sequences make the width of a longer prefix smaller than that of a
+  // shorter one, so the longest prefix that fits is kept, whatever follows.
+  if (text.find('\x1b') != std::string_view::npos) return cutWithEscapes(text, width);
   const std::vector<std::size_t> ends = clusterEnds(text);
 
-  // Escape sequences make the width of a longer prefix smaller than that of a
-  // shorter one, so every prefix is measured whole. Without them widths only
-  // grow, and the clusters can be summed until the first one that overflows.
-  if (text.find('\x1b') != std::string_view::npos) {
-    for (const std::size_t end : ends) {
-      const std::string_view prefix = text.substr(0, end);
-      const int prefixWidth = width::Width(prefix);
-      if (prefixWidth <= width) cut = {std::string(prefix), prefixWidth};
-    }
-    return cut;
-  }
-
+  // Without them widths only grow, and the clusters can be summed until the
+  // first one that overflows.
   int sum = 0;
   std::size_t start = 0;
   for (const std::size_t end : ends) {
