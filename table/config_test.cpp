@@ -368,6 +368,24 @@ TEST(Config, BuildAligns) {
   }
 }
 
+// The named alignments are Align values: a list of them is a per-column
+// setting as written, and each text sorts into its kind, an unknown one kept.
+TEST(Config, AlignValuesAndKinds) {
+  CellConfig cfg;
+  cfg.Alignment.PerColumn = {AlignLeft, AlignRight};
+  EXPECT_EQ(cfg.Alignment.PerColumn, (std::vector<Align>{"left", "right"}));
+  const std::pair<Align, AlignKind> cases[] = {
+      {AlignDefault, AlignKind::Unset}, {AlignLeft, AlignKind::Left},
+      {AlignRight, AlignKind::Right},   {AlignCenter, AlignKind::Center},
+      {AlignNone, AlignKind::None},     {"justify", AlignKind::Other},
+      {"Left", AlignKind::Other},       {"centre", AlignKind::Other},
+  };
+  for (const auto& [align, kind] : cases) {
+    SCOPED_TRACE(align);
+    EXPECT_EQ(align.Kind(), kind);
+  }
+}
+
 // A header switch set from a bool: false keeps the header as written, and
 // only a switch nobody set takes the formatting default.
 TEST(Config, HeaderFormattingSwitchedFromABool) {
