@@ -154,24 +154,24 @@ std::size_t padSectionLines(CellLines& lines, int numCols) {
   return count;
 }
 
-MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position,
-                           const CellConfig& cfg, int numCols) {
+MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, int mergeMode,
+                           int numCols) {
   MergeMap merges;
   const std::size_t count = padSectionLines(lines, numCols);
   if (count == 0) return merges;
-  if (hasHorizontalBit(cfg.Formatting.MergeMode)) {
+  if ((mergeMode & kMergeHorizontal) != 0) {
     std::vector<bool> merged;
     detectHorizontalMerges(t, lines, position, count, merges, merged);
   }
   return merges;
 }
 
-void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg,
+void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, int mergeMode,
                           int numCols) {
   // Without horizontal merging a row needs no copy: the driver reads missing
   // cells as empty texts, which is what padding would give.
-  if (!hasHorizontalBit(cfg.Formatting.MergeMode)) return;
-  merges = prepareWithMerges(t, row.mutableLines(), Position::Row, cfg, numCols);
+  if ((mergeMode & kMergeHorizontal) == 0) return;
+  merges = prepareWithMerges(t, row.mutableLines(), Position::Row, mergeMode, numCols);
 }
 
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges) {
@@ -180,7 +180,7 @@ void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap
   // included; the others are drawn inside it and get width 0. Columns that
   // will be hidden (AutoHide) are drawn nowhere, so they add neither their
   // width nor a separator: the block stays as wide as the columns under it.
-  const Rendition settings = ctx.renderer->Config();
+  const Rendition& settings = ctx.cfg;
   const int sw = settings.Settings.Separators.BetweenColumns.Enabled() && settings.Symbols
                      ? width::Width(settings.Symbols->Column())
                      : 0;

@@ -141,10 +141,8 @@ TEST(Merge, HorizontalDetection) {
   Table t = quietTable();  // trims white space
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CellConfig cfg;
-    cfg.Formatting.MergeMode = c.mode;
     CellLines lines = c.lines;
-    const MergeMap merges = prepareWithMerges(t, lines, c.position, cfg, 0);
+    const MergeMap merges = prepareWithMerges(t, lines, c.position, c.mode, 0);
     EXPECT_EQ(lines, c.want);
     EXPECT_EQ(horizontalCodes(merges, c.want.front().size()), c.states);
   }
@@ -183,6 +181,8 @@ TEST(Merge, WidthPassWidensTheFirstColumnOfABlock) {
     renderContext ctx;
     ctx.table = &t;
     ctx.renderer = renderer::NewBlueprint(r);
+    ctx.cfg = r;
+    ctx.settings = resolveSettings(t, {});
     ctx.numCols = static_cast<int>(c.widths.size());
     ctx.emptyColumns = c.hidden;
     for (std::size_t j = 0; j < c.widths.size(); ++j)

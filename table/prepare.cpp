@@ -169,11 +169,6 @@ std::vector<std::string> wrapEscaped(std::string_view line, int w, bool trimming
   return {out};
 }
 
-const Padding& columnPadding(const CellConfig& cfg, std::size_t j) {
-  const auto& perColumn = cfg.Padding.PerColumn;
-  return j < perColumn.size() && perColumn[j].IsSet() ? perColumn[j] : cfg.Padding.Global;
-}
-
 // hardBreak in the width library's cluster modes: each piece is whole
 // grapheme clusters and escape sequences, at most w cells wide with the mark
 // unless its first cluster alone is wider.
@@ -455,21 +450,21 @@ bool linesFit(const CellLines& lines, const std::vector<int>& rooms) {
   return true;
 }
 
-void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, const CellConfig& c,
-              bool cutWords) {
+void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,
+              Position section, bool cutWords) {
   if (linesFit(lines, rooms)) return;
   const std::size_t n = rooms.size();
-  const Config& cfg = t.GetConfig();
-  const bool trimmingWrap = cfg.Behavior.TrimSpace.Enabled() && cfg.Behavior.TrimTab.Enabled();
+  const int mode = s[section].autoWrap;
+  const bool trimmingWrap = s.trimmingWrap;
   std::vector<std::vector<std::string>> columns(n);
   for (std::size_t j = 0; j < n; ++j) {
     for (auto& line : lines) {
       if (line.size() < n) line.resize(n);
-      std::string& s = line[j];
-      if (tooWide(s, rooms[j])) {
-        fitText(s, rooms[j], c.Formatting.AutoWrap, trimmingWrap, cutWords, columns[j]);
+      std::string& text = line[j];
+      if (tooWide(text, rooms[j])) {
+        fitText(text, rooms[j], mode, trimmingWrap, cutWords, columns[j]);
       } else {
-        columns[j].push_back(std::move(s));
+        columns[j].push_back(std::move(text));
       }
     }
   }
@@ -484,7 +479,7 @@ void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, c
 const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   if (plannedFor_ == n) return columns_;
   plannedFor_ = n;
-  const Config& c = table_.GetConfig();
+  const Config& c = config_;
   // A table width limit without fixed widths gives every column an equal share.
   const bool derived =
       c.MaxWidth > 0 && c.Widths.Global <= 0 && c.Widths.PerColumn.Empty() && n > 0;
@@ -496,7 +491,7 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   const CellConfig& use = derived ? local : cfg_;
   columns_.assign(static_cast<std::size_t>(n), Column{});
   for (int j = 0; j < n; ++j) {
-    const Padding& pad = columnPadding(use, static_cast<std::size_t>(j));
+    const Padding& pad = paddingOf(use.Padding, j);
     columns_[static_cast<std::size_t>(j)].limit = TableInternals::calculateContentMaxWidth(
         table_, j, width::Width(pad.Left), width::Width(pad.Right), false, use);
   }
@@ -506,11 +501,20 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
 // True when preparing the cells would give back exactly the cells as one
 // visual line: no trimming, tab, line break or formatting, and nothing over
 // a limit. Most rows of most tables; they are then not copied at all.
+ContentPreparer::ContentPreparer(const Table& table, const Config& config, const CellConfig& cfg)
+    : table_(table),
+      cfg_(cfg),
+      config_(config),
+      behavior_(config.Behavior),
+      autoFormat_(cfg.Formatting.AutoFormat.Enabled()),
+      trimSpace_(behavior_.TrimSpace.Enabled()),
+      trimmingWrap_(trimSpace_ && behavior_.TrimTab.Enabled()) {}
+
 bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols,
                                 std::uint8_t* widths) const {
-  if (cfg_.Formatting.AutoFormat.Enabled()) return false;
-  const Behavior& behavior = table_.GetConfig().Behavior;
-  const bool trimSpace = behavior.TrimSpace.Enabled();
+  if (autoFormat_) return false;
+  const Behavior& behavior = behavior_;
+  const bool trimSpace = trimSpace_;
   for (std::size_t j = 0; j < cells.size(); ++j) {
     const std::string_view cell = cells[j];
     const int limit = cols[j].limit;
@@ -566,8 +570,8 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   if (unchanged(cells, cols, widths)) return false;
 
   out.clear();
-  const Behavior& behavior = table_.GetConfig().Behavior;
-  const bool trimmingWrap = behavior.TrimSpace.Enabled() && behavior.TrimTab.Enabled();
+  const Behavior& behavior = behavior_;
+  const bool trimmingWrap = trimmingWrap_;
   std::vector<std::string> pieces;
   for (int j = 0; j < n; ++j) {
     const std::string_view given = cells[static_cast<std::size_t>(j)];
@@ -588,8 +592,7 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
       }
       cell = std::move(expanded);
     }
-    if (cfg_.Formatting.AutoFormat.Enabled())
-      cell = escapes ? formatVisible(cell) : HeaderFormat(cell);
+    if (autoFormat_) cell = escapes ? formatVisible(cell) : HeaderFormat(cell);
 
     const int w = cols[static_cast<std::size_t>(j)].limit;
     width::EscapeState state;  // in force where the line starts
@@ -673,7 +676,7 @@ CellLines prepareWholeSection(const Table& t, const CellLine& cells, const CellC
 }
 
 CellLines Table::prepareContent(const CellLine& cells, const CellConfig& cfg) const {
-  ContentPreparer preparer(*this, cfg);
+  ContentPreparer preparer(*this, config_, cfg);
   CellLines out;
   if (!preparer.prepare(cells, out)) out.assign(1, cells);
   return out;

@@ -32,10 +32,6 @@ std::string_view textAt(const LineTexts& line, int j) {
                                                    : std::string_view();
 }
 
-const CellConfig& sectionConfig(const Config& cfg, Position p) {
-  return p == Position::Header ? cfg.Header : p == Position::Row ? cfg.Row : cfg.Footer;
-}
-
 Level levelOf(Position p) {
   return p == Position::Header ? Level::Header : p == Position::Row ? Level::Body : Level::Footer;
 }
@@ -208,13 +204,11 @@ void fillNeighbour(CellMap& map, const renderContext& ctx, const mergeContext& m
 }
 
 bool isPaddingLine(const renderContext& ctx, const lineContext& cur) {
-  const Config& cfg = ctx.table->GetConfig();
-  const Padding& pad = sectionConfig(cfg, cur.position).Padding.Global;
+  const SectionSettings& section = ctx.settings[cur.position];
   const int count = sectionLineCount(ctx, cur.position, cur.rowIdx);
   if (cur.position == Position::Row && !rowValid(ctx, cur.rowIdx)) return false;
-  if (cur.lineIdx == -1 && !pad.Top.empty()) return true;
-  if (cur.lineIdx != count) return false;
-  return cur.position == Position::Footer ? footerHasBottomPadding(cfg) : !pad.Bottom.empty();
+  if (cur.lineIdx == -1 && !section.top->empty()) return true;
+  return cur.lineIdx == count && section.bottomLine;
 }
 
 // The cursor's line is one of the prepared content lines (not a padding line
@@ -319,17 +313,10 @@ Formatting ruleUnder(const renderContext& ctx, const mergeContext& mc, const lin
   return f;
 }
 
-SectionStyle styleOf(const Table& t, const CellConfig& c) {
-  return {TableInternals::buildAligns(t, c),
-          TableInternals::buildPadding(t, c.Padding.Global, c.Padding.PerColumn)};
-}
-
 // Cursor on the last content line above the footer, located "end" or wherever
 // the caller says; the body's last visual line, else the last header line.
-std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx,
-                                                       Location location) {
-  const Table& t = *ctx.table;
-  const Config& cfg = t.GetConfig();
+std::pair<lineContext, const SectionStyle&> lastContentCursor(const renderContext& ctx,
+                                                              Location location) {
   lineContext cur;
   cur.location = location;
   if (!ctx.rowLines.empty()) {
@@ -343,12 +330,12 @@ std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx,
       cur.lineIdx = -1;
       cur.own.assign(static_cast<std::size_t>(ctx.numCols), std::string());
     }
-    return {std::move(cur), styleOf(t, cfg.Row)};
+    return {std::move(cur), styleOf(ctx, Position::Row)};
   }
   cur.position = Position::Header;
   cur.lineIdx = static_cast<int>(ctx.headerLines.size()) - 1;
   cur.line = ctx.headerLines.back();
-  return {std::move(cur), styleOf(t, cfg.Header)};
+  return {std::move(cur), styleOf(ctx, Position::Header)};
 }
 
 const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx) {
@@ -365,17 +352,9 @@ const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx)
              : kNoMerges;
 }
 
-bool footerHasBottomPadding(const Config& c) {
-  if (!c.Footer.Padding.Global.Bottom.empty()) return true;
-  const auto& perColumn = c.Footer.Padding.PerColumn;
-  return std::any_of(perColumn.begin(), perColumn.end(),
-                     [](const Padding& p) { return !p.Bottom.empty(); });
-}
-
-bool hasFooterSection(const Table& t) {
-  const Config& c = t.GetConfig();
-  return !TableInternals::footers(t).empty() || !c.Footer.Padding.Global.Top.empty() ||
-         footerHasBottomPadding(c);
+bool hasFooterSection(const renderContext& ctx) {
+  const SectionSettings& footer = ctx.settings[Position::Footer];
+  return !TableInternals::footers(*ctx.table).empty() || !footer.top->empty() || footer.bottomLine;
 }
 
 void fillBaseCells(CellMap& map, const LineTexts& texts, const MergeMap& merges,
@@ -458,7 +437,7 @@ bool useStyles(const Config& cfg, Renderer& renderer, const Writer* target) {
 
 void takeStyles(renderContext& ctx, bool styled) {
   ctx.styled = styled;
-  ctx.styler = ctx.styled && static_cast<bool>(ctx.table->GetConfig().Row.Styler);
+  ctx.styler = ctx.styled && ctx.settings.styler;
   ctx.rowStylesOf = -1;
   if (!ctx.styled) {
     // What the driver draws for the renderer draws no style either.
@@ -467,10 +446,9 @@ void takeStyles(renderContext& ctx, bool styled) {
     for (auto& styles : ctx.sectionStyles) styles.clear();
     return;
   }
-  const Config& cfg = ctx.table->GetConfig();
   const int n = std::max(ctx.numCols, 0);
   for (const Position p : {Position::Header, Position::Row, Position::Footer}) {
-    const CellConfig& c = sectionConfig(cfg, p);
+    const CellConfig& c = *ctx.settings[p].cell;
     std::vector<std::string>& styles = ctx.sectionStyles[static_cast<std::size_t>(p)];
     styles.assign(static_cast<std::size_t>(n), std::string());
     bool any = false;
@@ -489,8 +467,7 @@ void takeStyles(renderContext& ctx, bool styled) {
 void styleBodyRow(renderContext& ctx, std::int64_t number, LineTexts given) {
   if (!ctx.styler || ctx.rowStylesOf == number) return;
   ctx.rowStylesOf = number;
-  const Config& cfg = ctx.table->GetConfig();
-  const auto& styler = cfg.Row.Styler;
+  const auto& styler = ctx.settings[Position::Row].cell->Styler;
   const int n = std::max(ctx.numCols, 0);
   const std::vector<std::string>& section =
       ctx.sectionStyles[static_cast<std::size_t>(Position::Row)];
@@ -569,9 +546,9 @@ void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& c
   const int section = static_cast<int>(cursor.position);
   if (ctx.lineFmSection != section) {
     fm.Row.Widths = ctx.widths[cursor.position];
-    fm.Row.ColMaxWidths = sectionConfig(ctx.table->GetConfig(), cursor.position).ColMaxWidths;
+    fm.Row.ColMaxWidths = ctx.settings[cursor.position].cell->ColMaxWidths;
     fm.NormalizedWidths = ctx.widths[Position::Row];
-    if (fm.BodyAligns.Empty()) fm.BodyAligns = ctx.rowStyle.aligns;
+    if (fm.BodyAligns.Empty()) fm.BodyAligns = styleOf(ctx, Position::Row).aligns;
     ctx.lineFmSection = section;
   }
   fm.Row.Position = cursor.position;
@@ -626,11 +603,11 @@ void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& curs
 
 void renderHeader(renderContext& ctx, mergeContext& mc) {
   if (ctx.headerLines.empty()) return;
-  const Table& t = *ctx.table;
-  const CellConfig& hc = t.GetConfig().Header;
-  const SectionStyle style = styleOf(t, hc);
-  const std::string& topPad = hc.Padding.Global.Top;
-  const std::string& bottomPad = hc.Padding.Global.Bottom;
+  const SectionSettings& header = ctx.settings[Position::Header];
+  const CellConfig& hc = *header.cell;
+  const SectionStyle& style = header.style;
+  const std::string& topPad = *header.top;
+  const std::string& bottomPad = *header.bottom;
   const int count = static_cast<int>(ctx.headerLines.size());
 
   if (on(ctx.cfg.Borders.Top) && on(ctx.cfg.Settings.Lines.ShowTop)) {

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "table/settings_internal.hpp"
 #include "table/table_internal.hpp"
 #include "table/types/renderer.hpp"
 #include "table/types/writer.hpp"
@@ -98,12 +99,6 @@ struct LineKey {
   friend bool operator==(const LineKey&, const LineKey&) = default;
 };
 
-// A section's per-column alignments and paddings.
-struct SectionStyle {
-  Mapper<int, Align> aligns;
-  Mapper<int, Padding> paddings;
-};
-
 // The cursor: which line is being drawn.
 struct lineContext {
   Position position = Position::Header;
@@ -127,6 +122,8 @@ struct renderContext {
   Table* table = nullptr;
   RendererPtr renderer;
   Rendition cfg;  // snapshot of renderer->Config() at the start of the render
+  // The table's settings, read once when the layout starts (RenderSettings, settings_internal.hpp).
+  RenderSettings settings;
   // The renderer lays itself out (Renderer::Columns() is false): whole cell
   // texts, no measured widths, no padding lines.
   bool ownLayout = false;
@@ -178,7 +175,6 @@ struct renderContext {
   // without lines leaves it where the row before left it), the body's style
   // and how many rows were drawn.
   lineContext body;
-  SectionStyle rowStyle;
   std::int64_t rowsDrawn = 0;
 
   // Where body row `row` stands in the window, or -1 when it is not there.
@@ -212,7 +208,7 @@ std::pair<renderContext, mergeContext> prepareContexts(Table& t);
 std::pair<renderContext, mergeContext> prepareStreamContexts(Table& t);
 
 // The room for text in each of n columns: the width less the paddings.
-std::vector<int> contentRooms(const CellConfig& c, const WidthMap& widths, int n);
+std::vector<int> contentRooms(const SectionSettings& c, const WidthMap& widths, int n);
 
 // Preparation for a renderer that lays itself out (prepare.cpp): each cell
 // trimmed by the table's rule and, with the section's AutoFormat on,
@@ -272,8 +268,8 @@ bool linesFit(const CellLines& lines, const std::vector<int>& rooms);
 // Fits every text of a section's lines into its column's room, by the
 // section's wrap mode. Only a text that is too wide changes; each column then
 // flows down on its own.
-void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, const CellConfig& c,
-              bool cutWords);
+void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,
+              Position section, bool cutWords);
 
 // Header and line drawing (render.cpp).
 // The top border and the header lines; the rule under the header waits for
@@ -299,7 +295,10 @@ CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& wi
 // The merge map that goes with a cursor's section (and row).
 const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx);
 
-SectionStyle styleOf(const Table& t, const CellConfig& c);
+// A section's alignments and paddings, as the settings hold them.
+inline const SectionStyle& styleOf(const renderContext& ctx, Position p) {
+  return ctx.settings[p].style;
+}
 // A rule's Formatting with its section, place, level and widths; nothing else.
 Formatting ruleFormatting(Position p, Location l, Level level, const WidthMap& widths);
 // The Formatting of a rule drawn under the cursor's line (drawn with style):
@@ -310,7 +309,8 @@ Formatting ruleUnder(const renderContext& ctx, const mergeContext& mc, const lin
 // The cursor on the last content line above the footer (the body's last
 // visual line, else the last header line) at the given place, with its
 // section's style.
-std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx, Location location);
+std::pair<lineContext, const SectionStyle&> lastContentCursor(const renderContext& ctx,
+                                                              Location location);
 
 // The body (row_window.cpp).
 // Adds a prepared row to a stream's window as body row `number` and gives
@@ -334,8 +334,9 @@ struct EmptyColumnInfo {
   std::vector<bool> emptyColumns;
   int visibleColCount = 0;
 };
-EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow>& rows,
-                                   int numCols);
+// Without RenderSettings::findEmpty every column counts as visible.
+EmptyColumnInfo getEmptyColumnInfo(const Table& t, const RenderSettings& s,
+                                   const std::vector<PreparedRow>& rows, int numCols);
 // Room taken by the column separators of a table of n columns.
 int separatorRoom(const Rendition& settings, int numCols);
 
@@ -343,9 +344,11 @@ int separatorRoom(const Rendition& settings, int numCols);
 // Pads a section's lines with empty texts to its column count (its first
 // line's cells, else its longest line's, else numCols) and gives that count.
 std::size_t padSectionLines(CellLines& lines, int numCols);
-MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position,
-                           const CellConfig& cfg, int numCols);
-void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg,
+// Horizontal merges are looked for when mergeMode (a section's merge bits,
+// SectionSettings::mergeMode) has kMergeHorizontal.
+MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, int mergeMode,
+                           int numCols);
+void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, int mergeMode,
                           int numCols);
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges);
 // The body columns that vertical and hierarchical merging look at.
@@ -366,9 +369,8 @@ std::string columnText(const Table& t, const PreparedRow& row, std::size_t j);
 class MergeTracker {
  public:
   MergeTracker() = default;  // merges nothing
-  MergeTracker(const Table& t, int numCols);
-  // Vertical or hierarchical merging is on. The table is read through the
-  // render's context at each call: a streaming table may have moved.
+  MergeTracker(const RenderSettings& settings, int numCols);
+  // Vertical or hierarchical merging is on.
   bool active() const noexcept { return vertical_ || hierarchical_; }
   // Body row number `row`, at window index i with its horizontal merges
   // found, against the rows before it; may change cells of rows above it
@@ -440,24 +442,17 @@ void drawCaption(Table& t, Writer& out, int tableWidth, const FitState& fit);
 std::string captionedTable(const Table& t, const std::string& buffered, int& tableWidth);
 
 // Section helpers shared by the steps above.
-inline bool hasHorizontalBit(int mode) { return (mode & kMergeHorizontal) != 0; }
-inline int bodyMergeMode(const Config& c) {
-  return c.Row.Merging.Mode != 0 ? c.Row.Merging.Mode : c.Row.Formatting.MergeMode;
-}
 // Column j will be hidden: AutoHide is on and no body cell of j has text.
 inline bool hiddenColumn(const renderContext& ctx, int j) {
   return j >= 0 && static_cast<std::size_t>(j) < ctx.emptyColumns.size() &&
-         ctx.emptyColumns[static_cast<std::size_t>(j)] &&
-         ctx.table->GetConfig().Behavior.AutoHide.Enabled();
+         ctx.emptyColumns[static_cast<std::size_t>(j)] && ctx.settings.hideEmpty;
 }
 inline bool startsHorizontal(const MergeMap& merges, int j) {
   const MergeStateOption h = merges.Get(j).Horizontal;
   return h.Present && h.Start;
 }
-// Bottom text in the global or any per-column padding of the footer.
-bool footerHasBottomPadding(const Config& c);
 // The table has a footer section: footer lines, or a top or bottom padding
 // text of the footer.
-bool hasFooterSection(const Table& t);
+bool hasFooterSection(const renderContext& ctx);
 
 }  // namespace valquin::table

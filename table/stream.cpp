@@ -70,15 +70,15 @@ namespace {
 
 // A section line given as cells, padded or cut to the stream's columns,
 // prepared (the section's own limits, as a batch render has them) and fitted.
-CellLines prepareFitted(const Table& t, ContentPreparer& preparer, CellLine cells, int n,
-                        const std::vector<int>& rooms, const CellConfig& c) {
+CellLines prepareFitted(ContentPreparer& preparer, CellLine cells, int n,
+                        const std::vector<int>& rooms, const RenderSettings& settings) {
   cells.resize(static_cast<std::size_t>(std::max(n, 0)));
   CellLines lines;
   if (!preparer.prepare(cells, lines)) {
     lines.clear();
     lines.push_back(std::move(cells));
   }
-  fitLines(t, lines, rooms, c, false);
+  fitLines(lines, rooms, settings, Position::Row, false);
   return lines;
 }
 
@@ -115,11 +115,12 @@ void drawRow(StreamState& s, CellLine cells) {
   renderContext& ctx = s.ctx;
   mergeContext& mc = s.mc;
   const Table& t = *ctx.table;
-  const Config& cfg = t.GetConfig();
+  const RenderSettings& settings = ctx.settings;
+  const CellConfig& body = *settings[Position::Row].cell;
   const int n = ctx.numCols;
 
   if (!s.rowPreparer || s.preparerOf != &t) {
-    s.rowPreparer.emplace(t, cfg.Row);
+    s.rowPreparer.emplace(t, *settings.config, body);
     s.preparerOf = &t;
   }
   // Styled by its cells as appended, before they are prepared.
@@ -132,14 +133,14 @@ void drawRow(StreamState& s, CellLine cells) {
     if (ctx.ownLayout) {
       cells.resize(static_cast<std::size_t>(std::max(n, 0)));
       CellLine whole;
-      lines.push_back(prepareWhole(t, cells, cfg.Row, whole) ? std::move(whole) : std::move(cells));
+      lines.push_back(prepareWhole(t, cells, body, whole) ? std::move(whole) : std::move(cells));
     } else {
-      lines = prepareFitted(t, *s.rowPreparer, std::move(cells), n, s.rowRooms, cfg.Row);
+      lines = prepareFitted(*s.rowPreparer, std::move(cells), n, s.rowRooms, settings);
     }
   }
   PreparedRow row = PreparedRow::Own(std::move(lines));
   MergeMap merges;
-  prepareRowWithMerges(t, row, merges, cfg.Row, n);
+  prepareRowWithMerges(t, row, merges, settings[Position::Row].mergeMode, n);
   const std::int64_t number = s.arrived++;
   const int i = pushWindowRow(ctx, mc, std::move(row), std::move(merges), number);
   if (s.merges.active()) {
@@ -197,8 +198,8 @@ void Table::layoutStream() {
   s.ctx = std::move(ctx);
   s.mc = std::move(mc);
   takeStyles(s.ctx, s.styled);
-  s.rowRooms = contentRooms(config_.Row, streamWidths_, n);
-  s.merges = MergeTracker(*this, n);
+  s.rowRooms = contentRooms(s.ctx.settings[Position::Row], streamWidths_, n);
+  s.merges = MergeTracker(s.ctx.settings, n);
   s.laidOut = true;
 
   if (hasCaption(*this) && !s.ctx.ownLayout) {
@@ -275,9 +276,10 @@ Status Table::Close() {
     ctx.widths[Position::Footer] = ctx.widths[Position::Row];
     prepareFooter(ctx, s.mc);
     if (!ctx.ownLayout) {
-      fitLines(*this, ctx.footerLines,
-               contentRooms(config_.Footer, ctx.widths[Position::Footer], ctx.numCols),
-               config_.Footer, false);
+      fitLines(
+          ctx.footerLines,
+          contentRooms(ctx.settings[Position::Footer], ctx.widths[Position::Footer], ctx.numCols),
+          ctx.settings, Position::Footer, false);
     }
     closeBody(ctx, s.mc);
     // The footer's bottom padding line, if the driver draws it, goes where

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "renderer/blueprint.hpp"
+#include "table/settings_internal.hpp"
 #include "table/table_core.hpp"
 #include "table/table_internal.hpp"
 #include "width/width.hpp"
@@ -184,8 +185,7 @@ Mapper<int, Padding> Table::buildPadding(const Padding& global,
   const int n = getNumColsToUse();
   out.Reserve(static_cast<std::size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i) {
-    const auto idx = static_cast<std::size_t>(i);
-    out.Set(i, idx < perColumn.size() && perColumn[idx].IsSet() ? perColumn[idx] : global);
+    out.Set(i, paddingOf(global, perColumn, i));
   }
   return out;
 }

@@ -144,7 +144,8 @@ inline constexpr std::uint8_t kUnmeasured = 0xFF;
 // limits and paddings are worked out once per cell count, not once per row.
 class ContentPreparer {
  public:
-  ContentPreparer(const Table& table, const CellConfig& cfg) : table_(table), cfg_(cfg) {}
+  // The settings are read here, once: rows are many.
+  ContentPreparer(const Table& table, const Config& config, const CellConfig& cfg);
 
   // Fills out with the visual lines of cells and gives true; gives false
   // (out untouched) when the result would be exactly one visual line equal
@@ -164,6 +165,9 @@ class ContentPreparer {
 
   const Table& table_;
   const CellConfig& cfg_;
+  const Config& config_;
+  const Behavior& behavior_;
+  bool autoFormat_ = false, trimSpace_ = false, trimmingWrap_ = false;
   int plannedFor_ = -1;
   std::vector<Column> columns_;
 };

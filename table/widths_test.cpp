@@ -206,7 +206,7 @@ TEST(Widths, EmptyColumnInfo) {
     std::vector<PreparedRow> rows;
     rows.reserve(c.rows.size());
     for (const auto& r : c.rows) rows.push_back(PreparedRow::Own(CellLines{r}));
-    const auto info = getEmptyColumnInfo(x.t, rows, c.numCols);
+    const auto info = getEmptyColumnInfo(x.t, resolveSettings(x.t, {}), rows, c.numCols);
     EXPECT_EQ(info.emptyColumns, c.empty);
     EXPECT_EQ(info.visibleColCount, c.visible);
   }
