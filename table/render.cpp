@@ -653,10 +653,11 @@ void renderHeader(renderContext& ctx, mergeContext& mc) {
 
 Status Table::Render() {
   ensureInitialized();
+  RenderEntry entry = enterRender(*this);
   // Every text of this render is measured by the same rules, whatever
   // another thread changes meanwhile.
-  const width::RulesScope rules(width::CurrentRules());
-  const WriterPtr out = writer_;
+  const width::RulesScope rules(entry.rules);
+  const WriterPtr out = entry.raw;
   // Whatever happens below, the table gets its own writer back and the
   // column count stops being fixed.
   struct Restore {
@@ -668,11 +669,7 @@ Status Table::Render() {
     }
   } restore{*this, out};
 
-  if (!counters_.empty()) {
-    auto fanOut = std::make_shared<MultiWriter>(std::vector<WriterPtr>{out});
-    for (const auto& c : counters_) fanOut->Add(c);
-    writer_ = std::move(fanOut);
-  }
+  writer_ = entry.out;
   if (config_.Stream.Enable || stream_)
     return Fail("render called in streaming mode; use Start/Append/Close");
 
@@ -682,7 +679,8 @@ Status Table::Render() {
   // Laid out while the table's writer is still the one its lines reach:
   // the fit asks it for its terminal.
   auto [ctx, mc] = prepareContexts(*this);
-  takeStyles(ctx, useStyles(config_, *renderer_, out.get()));
+  decideStyles(*this, entry);
+  takeStyles(ctx, entry.styled);
 
   // A caption fitted to the table's width waits for the table to be drawn
   // into a buffer; a renderer that lays itself out places its own.
@@ -693,8 +691,7 @@ Status Table::Render() {
     writer_ = captionBuffer;
   }
 
-  if (auto started = renderer_->Start(writer_); !started)
-    return Fail("renderer start failed", started.error());
+  if (auto started = startRenderer(*renderer_, writer_); !started) return started;
   if (captioned) renderer_->Caption(caption_);
   renderHeader(ctx, mc);
   const int rows = static_cast<int>(ctx.rowLines.size());
@@ -710,9 +707,9 @@ Status Table::Render() {
     table = captionedTable(*this, captionBuffer->String(), tableWidth);
     drawCaption(*this, captionLines, tableWidth, ctx.fit);
   }
-  auto closed = renderer_->Close();
+  auto closed = closeRenderer(*renderer_);
   writer_ = out;
-  if (!closed) return Fail("renderer close failed", closed.error());
+  if (!closed) return closed;
 
   if (captionBuffer) {
     auto put = [&out](const std::string& text) {

@@ -38,6 +38,7 @@
 #include "table/table_internal.hpp"
 #include "table/types/renderer.hpp"
 #include "table/types/writer.hpp"
+#include "width/cluster.hpp"
 #include "width/environment.hpp"
 
 namespace valquin::table {
@@ -198,6 +199,25 @@ struct mergeContext {
 struct CellMaps {
   CellMap current, previous, next;
 };
+
+// The entries' shared setup (entry.cpp): what Render and a stream's Start
+// set up before the renderer starts.
+struct RenderEntry {
+  width::Rules rules;   // every text of the render is measured by these
+  WriterPtr raw;        // the table's writer as given: a caption goes here
+  WriterPtr out;        // raw, then each counter (WithCounters)
+  bool styled = false;  // the render draws styles (decideStyles)
+};
+// The rules in force and the table's writer joined with its counters.
+RenderEntry enterRender(Table& t);
+// Decides whether the render draws styles and tells the renderer (useStyles).
+void decideStyles(Table& t, RenderEntry& e);
+inline constexpr std::string_view kStartFailed = "renderer start failed";
+inline constexpr std::string_view kCloseFailed = "renderer close failed";
+// The renderer's Start on `to`; fails with kStartFailed and the cause.
+Status startRenderer(Renderer& renderer, WriterPtr to);
+// The renderer's Close; fails with kCloseFailed and the cause.
+Status closeRenderer(Renderer& renderer);
 
 // Layout (layout.cpp): the contexts of a render of the table as it stands,
 // its body merged in full.

@@ -40,14 +40,14 @@ constexpr std::string_view kAppendFailed = "failed to stream append row";
 }  // namespace
 
 struct StreamState {
-  // The width rules taken at Start: every call of the stream measures by
-  // them, so that its lines stay aligned whatever changes meanwhile.
-  width::Rules rules;
+  // Taken at Start: the width rules every call of the stream measures by,
+  // so that its lines stay aligned whatever changes meanwhile; the table's
+  // writer (raw: the caption goes there) and with its counters (out, where
+  // the lines go); whether styles are drawn.
+  RenderEntry entry;
   renderContext ctx;
   mergeContext mc;
   bool laidOut = false;
-  WriterPtr out;                               // the table's writer, joined with its counters
-  WriterPtr raw;                               // the table's writer as given: the caption goes here
   std::shared_ptr<StringWriter> buffer;        // what one call draws, written at its end
   std::optional<ContentPreparer> rowPreparer;  // made for preparerOf
   const Table* preparerOf = nullptr;
@@ -61,7 +61,6 @@ struct StreamState {
   bool drewAny = false;
   bool measure = false;
   LineMeter meter;
-  bool styled = false;  // the stream draws styles, decided at Start
 };
 
 void StreamStateDeleter::operator()(StreamState* s) const noexcept { delete s; }
@@ -88,7 +87,7 @@ void flush(StreamState& s) {
   if (text.empty()) return;
   s.drewAny = true;
   if (s.measure) s.meter.add(text);
-  if (s.out) (void)s.out->Write(text);
+  if (s.entry.out) (void)s.entry.out->Write(text);
   s.buffer->Reset();
 }
 
@@ -166,21 +165,13 @@ Status Table::Start() {
   if (!config_.Stream.Enable) return Fail(std::string(kNotEnabled));
 
   std::unique_ptr<StreamState, StreamStateDeleter> s(new StreamState());
-  s->raw = writer_;
-  s->out = writer_;
-  if (!counters_.empty()) {
-    auto fanOut = std::make_shared<MultiWriter>(std::vector<WriterPtr>{writer_});
-    for (const auto& c : counters_) fanOut->Add(c);
-    s->out = std::move(fanOut);
-  }
+  s->entry = enterRender(*this);
+  const width::RulesScope rules(s->entry.rules);
+  decideStyles(*this, s->entry);
   s->buffer = std::make_shared<StringWriter>();
-  s->rules = width::CurrentRules();
-  const width::RulesScope rules(s->rules);
   s->ctx.table = this;
   s->ctx.renderer = renderer_;
-  s->styled = useStyles(config_, *renderer_, writer_.get());
-  if (auto started = renderer_->Start(s->buffer); !started)
-    return Fail("renderer start failed", started.error());
+  if (auto started = startRenderer(*renderer_, s->buffer); !started) return started;
   if (hasCaption(*this)) renderer_->Caption(caption_);
   stream_ = std::move(s);
   streamClosed_ = false;
@@ -197,14 +188,14 @@ void Table::layoutStream() {
   streamNumCols_ = n;
   s.ctx = std::move(ctx);
   s.mc = std::move(mc);
-  takeStyles(s.ctx, s.styled);
+  takeStyles(s.ctx, s.entry.styled);
   s.rowRooms = contentRooms(s.ctx.settings[Position::Row], streamWidths_, n);
   s.merges = MergeTracker(s.ctx.settings, n);
   s.laidOut = true;
 
   if (hasCaption(*this) && !s.ctx.ownLayout) {
     if (caption_.Spot <= 3) {
-      if (s.raw) drawCaption(*this, *s.raw, lineWidth(s.ctx), s.ctx.fit);
+      if (s.entry.raw) drawCaption(*this, *s.entry.raw, lineWidth(s.ctx), s.ctx.fit);
     } else {
       s.measure = true;
     }
@@ -218,7 +209,7 @@ void Table::layoutStream() {
 
 Status Table::streamRow(std::expected<CellLine, Error> cells) {
   StreamState& s = *stream_;
-  const width::RulesScope rules(s.rules);
+  const width::RulesScope rules(s.entry.rules);
   s.ctx.table = this;
   if (!cells) return Fail(std::string(kAppendFailed), std::move(cells.error()));
   applyFilters(*cells, config_.Row);
@@ -242,7 +233,7 @@ Status Table::streamRow(std::expected<CellLine, Error> cells) {
 CellLines Table::streamFooter(std::expected<CellLine, Error> cells) {
   footerCells_.clear();
   if (!cells) return {};
-  const width::RulesScope rules(stream_->rules);
+  const width::RulesScope rules(stream_->entry.rules);
   applyFilters(*cells, config_.Footer);
   // Fitted at Close, once a merged block's width is known.
   cells->resize(static_cast<std::size_t>(streamNumCols_));
@@ -253,7 +244,7 @@ CellLines Table::streamFooter(std::expected<CellLine, Error> cells) {
 Status Table::Close() {
   if (!stream_) return Fail(std::string(kNotStarted));
   StreamState& s = *stream_;
-  const width::RulesScope rules(s.rules);
+  const width::RulesScope rules(s.entry.rules);
   s.ctx.table = this;
   // Whatever happens below, the stream is over and the table's writer its own.
   struct End {
@@ -291,7 +282,7 @@ Status Table::Close() {
   flush(s);
   // The caption's lines and an empty table's box wait until the renderer has
   // closed: a failed stream prints neither.
-  const bool captioned = hasCaption(*this) && !s.ctx.ownLayout && s.raw;
+  const bool captioned = hasCaption(*this) && !s.ctx.ownLayout && s.entry.raw;
   StringWriter below;
   std::string box;
   if (captioned) {
@@ -300,13 +291,13 @@ Status Table::Close() {
     if (!s.drewAny) box = captionedTable(*this, std::string(), tableWidth);
     if (caption_.Spot >= 4) drawCaption(*this, below, tableWidth, s.ctx.fit);
   }
-  auto closed = renderer_->Close();
+  auto closed = closeRenderer(*renderer_);
   flush(s);
-  if (!closed) return Fail("renderer close failed", closed.error());
+  if (!closed) return closed;
 
   if (captioned) {
-    if (!box.empty()) (void)s.raw->Write(box);
-    if (!below.String().empty()) (void)s.raw->Write(below.String());
+    if (!box.empty()) (void)s.entry.raw->Write(box);
+    if (!below.String().empty()) (void)s.entry.raw->Write(below.String());
   }
   hasPrinted_ = true;
   return {};
