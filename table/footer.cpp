@@ -98,7 +98,7 @@ void prepareFooter(renderContext& ctx, mergeContext& mc) {
 namespace {
 
 // The footer section when the footer has lines or padding texts.
-void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
+void renderFooterWithLines(renderContext& ctx, const mergeContext& mc) {
   // A table without a single column has nothing for a footer padding to
   // stand under: drawing its borders alone would leave stray glyphs.
   if (ctx.numCols <= 0) return;

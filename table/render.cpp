@@ -601,7 +601,7 @@ void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& curs
   renderLine(ctx, mc, cursor, aligns, paddings);
 }
 
-void renderHeader(renderContext& ctx, mergeContext& mc) {
+void renderHeader(renderContext& ctx, const mergeContext& mc) {
   if (ctx.headerLines.empty()) return;
   const SectionSettings& header = ctx.settings[Position::Header];
   const CellConfig& hc = *header.cell;

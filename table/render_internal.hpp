@@ -294,7 +294,7 @@ void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSetti
 // Header and line drawing (render.cpp).
 // The top border and the header lines; the rule under the header waits for
 // the line below it (openBody, closeBody).
-void renderHeader(renderContext& ctx, mergeContext& mc);
+void renderHeader(renderContext& ctx, const mergeContext& mc);
 void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
                 const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings);
 void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& cursor,
@@ -341,10 +341,10 @@ int pushWindowRow(renderContext& ctx, mergeContext& mc, PreparedRow row, MergeMa
 // Draws the row at window index i: the rule or border above it (the rule
 // under the header before the first row), then its lines. last: the row is
 // known to be the body's last (a stream never knows it).
-void drawBodyRow(renderContext& ctx, mergeContext& mc, int i, bool last);
+void drawBodyRow(renderContext& ctx, const mergeContext& mc, int i, bool last);
 // Before the footer: the rule under the header of a table whose header is
 // followed by the footer alone.
-void closeBody(renderContext& ctx, mergeContext& mc);
+void closeBody(renderContext& ctx, const mergeContext& mc);
 
 // Widths (widths.cpp).
 Status calculateAndNormalizeWidths(renderContext& ctx);

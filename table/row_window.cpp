@@ -191,7 +191,7 @@ int pushWindowRow(renderContext& ctx, mergeContext& mc, PreparedRow row, MergeMa
   return static_cast<int>(ctx.rowLines.size()) - 1;
 }
 
-void drawBodyRow(renderContext& ctx, mergeContext& mc, int i, bool last) {
+void drawBodyRow(renderContext& ctx, const mergeContext& mc, int i, bool last) {
   const bool first = ctx.rowsDrawn == 0;
   if (first) {
     openBody(ctx, mc, i);
@@ -202,7 +202,7 @@ void drawBodyRow(renderContext& ctx, mergeContext& mc, int i, bool last) {
   ++ctx.rowsDrawn;
 }
 
-void closeBody(renderContext& ctx, mergeContext& mc) {
+void closeBody(renderContext& ctx, const mergeContext& mc) {
   if (ctx.rowsDrawn > 0 || ctx.headerLines.empty() || ctx.footerLines.empty() ||
       !ctx.cfg.Settings.Lines.ShowHeaderLine.Enabled())
     return;
