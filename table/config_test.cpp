@@ -315,7 +315,7 @@ TEST(Config, BuildPaddingPrefersSetPerColumnEntries) {
       Padding{.Overwrite = true},  // set although empty: no padding at all
       stars,
   };
-  const auto m = TableInternals::buildPadding(t, kSpaces, perColumn);
+  const auto m = TableInternals::state(t).buildPadding(kSpaces, perColumn);
   EXPECT_EQ(m.Len(), 4);
   EXPECT_EQ(m.Get(0), kSpaces);
   EXPECT_EQ(m.Get(1), Padding{.Overwrite = true});
@@ -361,7 +361,7 @@ TEST(Config, BuildAligns) {
     cfg.Alignment.Global = c.global;
     cfg.Alignment.PerColumn = c.perColumn;
     cfg.ColumnAligns = c.columnAligns;
-    const auto m = TableInternals::buildAligns(t, cfg);
+    const auto m = TableInternals::state(t).buildAligns(cfg);
     std::vector<Align> got;
     for (const auto& [k, v] : m) got.push_back(v);
     EXPECT_EQ(got, c.want);

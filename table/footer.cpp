@@ -65,23 +65,22 @@ void drawFooterPadding(renderContext& ctx, const mergeContext& mc, const lineCon
   f.NormalizedWidths = ctx.widths[Position::Row];
   f.BodyAligns = styleOf(ctx, Position::Row).aligns;
   if (ctx.renderer->FooterPadding(f)) return;
-  if (const WriterPtr& w = TableInternals::writer(*ctx.table))
+  if (const WriterPtr& w = ctx.table->writer)
     (void)w->Write(renderer::FooterPaddingLine(ctx.cfg, f));
 }
 
 }  // namespace
 
 void prepareFooter(renderContext& ctx, mergeContext& mc) {
-  Table& t = *ctx.table;
-  CellLines& footers = TableInternals::footers(t);
+  TableState& t = *ctx.table;
+  CellLines& footers = t.footers;
   if (!footers.empty()) {
     // The table keeps its footer padded but otherwise as given: a later render
     // finds the same blocks again, where texts already moved or emptied by
     // merging would no longer match.
     padSectionLines(footers, ctx.numCols);
     const CellConfig& fc = *ctx.settings[Position::Footer].cell;
-    CellLines lines =
-        ctx.ownLayout ? prepareWholeSection(t, TableInternals::footerCells(t), fc) : footers;
+    CellLines lines = ctx.ownLayout ? prepareWholeSection(t, t.footerCells, fc) : footers;
     mc.footerMerges = prepareWithMerges(t, lines, Position::Footer,
                                         ctx.settings[Position::Footer].mergeMode, ctx.numCols);
     ctx.footerLines = std::move(lines);

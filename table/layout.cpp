@@ -417,21 +417,21 @@ int drawnLineWidth(const Rendition& look, const std::vector<int>& widths) {
 namespace {
 
 // The layout of a batch render, or (stream) of a stream's Start.
-std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
+std::pair<renderContext, mergeContext> layOut(TableState& t, bool stream) {
   renderContext ctx;
   mergeContext mc;
   ctx.table = &t;
-  ctx.numCols = TableInternals::maxColumns(t);
-  ctx.renderer = TableInternals::renderer(t);
+  ctx.numCols = t.maxColumns();
+  ctx.renderer = t.renderer;
   ctx.cfg = ctx.renderer->Config();
   ctx.ownLayout = !ctx.renderer->Columns();
   ctx.plainLines = ctx.renderer->PlainLines();
   ctx.settings = resolveSettings(t, LayoutRequest{.stream = stream});
   const RenderSettings& s = ctx.settings;
   const Config& cfg = *s.config;
-  ctx.logger = TableInternals::logger(t);
+  ctx.logger = t.logger;
 
-  const RowStore& rows = TableInternals::rows(t);
+  const RowStore& rows = t.rows;
   // Filled in full right away.
   ctx.rowLines.reserve(rows.size());
   prefault(ctx.rowLines.data(), rows.size() * sizeof(PreparedRow));
@@ -475,19 +475,19 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
   const bool bodyMerges = bodyMode != 0;
   if (bodyMerges) mc.rowMerges.resize(rows.size());
   if (ctx.ownLayout) {
-    ctx.headerLines = prepareWholeSection(t, TableInternals::headerCells(t), cfg.Header);
-    ctx.footerLines = prepareWholeSection(t, TableInternals::footerCells(t), cfg.Footer);
+    ctx.headerLines = prepareWholeSection(t, t.headerCells, cfg.Header);
+    ctx.footerLines = prepareWholeSection(t, t.footerCells, cfg.Footer);
     // Nothing is measured: every column is there (1) until AutoHide hides it
     // (0), and no fit narrows it.
     WidthMap shown;
     for (int j = 0; j < ctx.numCols; ++j) shown.Set(j, 1);
     for (WidthMap& widths : ctx.widths.maps) widths = shown;
   } else {
-    ctx.headerLines = TableInternals::headers(t);
-    ctx.footerLines = TableInternals::footers(t);
+    ctx.headerLines = t.headers;
+    ctx.footerLines = t.footers;
     calculateAndNormalizeWidths(ctx);
     if (stream) keepStreamRoom(ctx);
-    ctx.fit.width = fitWidth(cfg, TableInternals::writer(t).get());
+    ctx.fit.width = fitWidth(cfg, t.writer.get());
     if (ctx.fit.width > 0) ctx.fit.narrowed = fitWidths(ctx, ctx.fit.width, stream);
   }
 
@@ -536,9 +536,9 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
 
 }  // namespace
 
-std::pair<renderContext, mergeContext> prepareContexts(Table& t) { return layOut(t, false); }
+std::pair<renderContext, mergeContext> prepareContexts(TableState& t) { return layOut(t, false); }
 
-std::pair<renderContext, mergeContext> prepareStreamContexts(Table& t) {
+std::pair<renderContext, mergeContext> prepareStreamContexts(TableState& t) {
   // A column empty in the sample may fill later: the stream hides none
   // (resolveSettings).
   auto contexts = layOut(t, true);

@@ -142,7 +142,8 @@ TEST(Merge, HorizontalDetection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CellLines lines = c.lines;
-    const MergeMap merges = prepareWithMerges(t, lines, c.position, c.mode, 0);
+    const MergeMap merges =
+        prepareWithMerges(TableInternals::state(t), lines, c.position, c.mode, 0);
     EXPECT_EQ(lines, c.want);
     EXPECT_EQ(horizontalCodes(merges, c.want.front().size()), c.states);
   }
@@ -174,15 +175,15 @@ TEST(Merge, WidthPassWidensTheFirstColumnOfABlock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Table t = quietTable();
-    TableInternals::config(t).Behavior.AutoHide = c.hidden.empty() ? State::Off : State::On;
+    TableInternals::state(t).config.Behavior.AutoHide = c.hidden.empty() ? State::Off : State::On;
     Rendition r;
     r.Symbols = NewSymbols(1);
     r.Settings.Separators.BetweenColumns = c.separators ? State::On : State::Off;
     renderContext ctx;
-    ctx.table = &t;
+    ctx.table = &TableInternals::state(t);
     ctx.renderer = renderer::NewBlueprint(r);
     ctx.cfg = r;
-    ctx.settings = resolveSettings(t, {});
+    ctx.settings = resolveSettings(TableInternals::state(t), {});
     ctx.numCols = static_cast<int>(c.widths.size());
     ctx.emptyColumns = c.hidden;
     for (std::size_t j = 0; j < c.widths.size(); ++j)
@@ -238,12 +239,12 @@ void checkBody(const BodyCase& c, MergeStateOption MergeState::*option) {
   cfg.Behavior.TrimSpace = State::On;
   Table t = NewTable(std::make_shared<StringWriter>(), WithConfig(cfg));
   for (const auto& row : c.rows) ASSERT_TRUE(t.Append(row));
-  auto [ctx, mc] = prepareContexts(t);
+  auto [ctx, mc] = prepareContexts(TableInternals::state(t));
   for (std::size_t j = 0; j < c.want.size(); ++j) {
     EXPECT_EQ(bodyColumn(ctx, mc, static_cast<int>(j), option), c.want[j]) << "column " << j;
   }
   // The table's own rows keep their texts.
-  const std::vector<Texts> kept = TableInternals::rows(t).lines();
+  const std::vector<Texts> kept = TableInternals::state(t).rows.lines();
   EXPECT_EQ(kept, c.rows);
 }
 
@@ -324,7 +325,7 @@ TEST(Merge, AllModesOffLeaveEverythingAsItIs) {
   ASSERT_TRUE(t.Append(Texts{"x", "x"}));
   ASSERT_TRUE(t.Append(Texts{"x", "x"}));
   t.Footer(Texts{"", "Total"});
-  auto [ctx, mc] = prepareContexts(t);
+  auto [ctx, mc] = prepareContexts(TableInternals::state(t));
   auto untouched = [](const MergeMap& m) {
     for (const auto& [j, s] : m) {
       if (s != MergeState{}) return false;

@@ -492,8 +492,8 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   columns_.assign(static_cast<std::size_t>(n), Column{});
   for (int j = 0; j < n; ++j) {
     const Padding& pad = paddingOf(use.Padding, j);
-    columns_[static_cast<std::size_t>(j)].limit = TableInternals::calculateContentMaxWidth(
-        table_, j, width::Width(pad.Left), width::Width(pad.Right), false, use);
+    columns_[static_cast<std::size_t>(j)].limit = table_.calculateContentMaxWidth(
+        j, width::Width(pad.Left), width::Width(pad.Right), false, use);
   }
   return columns_;
 }
@@ -501,7 +501,8 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
 // True when preparing the cells would give back exactly the cells as one
 // visual line: no trimming, tab, line break or formatting, and nothing over
 // a limit. Most rows of most tables; they are then not copied at all.
-ContentPreparer::ContentPreparer(const Table& table, const Config& config, const CellConfig& cfg)
+ContentPreparer::ContentPreparer(const TableState& table, const Config& config,
+                                 const CellConfig& cfg)
     : table_(table),
       cfg_(cfg),
       config_(config),
@@ -534,7 +535,7 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
       }
       if (control && cell.find('\x1b') != std::string_view::npos) {
         if (!drawnAsGiven(cell, behavior)) return false;
-      } else if (TableInternals::trim(table_, cell).size() != cell.size()) {
+      } else if (table_.trim(cell).size() != cell.size()) {
         return false;
       }
       if ((widths != nullptr || limit > 0) && !control) w = width::Width(cell);
@@ -578,8 +579,7 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
     // Every line of a cell with escape sequences is drawn on its own: it
     // re-opens what is in force where it starts and closes it at its end.
     const bool escapes = given.find('\x1b') != std::string_view::npos;
-    std::string cell =
-        escapes ? trimVisible(given, behavior) : std::string(TableInternals::trim(table_, given));
+    std::string cell = escapes ? trimVisible(given, behavior) : std::string(table_.trim(given));
     if (cell.find('\t') != std::string::npos) {
       const std::string spaces(static_cast<std::size_t>(width::TabWidth()), ' ');
       std::string expanded;
@@ -652,53 +652,53 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   return true;
 }
 
-bool prepareWhole(const Table& t, LineTexts cells, const CellConfig& cfg, CellLine& out) {
+bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, CellLine& out) {
   const bool format = cfg.Formatting.AutoFormat.Enabled();
   const std::size_t n = cells.size();
   std::size_t j = 0;
   if (!format) {
-    while (j < n && TableInternals::trim(t, cells[j]).size() == cells[j].size()) ++j;
+    while (j < n && t.trim(cells[j]).size() == cells[j].size()) ++j;
     if (j == n) return false;
   }
   out.assign(n, std::string());
   for (std::size_t k = 0; k < n; ++k) {
-    const std::string_view cell = TableInternals::trim(t, cells[k]);
+    const std::string_view cell = t.trim(cells[k]);
     out[k] = format ? HeaderFormat(cell) : std::string(cell);
   }
   return true;
 }
 
-CellLines prepareWholeSection(const Table& t, const CellLine& cells, const CellConfig& cfg) {
+CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg) {
   if (cells.empty()) return {};
   CellLine line;
   if (!prepareWhole(t, cells, cfg, line)) line = cells;
   return CellLines{std::move(line)};
 }
 
-CellLines Table::prepareContent(const CellLine& cells, const CellConfig& cfg) const {
-  ContentPreparer preparer(*this, config_, cfg);
+CellLines TableState::prepareContent(const CellLine& cells, const CellConfig& cfg) const {
+  ContentPreparer preparer(*this, config, cfg);
   CellLines out;
   if (!preparer.prepare(cells, out)) out.assign(1, cells);
   return out;
 }
 
-int Table::calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth,
-                                    bool isStreaming, const CellConfig& cfg) const {
+int TableState::calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth,
+                                         bool isStreaming, const CellConfig& cfg) const {
   int total = 0;
   if (isStreaming) {
-    total = std::max(streamWidths_.Get(colIdx), 0);
+    total = std::max(streamWidths.Get(colIdx), 0);
     if (total == 0) return 0;
-  } else if (config_.Widths.Global >= 1 || !config_.Widths.PerColumn.Empty()) {
-    const int fixed = config_.Widths.PerColumn.Get(colIdx);
-    total = fixed > 0 ? fixed : std::max(config_.Widths.Global, 0);
+  } else if (config.Widths.Global >= 1 || !config.Widths.PerColumn.Empty()) {
+    const int fixed = config.Widths.PerColumn.Get(colIdx);
+    total = fixed > 0 ? fixed : std::max(config.Widths.Global, 0);
   }
   if (total == 0) {
     if (const int own = cfg.ColMaxWidths.PerColumn.Get(colIdx); own > 0) {
       total = own;
     } else if (cfg.ColMaxWidths.Global > 0) {
       total = cfg.ColMaxWidths.Global;
-    } else if (config_.MaxWidth > 0 && cfg.Formatting.AutoWrap != kWrapNone) {
-      total = config_.MaxWidth;
+    } else if (config.MaxWidth > 0 && cfg.Formatting.AutoWrap != kWrapNone) {
+      total = config.MaxWidth;
     }
   }
   // A total that the padding fills completely leaves the content unconstrained.

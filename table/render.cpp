@@ -354,7 +354,7 @@ const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx)
 
 bool hasFooterSection(const renderContext& ctx) {
   const SectionSettings& footer = ctx.settings[Position::Footer];
-  return !TableInternals::footers(*ctx.table).empty() || !footer.top->empty() || footer.bottomLine;
+  return !ctx.table->footers.empty() || !footer.top->empty() || footer.bottomLine;
 }
 
 void fillBaseCells(CellMap& map, const LineTexts& texts, const MergeMap& merges,
@@ -651,7 +651,7 @@ void renderHeader(renderContext& ctx, const mergeContext& mc) {
   }
 }
 
-Status Table::Render() {
+Status TableState::render() {
   ensureInitialized();
   RenderEntry entry = enterRender(*this);
   // Every text of this render is measured by the same rules, whatever
@@ -661,20 +661,20 @@ Status Table::Render() {
   // Whatever happens below, the table gets its own writer back and the
   // column count stops being fixed.
   struct Restore {
-    Table& t;
+    TableState& t;
     WriterPtr writer;
     ~Restore() {
-      t.writer_ = writer;
-      t.isBatchRenderNumColsSet_ = false;
+      t.writer = writer;
+      t.isBatchRenderNumColsSet = false;
     }
   } restore{*this, out};
 
-  writer_ = entry.out;
-  if (config_.Stream.Enable || stream_)
+  writer = entry.out;
+  if (config.Stream.Enable || stream)
     return Fail("render called in streaming mode; use Start/Append/Close");
 
-  batchRenderNumCols_ = maxColumns();
-  isBatchRenderNumColsSet_ = true;
+  batchRenderNumCols = maxColumns();
+  isBatchRenderNumColsSet = true;
 
   // Laid out while the table's writer is still the one its lines reach:
   // the fit asks it for its terminal.
@@ -688,14 +688,14 @@ Status Table::Render() {
   std::shared_ptr<StringWriter> captionBuffer;
   if (captioned && !ctx.ownLayout) {
     captionBuffer = std::make_shared<StringWriter>();
-    writer_ = captionBuffer;
+    writer = captionBuffer;
   }
 
-  if (auto started = startRenderer(*renderer_, writer_); !started) return started;
-  if (captioned) renderer_->Caption(caption_);
+  if (auto started = startRenderer(*renderer, writer); !started) return started;
+  if (captioned) renderer->Caption(caption);
   renderHeader(ctx, mc);
-  const int rows = static_cast<int>(ctx.rowLines.size());
-  for (int i = 0; i < rows; ++i) drawBodyRow(ctx, mc, i, i == rows - 1);
+  const int rowCount = static_cast<int>(ctx.rowLines.size());
+  for (int i = 0; i < rowCount; ++i) drawBodyRow(ctx, mc, i, i == rowCount - 1);
   closeBody(ctx, mc);
   renderFooter(ctx, mc);
   // The caption's lines are kept apart until the render has succeeded: a
@@ -707,15 +707,15 @@ Status Table::Render() {
     table = captionedTable(*this, captionBuffer->String(), tableWidth);
     drawCaption(*this, captionLines, tableWidth, ctx.fit);
   }
-  auto closed = closeRenderer(*renderer_);
-  writer_ = out;
+  auto closed = closeRenderer(*renderer);
+  writer = out;
   if (!closed) return closed;
 
   if (captionBuffer) {
     auto put = [&out](const std::string& text) {
       if (!text.empty()) (void)out->Write(text);
     };
-    if (caption_.Spot <= 3) {
+    if (caption.Spot <= 3) {
       put(captionLines.String());
       put(table);
     } else {
@@ -723,8 +723,8 @@ Status Table::Render() {
       put(captionLines.String());
     }
   }
-  hasPrinted_ = true;
-  if (logger_ && logger_->Enabled()) logger_->Debug("render done");
+  hasPrinted = true;
+  if (logger && logger->Enabled()) logger->Debug("render done");
   return {};
 }
 

@@ -120,7 +120,7 @@ struct FitState {
 };
 
 struct renderContext {
-  Table* table = nullptr;
+  TableState* table = nullptr;
   RendererPtr renderer;
   Rendition cfg;  // snapshot of renderer->Config() at the start of the render
   // The table's settings, read once when the layout starts (RenderSettings, settings_internal.hpp).
@@ -209,9 +209,9 @@ struct RenderEntry {
   bool styled = false;  // the render draws styles (decideStyles)
 };
 // The rules in force and the table's writer joined with its counters.
-RenderEntry enterRender(Table& t);
+RenderEntry enterRender(TableState& t);
 // Decides whether the render draws styles and tells the renderer (useStyles).
-void decideStyles(Table& t, RenderEntry& e);
+void decideStyles(TableState& t, RenderEntry& e);
 inline constexpr std::string_view kStartFailed = "renderer start failed";
 inline constexpr std::string_view kCloseFailed = "renderer close failed";
 // The renderer's Start on `to`; fails with kStartFailed and the cause.
@@ -221,11 +221,11 @@ Status closeRenderer(Renderer& renderer);
 
 // Layout (layout.cpp): the contexts of a render of the table as it stands,
 // its body merged in full.
-std::pair<renderContext, mergeContext> prepareContexts(Table& t);
+std::pair<renderContext, mergeContext> prepareContexts(TableState& t);
 // The layout a stream draws with: as prepareContexts, but no column hidden
 // and every column without a fixed width kept wide enough for a later text
 // to be broken rather than lost; the body and footer left empty.
-std::pair<renderContext, mergeContext> prepareStreamContexts(Table& t);
+std::pair<renderContext, mergeContext> prepareStreamContexts(TableState& t);
 
 // The room for text in each of n columns: the width less the paddings.
 std::vector<int> contentRooms(const SectionSettings& c, const WidthMap& widths, int n);
@@ -234,10 +234,10 @@ std::vector<int> contentRooms(const SectionSettings& c, const WidthMap& widths, 
 // trimmed by the table's rule and, with the section's AutoFormat on,
 // header-formatted; no tab expansion, split or limit. Fills out and gives
 // true, or gives false (out untouched) when every cell stays as it is.
-bool prepareWhole(const Table& t, LineTexts cells, const CellConfig& cfg, CellLine& out);
+bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, CellLine& out);
 // A header's or footer's cells so prepared, as the section's one line (none
 // without cells).
-CellLines prepareWholeSection(const Table& t, const CellLine& cells, const CellConfig& cfg);
+CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg);
 
 // Fit (layout.cpp). The width every drawn line of the table is fitted to:
 // Fit.Width; with Fit.Terminal on, the width of the terminal that target
@@ -355,7 +355,7 @@ struct EmptyColumnInfo {
   int visibleColCount = 0;
 };
 // Without RenderSettings::findEmpty every column counts as visible.
-EmptyColumnInfo getEmptyColumnInfo(const Table& t, const RenderSettings& s,
+EmptyColumnInfo getEmptyColumnInfo(const TableState& t, const RenderSettings& s,
                                    const std::vector<PreparedRow>& rows, int numCols);
 // Room taken by the column separators of a table of n columns.
 int separatorRoom(const Rendition& settings, int numCols);
@@ -366,9 +366,9 @@ int separatorRoom(const Rendition& settings, int numCols);
 std::size_t padSectionLines(CellLines& lines, int numCols);
 // Horizontal merges are looked for when mergeMode (a section's merge bits,
 // SectionSettings::mergeMode) has kMergeHorizontal.
-MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position, int mergeMode,
+MergeMap prepareWithMerges(const TableState& t, CellLines& lines, Position position, int mergeMode,
                            int numCols);
-void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, int mergeMode,
+void prepareRowWithMerges(const TableState& t, PreparedRow& row, MergeMap& merges, int mergeMode,
                           int numCols);
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges);
 // The body columns that vertical and hierarchical merging look at.
@@ -378,8 +378,8 @@ void emptyCell(PreparedRow& row, int j);
 // The text of column j as merging compares it: the column's texts in all the
 // lines joined without separator and without escape sequences, then trimmed
 // by the table's rule.
-std::string columnText(const Table& t, const CellLines& lines, std::size_t j);
-std::string columnText(const Table& t, const PreparedRow& row, std::size_t j);
+std::string columnText(const TableState& t, const CellLines& lines, std::size_t j);
+std::string columnText(const TableState& t, const PreparedRow& row, std::size_t j);
 
 // Vertical and hierarchical merging, one body row at a time, for a batch
 // render and a stream alike. Each row is compared with the rows before it as
@@ -447,19 +447,19 @@ class LineMeter {
 };
 // What a table that drew nothing shows instead, so that its place and its
 // caption's are seen: a minimal box, "" without top and bottom borders.
-std::string emptyTableBox(const Table& t);
+std::string emptyTableBox(const TableState& t);
 // The table has a caption to print (Text not empty, Spot 1 to 6).
-bool hasCaption(const Table& t);
+bool hasCaption(const TableState& t);
 // The caption's lines, wrapped and padded for a table tableWidth wide, handed
 // to the renderer (Renderer::CaptionLines) to be written to out. Under a fit
 // the caption is fitted too when the table was narrowed or the caption alone
 // is wider than the fit width: no line wider than that width, unless one
 // character is, and no word cut.
-void drawCaption(Table& t, Writer& out, int tableWidth, const FitState& fit);
+void drawCaption(TableState& t, Writer& out, int tableWidth, const FitState& fit);
 // A batch render's table, drawn into `buffered`, with its caption: the box of
 // a table that drew nothing, and whatever follows the table on a line of its
 // own; tableWidth is the widest of its lines.
-std::string captionedTable(const Table& t, const std::string& buffered, int& tableWidth);
+std::string captionedTable(const TableState& t, const std::string& buffered, int& tableWidth);
 
 // Section helpers shared by the steps above.
 // Column j will be hidden: AutoHide is on and no body cell of j has text.

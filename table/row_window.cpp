@@ -105,7 +105,7 @@ void ruleAbove(renderContext& ctx, const mergeContext& mc, int i) {
 
 // The lines of the row at window index i, with its padding lines.
 void drawRowLines(renderContext& ctx, const mergeContext& mc, int i, bool firstRow, bool last) {
-  const Table& t = *ctx.table;
+  const TableState& t = *ctx.table;
   const SectionSettings& body = ctx.settings[Position::Row];
   const std::string& topPad = *body.top;
   const std::string& bottomPad = *body.bottom;
@@ -121,7 +121,7 @@ void drawRowLines(renderContext& ctx, const mergeContext& mc, int i, bool firstR
     // in the table as appended.
     const std::int64_t number =
         ctx.windowRows.empty() ? i : ctx.windowRows[static_cast<std::size_t>(i)];
-    const RowStore& stored = TableInternals::rows(t);
+    const RowStore& stored = t.rows;
     styleBodyRow(ctx, number,
                  std::cmp_less(number, stored.size())
                      ? LineTexts(stored, static_cast<std::size_t>(number))

@@ -21,7 +21,7 @@ const CellConfig& sectionOf(const Config& c, Position p) {
   return c.Row;
 }
 
-SectionSettings resolveSection(const Table& t, const CellConfig& c, Position p) {
+SectionSettings resolveSection(const TableState& t, const CellConfig& c, Position p) {
   SectionSettings s;
   s.cell = &c;
   s.autoWrap = c.Formatting.AutoWrap;
@@ -29,8 +29,8 @@ SectionSettings resolveSection(const Table& t, const CellConfig& c, Position p) 
   s.autoFormat = c.Formatting.AutoFormat.Enabled();
   // mergeConfig keeps the legacy field equal to Merging.Mode.
   s.mergeMode = c.Merging.Mode != 0 ? c.Merging.Mode : c.Formatting.MergeMode;
-  s.style.aligns = TableInternals::buildAligns(t, c);
-  s.style.paddings = TableInternals::buildPadding(t, c.Padding.Global, c.Padding.PerColumn);
+  s.style.aligns = t.buildAligns(c);
+  s.style.paddings = t.buildPadding(c.Padding.Global, c.Padding.PerColumn);
   s.alignKinds.reserve(static_cast<std::size_t>(s.style.aligns.Len()));
   for (const auto& [j, a] : s.style.aligns) s.alignKinds.push_back(a.Kind());
   s.top = &c.Padding.Global.Top;
@@ -45,9 +45,9 @@ SectionSettings resolveSection(const Table& t, const CellConfig& c, Position p) 
 
 }  // namespace
 
-RenderSettings resolveSettings(const Table& t, LayoutRequest request) {
+RenderSettings resolveSettings(const TableState& t, LayoutRequest request) {
   RenderSettings s;
-  s.config = std::make_shared<const Config>(t.GetConfig());
+  s.config = std::make_shared<const Config>(t.config);
   const Config& c = *s.config;
   for (const Position p : {Position::Header, Position::Row, Position::Footer})
     s.sections[static_cast<std::size_t>(p)] = resolveSection(t, sectionOf(c, p), p);

@@ -18,7 +18,7 @@
 
 namespace valquin::table {
 
-class Table;
+struct TableState;
 
 // A section's per-column alignments and paddings, columns 0 … numCols-1
 // (Table::buildAligns, Table::buildPadding).
@@ -113,6 +113,6 @@ struct LayoutRequest {
 
 // The settings of the table as it stands, for its columns in force
 // (Table::getNumColsToUse).
-RenderSettings resolveSettings(const Table& t, LayoutRequest request);
+RenderSettings resolveSettings(const TableState& t, LayoutRequest request);
 
 }  // namespace valquin::table

@@ -48,9 +48,8 @@ struct StreamState {
   renderContext ctx;
   mergeContext mc;
   bool laidOut = false;
-  std::shared_ptr<StringWriter> buffer;        // what one call draws, written at its end
-  std::optional<ContentPreparer> rowPreparer;  // made for preparerOf
-  const Table* preparerOf = nullptr;
+  std::shared_ptr<StringWriter> buffer;  // what one call draws, written at its end
+  std::optional<ContentPreparer> rowPreparer;
   std::vector<int> rowRooms;  // content room per column
   MergeTracker merges;
   std::int64_t arrived = 0;  // body rows handed to the stream so far
@@ -113,15 +112,12 @@ void drawWaiting(StreamState& s) {
 void drawRow(StreamState& s, CellLine cells) {
   renderContext& ctx = s.ctx;
   mergeContext& mc = s.mc;
-  const Table& t = *ctx.table;
+  const TableState& t = *ctx.table;
   const RenderSettings& settings = ctx.settings;
   const CellConfig& body = *settings[Position::Row].cell;
   const int n = ctx.numCols;
 
-  if (!s.rowPreparer || s.preparerOf != &t) {
-    s.rowPreparer.emplace(t, *settings.config, body);
-    s.preparerOf = &t;
-  }
+  if (!s.rowPreparer) s.rowPreparer.emplace(t, *settings.config, body);
   // Styled by its cells as appended, before they are prepared.
   styleBodyRow(ctx, s.arrived, LineTexts(cells));
   // A row of no cells has no lines, as in a batch render; any other is
@@ -159,10 +155,10 @@ void drawRow(StreamState& s, CellLine cells) {
 
 Status Table::appendAfterClose() { return Fail(std::string(kClosed)); }
 
-Status Table::Start() {
+Status TableState::start() {
   ensureInitialized();
-  if (stream_) return Fail(std::string(kAlreadyStarted));
-  if (!config_.Stream.Enable) return Fail(std::string(kNotEnabled));
+  if (stream) return Fail(std::string(kAlreadyStarted));
+  if (!config.Stream.Enable) return Fail(std::string(kNotEnabled));
 
   std::unique_ptr<StreamState, StreamStateDeleter> s(new StreamState());
   s->entry = enterRender(*this);
@@ -170,93 +166,91 @@ Status Table::Start() {
   decideStyles(*this, s->entry);
   s->buffer = std::make_shared<StringWriter>();
   s->ctx.table = this;
-  s->ctx.renderer = renderer_;
-  if (auto started = startRenderer(*renderer_, s->buffer); !started) return started;
-  if (hasCaption(*this)) renderer_->Caption(caption_);
-  stream_ = std::move(s);
-  streamClosed_ = false;
+  s->ctx.renderer = renderer;
+  if (auto started = startRenderer(*renderer, s->buffer); !started) return started;
+  if (hasCaption(*this)) renderer->Caption(caption);
+  stream = std::move(s);
+  streamClosed = false;
   // With no column known yet, the first row fixes the layout.
   if (maxColumns() > 0) layoutStream();
   return {};
 }
 
-void Table::layoutStream() {
-  StreamState& s = *stream_;
+void TableState::layoutStream() {
+  StreamState& s = *stream;
   auto [ctx, mc] = prepareStreamContexts(*this);
   const int n = ctx.numCols;
-  streamWidths_ = ctx.widths[Position::Row];
-  streamNumCols_ = n;
+  streamWidths = ctx.widths[Position::Row];
+  streamNumCols = n;
   s.ctx = std::move(ctx);
   s.mc = std::move(mc);
   takeStyles(s.ctx, s.entry.styled);
-  s.rowRooms = contentRooms(s.ctx.settings[Position::Row], streamWidths_, n);
+  s.rowRooms = contentRooms(s.ctx.settings[Position::Row], streamWidths, n);
   s.merges = MergeTracker(s.ctx.settings, n);
   s.laidOut = true;
 
   if (hasCaption(*this) && !s.ctx.ownLayout) {
-    if (caption_.Spot <= 3) {
+    if (caption.Spot <= 3) {
       if (s.entry.raw) drawCaption(*this, *s.entry.raw, lineWidth(s.ctx), s.ctx.fit);
     } else {
       s.measure = true;
     }
   }
   renderHeader(s.ctx, s.mc);
-  const RowStore sample = std::move(rows_);
-  rows_.clear();
+  const RowStore sample = std::move(rows);
+  rows.clear();
   for (std::size_t r = 0; r < sample.size(); ++r) drawRow(s, sample.line(r));
   flush(s);
 }
 
-Status Table::streamRow(std::expected<CellLine, Error> cells) {
-  StreamState& s = *stream_;
+Status TableState::streamRow(std::expected<CellLine, Error> cells) {
+  StreamState& s = *stream;
   const width::RulesScope rules(s.entry.rules);
-  s.ctx.table = this;
   if (!cells) return Fail(std::string(kAppendFailed), std::move(cells.error()));
-  applyFilters(*cells, config_.Row);
+  applyFilters(*cells, config.Row);
   if (!s.laidOut) {
-    if (!rows_.add(*cells))
+    if (!rows.add(*cells))
       return Fail(std::string(kAppendFailed), Error(std::string(kRowTooLarge)));
     if (maxColumns() > 0) layoutStream();
     return {};
   }
   const auto have = cells->size();
-  if (config_.Stream.StrictColumns && have != static_cast<std::size_t>(streamNumCols_)) {
+  if (config.Stream.StrictColumns && have != static_cast<std::size_t>(streamNumCols)) {
     return Fail(std::string(kAppendFailed),
                 Error("row has " + std::to_string(have) + " cells, the stream " +
-                      std::to_string(streamNumCols_) + " columns"));
+                      std::to_string(streamNumCols) + " columns"));
   }
   drawRow(s, std::move(*cells));
   flush(s);
   return {};
 }
 
-CellLines Table::streamFooter(std::expected<CellLine, Error> cells) {
-  footerCells_.clear();
+CellLines TableState::streamFooter(std::expected<CellLine, Error> cells) {
+  footerCells.clear();
   if (!cells) return {};
-  const width::RulesScope rules(stream_->entry.rules);
-  applyFilters(*cells, config_.Footer);
+  const width::RulesScope rules(stream->entry.rules);
+  applyFilters(*cells, config.Footer);
   // Fitted at Close, once a merged block's width is known.
-  cells->resize(static_cast<std::size_t>(streamNumCols_));
-  footerCells_ = *cells;
-  return prepareContent(*cells, config_.Footer);
+  cells->resize(static_cast<std::size_t>(streamNumCols));
+  footerCells = *cells;
+  return prepareContent(*cells, config.Footer);
 }
 
-Status Table::Close() {
-  if (!stream_) return Fail(std::string(kNotStarted));
-  StreamState& s = *stream_;
+Status TableState::close() {
+  if (!stream) return Fail(std::string(kNotStarted));
+  StreamState& s = *stream;
   const width::RulesScope rules(s.entry.rules);
-  s.ctx.table = this;
   // Whatever happens below, the stream is over and the table's writer its own.
   struct End {
-    Table& t;
+    TableState& t;
     WriterPtr writer;
     ~End() {
-      t.writer_ = writer;
-      t.stream_.reset();
-      t.streamNumCols_ = -1;
-      t.streamClosed_ = true;
+      t.writer = writer;
+      t.stream.reset();
+      t.streamNumCols = -1;
+      t.streamClosed = true;
     }
-  } end{*this, writer_};
+  } end{*this, writer};
 
   if (!s.laidOut) layoutStream();
   {
@@ -275,9 +269,9 @@ Status Table::Close() {
     closeBody(ctx, s.mc);
     // The footer's bottom padding line, if the driver draws it, goes where
     // the renderer's lines go.
-    writer_ = s.buffer;
+    writer = s.buffer;
     renderFooter(ctx, s.mc);
-    writer_ = end.writer;
+    writer = end.writer;
   }
   flush(s);
   // The caption's lines and an empty table's box wait until the renderer has
@@ -289,9 +283,9 @@ Status Table::Close() {
     int tableWidth = s.meter.widest();
     // As a batch render: an empty table still shows where it is.
     if (!s.drewAny) box = captionedTable(*this, std::string(), tableWidth);
-    if (caption_.Spot >= 4) drawCaption(*this, below, tableWidth, s.ctx.fit);
+    if (caption.Spot >= 4) drawCaption(*this, below, tableWidth, s.ctx.fit);
   }
-  auto closed = closeRenderer(*renderer_);
+  auto closed = closeRenderer(*renderer);
   flush(s);
   if (!closed) return closed;
 
@@ -299,7 +293,7 @@ Status Table::Close() {
     if (!box.empty()) (void)s.entry.raw->Write(box);
     if (!below.String().empty()) (void)s.entry.raw->Write(below.String());
   }
-  hasPrinted_ = true;
+  hasPrinted = true;
   return {};
 }
 

@@ -109,7 +109,7 @@ struct Span {
 // Columns of the header that hold the same text side by side (header merge).
 std::vector<Span> headerSpans(const renderContext& ctx) {
   const CellLines& lines = ctx.headerLines;
-  const Table& t = *ctx.table;
+  const TableState& t = *ctx.table;
   const std::size_t m = lines.front().size();
   std::vector<std::string> texts(m);
   for (std::size_t j = 0; j < m; ++j) texts[j] = columnText(t, lines, j);
@@ -136,7 +136,7 @@ void fitToLimit(const renderContext& ctx, std::vector<int>& widths, int sepRoom)
   const int headerWrap = cfg.Header.Formatting.AutoWrap;
   const bool headerKeeps =
       headerWrap != kWrapNormal && headerWrap != kWrapBreak && !ctx.headerLines.empty();
-  const WidthMap& headerWidths = TableInternals::headerWidths(*ctx.table);
+  const WidthMap& headerWidths = ctx.table->headerWidths;
   std::vector<int> minimum(static_cast<std::size_t>(n), 1);
   if (headerKeeps) {
     for (int j = 0; j < n; ++j)
@@ -214,13 +214,13 @@ int separatorRoom(const Rendition& settings, int numCols) {
 }
 
 Status calculateAndNormalizeWidths(renderContext& ctx) {
-  Table& t = *ctx.table;
+  TableState& t = *ctx.table;
   const RenderSettings& settings = ctx.settings;
   const Config& cfg = *settings.config;
   const int n = ctx.numCols;
-  WidthMap& headerWidths = TableInternals::headerWidths(t);
-  WidthMap& rowWidths = TableInternals::rowWidths(t);
-  WidthMap& footerWidths = TableInternals::footerWidths(t);
+  WidthMap& headerWidths = t.headerWidths;
+  WidthMap& rowWidths = t.rowWidths;
+  WidthMap& footerWidths = t.footerWidths;
 
   // 1. Content widths, kept on the table: they only ever grow.
   {
@@ -293,8 +293,8 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
       if (!line.empty()) joined += line.front();
     }
     const Padding& pad = settings.paddingOf(Position::Header, 0);
-    const std::int64_t needed = width::Width(TableInternals::trim(t, joined)) +
-                                width::Width(pad.Left) + width::Width(pad.Right);
+    const std::int64_t needed =
+        width::Width(t.trim(joined)) + width::Width(pad.Left) + width::Width(pad.Right);
     const std::int64_t available = sum(natural) + sepRoom;
     if (available < needed) {
       int grown = static_cast<int>(
@@ -332,7 +332,7 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
   return {};
 }
 
-EmptyColumnInfo getEmptyColumnInfo(const Table& t, const RenderSettings& s,
+EmptyColumnInfo getEmptyColumnInfo(const TableState& t, const RenderSettings& s,
                                    const std::vector<PreparedRow>& rows, int numCols) {
   EmptyColumnInfo info;
   const auto n = static_cast<std::size_t>(std::max(numCols, 0));
@@ -347,7 +347,7 @@ EmptyColumnInfo getEmptyColumnInfo(const Table& t, const RenderSettings& s,
     for (int j = 0; j < row.lineCount() && remaining > 0; ++j) {
       const LineTexts line = row.line(j);
       for (std::size_t i = 0; i < line.size() && i < n; ++i) {
-        if (info.emptyColumns[i] && !TableInternals::trim(t, line[i]).empty()) {
+        if (info.emptyColumns[i] && !t.trim(line[i]).empty()) {
           info.emptyColumns[i] = false;
           --remaining;
         }

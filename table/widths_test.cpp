@@ -28,7 +28,7 @@ struct Tables {
 
   // The three sections' widths of one render's preparation.
   std::vector<std::vector<int>> widths() {
-    auto [ctx, mc] = prepareContexts(t);
+    auto [ctx, mc] = prepareContexts(TableInternals::state(t));
     return {values(ctx.widths[Position::Header]), values(ctx.widths[Position::Row]),
             values(ctx.widths[Position::Footer])};
   }
@@ -146,7 +146,7 @@ TEST(Widths, Calculation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Tables x;
-    c.set(TableInternals::config(x.t));  // the defaults, changed in place
+    c.set(TableInternals::state(x.t).config);  // the defaults, changed in place
     if (!c.header.empty()) x.t.Header(c.header);
     for (const auto& row : c.rows) ASSERT_TRUE(x.t.Append(row));
     const std::vector<int>& header = c.wantHeader.empty() ? c.want : c.wantHeader;
@@ -202,11 +202,13 @@ TEST(Widths, EmptyColumnInfo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Tables x;
-    TableInternals::config(x.t).Behavior.AutoHide = c.autoHide;
+    TableInternals::state(x.t).config.Behavior.AutoHide = c.autoHide;
     std::vector<PreparedRow> rows;
     rows.reserve(c.rows.size());
     for (const auto& r : c.rows) rows.push_back(PreparedRow::Own(CellLines{r}));
-    const auto info = getEmptyColumnInfo(x.t, resolveSettings(x.t, {}), rows, c.numCols);
+    const auto info =
+        getEmptyColumnInfo(TableInternals::state(x.t),
+                           resolveSettings(TableInternals::state(x.t), {}), rows, c.numCols);
     EXPECT_EQ(info.emptyColumns, c.empty);
     EXPECT_EQ(info.visibleColCount, c.visible);
   }

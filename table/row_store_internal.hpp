@@ -2,10 +2,6 @@
 // RowStore: the texts of a table's appended rows, kept compactly until a
 // render prepares them.
 //
-// A detail of Table, installed only because a Table holds one by value (so
-// that reading a row costs no indirection on the render's hot path); it is
-// not part of the library's interface and may change in any release.
-//
 // A row of seven short cells kept as seven std::string takes some 250 bytes
 // (the strings and their list) for 50 or so bytes of text, five times what it
 // prints; a large table then holds several times its output. Here a row is
