@@ -101,7 +101,7 @@ const Config& Table::GetConfig() const noexcept { return self().config; }
 
 void Table::Caption(::valquin::table::Caption caption) { self().caption = std::move(caption); }
 
-ConvertContext Table::convertContext() const { return self().convertContext(); }
+detail::ConvertContext Table::convertContext() const { return self().convertContext(); }
 
 void Table::setStringer(std::shared_ptr<const Stringer> stringer) {
   self().stringer = std::move(stringer);

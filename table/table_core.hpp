@@ -95,7 +95,7 @@ class Table {
   template <class... Ts>
   void Header(Ts&&... values) {
     if (!beginHeader()) return;
-    setHeader(convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
+    setHeader(detail::convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
   }
 
   // Sets the footer from the values (one list, or one value per column), in
@@ -107,7 +107,7 @@ class Table {
   template <class... Ts>
   void Footer(Ts&&... values) {
     if (!beginFooter()) return;
-    setFooter(convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
+    setFooter(detail::convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
   }
 
   // Sets the caption printed with the table at every later Render: above it
@@ -127,18 +127,18 @@ class Table {
   Status Append(Ts&&... values) {
     switch (intake()) {
       case Intake::Stream:
-        return streamRow(convertRowCells(convertContext(), std::forward<Ts>(values)...));
+        return streamRow(detail::convertRowCells(convertContext(), std::forward<Ts>(values)...));
       case Intake::Closed:
         return appendAfterClose();
       case Intake::AutoHeader:
-        if (auto names = rowSourceColumnNames(convertContext(), std::as_const(values)...);
+        if (auto names = detail::rowSourceColumnNames(convertContext(), std::as_const(values)...);
             !names.empty())
           Header(std::move(names));
         break;
       case Intake::Rows:
         break;
     }
-    return appendRow(convertRowCells(convertContext(), std::forward<Ts>(values)...));
+    return appendRow(detail::convertRowCells(convertContext(), std::forward<Ts>(values)...));
   }
 
   // Draws the whole table to its writer. Pipeline (docs/architecture.md):
@@ -198,7 +198,7 @@ class Table {
   Status appendRow(std::expected<CellLine, Error> cells);
   Status streamRow(std::expected<CellLine, Error> cells);
   static Status appendAfterClose();
-  ConvertContext convertContext() const;
+  detail::ConvertContext convertContext() const;
   void setStringer(std::shared_ptr<const Stringer> stringer);
   // The state, made afresh for a table moved from.
   TableState& self() const;

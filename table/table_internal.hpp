@@ -111,8 +111,8 @@ struct TableState {
   // The content width limit of a column (0: none), padding widths taken off.
   int calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth, bool isStreaming,
                                const CellConfig& cfg) const;
-  ConvertContext convertContext() const {
-    return ConvertContext{&config.Behavior.Structs.Tags, stringer.get()};
+  detail::ConvertContext convertContext() const {
+    return detail::ConvertContext{&config.Behavior.Structs.Tags, stringer.get()};
   }
 
   // The entries (table.cpp, render.cpp, stream.cpp).
