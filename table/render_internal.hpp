@@ -258,7 +258,7 @@ int fitWidth(const Config& cfg, const Writer* target);
 // between them.
 int drawnLineWidth(const Rendition& look, const std::vector<int>& widths);
 
-// Styles (render.cpp). Whether a render draws the table's styles: Always,
+// Styles (styles.cpp). Whether a render draws the table's styles: Always,
 // Never, or (Auto) when NO_COLOR is unset or empty and either FORCE_COLOR is
 // set and not "0" or target is a terminal.
 bool drawsStyles(const Config& cfg, const Writer* target, const width::Environment& env);
@@ -290,6 +290,30 @@ bool linesFit(const CellLines& lines, const std::vector<int>& rooms);
 // flows down on its own.
 void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,
               Position section, bool cutWords);
+
+// The style sequences of the cursor's line, by column; null when it draws
+// none (styles.cpp).
+const std::vector<std::string>* lineStyles(const renderContext& ctx, const lineContext& cursor);
+// The style of column j ("" none).
+std::string_view styleAt(const std::vector<std::string>& styles, int j);
+
+// Line cells (line_cells.cpp).
+// Calls f(column, cell) for every cell of a map the driver owns; the cells
+// are changed in place (never the keys), so that their texts keep their
+// storage from line to line.
+template <class F>
+void eachCell(CellMap& map, F f) {
+  for (const auto& item : map) f(item.first, const_cast<CellContext&>(item.second));
+}
+
+// The Level of a section's lines: 0 header, 1 body, 2 footer.
+Level levelOf(Position p);
+// The cursor is on a padding line of its section.
+bool isPaddingLine(const renderContext& ctx, const lineContext& cur);
+// Current, Previous and Next of ctx.lineFm for the cursor, reusing the maps
+// that the line drawn before already built for the same lines.
+void updateLineCells(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
+                     const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings);
 
 // Header and line drawing (render.cpp).
 // The top border and the header lines; the rule under the header waits for
