@@ -54,11 +54,14 @@ class RowStore {
     }
     rows_.push_back(record);
     cellTotal_ += n;
+    widest_ = std::max(widest_, n);
     return true;
   }
 
   // The number of rows.
   std::size_t size() const noexcept { return rows_.size(); }
+  // The cell count of the row with the most cells (0 without rows).
+  std::size_t widest() const noexcept { return widest_; }
   // Whether it holds no row.
   bool empty() const noexcept { return rows_.empty(); }
 
@@ -163,6 +166,7 @@ class RowStore {
   std::size_t blockFree_ = 0;
   std::vector<const Word*> rows_;  // each row's record
   std::size_t cellTotal_ = 0;
+  std::size_t widest_ = 0;
 };
 
 }  // namespace valquin::table

@@ -239,7 +239,7 @@ Mapper<int, Padding> TableState::buildPadding(const Padding& global,
 
 int TableState::maxColumns() const {
   std::size_t n = headers.empty() ? 0 : headers.front().size();
-  for (std::size_t r = 0; r < rows.size(); ++r) n = std::max(n, rows.cellCount(r));
+  n = std::max(n, rows.widest());
   if (!footers.empty()) n = std::max(n, footers.front().size());
   return static_cast<int>(n);
 }
