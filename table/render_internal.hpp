@@ -1,9 +1,14 @@
 #pragma once
-// The render driver's working records and steps. Not installed.
+// The render driver's working records and steps. Not installed. Which stage
+// fills or reads which record, and the file holding each stage:
+// docs/architecture.md.
 //
 // One driver draws both a batch render (Table::Render) and a stream (Start,
 // Append, Close); a batch render is a stream that knows the whole body in
 // advance.
+//   0. entry       the rules, the writer with its counters, the colour
+//                  decision (entry.cpp); the table's Config read once into
+//                  RenderSettings (settings.cpp);
 //   1. layout      the renderer's settings (Config) taken once; the header,
 //                  every row appended so far and the footer prepared into
 //                  visual lines (prepareContent); one width per column
@@ -19,7 +24,8 @@
 //                  drawn; a stream's is its last rows, drawn as they come;
 //   4. footer      the footer section or the bottom border (footer.cpp);
 //   5. caption     above or below the table, fitted to its width (caption.cpp).
-// Every line reaches the renderer described by a Formatting (render.cpp), or
+// Every line reaches the renderer described by a Formatting (render.cpp,
+// its cells line_cells.cpp, its styles styles.cpp), or
 // through its plain-line path when the line has no merged cell. A renderer
 // that lays itself out (Renderer::Columns) gets whole texts instead: no
 // widths are measured, nothing is wrapped, and padding lines are left out.
