@@ -210,15 +210,13 @@ const std::string& textOf(const CellLine& line, int j) {
 // The body after the render's preparation, one column at a time: each row's
 // text in that column and the code of the chosen merge option, e.g.
 // "x/S2 /2E y/S1E".
-std::string bodyColumn(const renderContext& ctx, const mergeContext& mc, int j,
-                       MergeStateOption MergeState::*option) {
+std::string bodyColumn(const test_support::Layout& l, int j, MergeStateOption MergeState::*option) {
   std::string s;
-  for (std::size_t r = 0; r < ctx.rowLines.size(); ++r) {
-    const PreparedRow& row = ctx.rowLines[r];
+  for (std::size_t r = 0; r < l.rows.size(); ++r) {
     std::string text;
-    for (int k = 0; k < row.lineCount(); ++k) text += textOf(row.line(k).copy(), j);
-    const MergeMap& merges = mergesFor(mc, Position::Row, static_cast<int>(r));
-    s += (r ? " " : "") + text + "/" + code(merges.Get(j).*option);
+    for (const CellLine& line : l.rows[r]) text += textOf(line, j);
+    const MergeState state = r < l.rowMerges.size() ? l.rowMerges[r].Get(j) : MergeState{};
+    s += (r ? " " : "") + text + "/" + code(state.*option);
   }
   return s;
 }
@@ -239,9 +237,9 @@ void checkBody(const BodyCase& c, MergeStateOption MergeState::*option) {
   cfg.Behavior.TrimSpace = State::On;
   Table t = NewTable(std::make_shared<StringWriter>(), WithConfig(cfg));
   for (const auto& row : c.rows) ASSERT_TRUE(t.Append(row));
-  auto [ctx, mc] = prepareContexts(TableInternals::state(t));
+  const test_support::Layout l = test_support::layoutOf(t);
   for (std::size_t j = 0; j < c.want.size(); ++j) {
-    EXPECT_EQ(bodyColumn(ctx, mc, static_cast<int>(j), option), c.want[j]) << "column " << j;
+    EXPECT_EQ(bodyColumn(l, static_cast<int>(j), option), c.want[j]) << "column " << j;
   }
   // The table's own rows keep their texts.
   const std::vector<Texts> kept = TableInternals::state(t).rows.lines();
@@ -325,19 +323,19 @@ TEST(Merge, AllModesOffLeaveEverythingAsItIs) {
   ASSERT_TRUE(t.Append(Texts{"x", "x"}));
   ASSERT_TRUE(t.Append(Texts{"x", "x"}));
   t.Footer(Texts{"", "Total"});
-  auto [ctx, mc] = prepareContexts(TableInternals::state(t));
+  const test_support::Layout l = test_support::layoutOf(t);
   auto untouched = [](const MergeMap& m) {
     for (const auto& [j, s] : m) {
       if (s != MergeState{}) return false;
     }
     return true;
   };
-  EXPECT_TRUE(untouched(mc.headerMerges));
-  EXPECT_TRUE(untouched(mc.footerMerges));
-  for (const auto& m : mc.rowMerges) EXPECT_TRUE(untouched(m));
-  EXPECT_EQ(ctx.headerLines, (CellLines{{"A", "A"}}));
-  EXPECT_EQ(ctx.footerLines, (CellLines{{"", "Total"}}));
-  for (const auto& row : ctx.rowLines) EXPECT_EQ(row.line(0).copy(), (Texts{"x", "x"}));
+  EXPECT_TRUE(untouched(l.headerMerges));
+  EXPECT_TRUE(untouched(l.footerMerges));
+  for (const auto& m : l.rowMerges) EXPECT_TRUE(untouched(m));
+  EXPECT_EQ(l.headerLines, (CellLines{{"A", "A"}}));
+  EXPECT_EQ(l.footerLines, (CellLines{{"", "Total"}}));
+  for (const auto& row : l.rows) EXPECT_EQ(row.front(), (Texts{"x", "x"}));
 }
 
 // A sales report: a header merged over the two location columns, regions and

@@ -10,17 +10,12 @@
 
 #include "table/render_internal.hpp"
 #include "table/table.hpp"
+#include "table/test_support_internal.hpp"
 
 namespace valquin::table {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-std::vector<int> values(const WidthMap& m) {
-  std::vector<int> out;
-  for (const auto& [k, v] : m) out.push_back(v);
-  return out;
-}
 
 struct Tables {
   std::ostringstream out;
@@ -28,9 +23,8 @@ struct Tables {
 
   // The three sections' widths of one render's preparation.
   std::vector<std::vector<int>> widths() {
-    auto [ctx, mc] = prepareContexts(TableInternals::state(t));
-    return {values(ctx.widths[Position::Header]), values(ctx.widths[Position::Row]),
-            values(ctx.widths[Position::Footer])};
+    const test_support::Layout l = test_support::layoutOf(t);
+    return {l.widths.begin(), l.widths.end()};
   }
 };
 
