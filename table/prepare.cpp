@@ -20,6 +20,7 @@
 #include "table/wrap/visible_internal.hpp"
 #include "table/wrap/wrap.hpp"
 #include "width/escape_state.hpp"
+#include "width/text_walk.hpp"
 #include "width/utf8.hpp"
 #include "width/width.hpp"
 
@@ -37,6 +38,13 @@ bool hasControl(std::string_view s) {
   return std::any_of(s.begin(), s.end(), width::IsControlByte);
 }
 
+// The pieces Width takes no room for: the escape sequences its pattern
+// matches (CSI and OSC, SGR and OSC 8 among them).
+constexpr bool skippedByWidth(width::PieceKind k) noexcept {
+  using K = width::PieceKind;
+  return k == K::Sgr || k == K::LinkOpen || k == K::LinkClose || k == K::Csi || k == K::Osc;
+}
+
 // The trimming rule (Behavior.TrimSpace and TrimTab, text::trim) applied to
 // what a text shows: the white space at its ends goes and its escape
 // sequences stay, so that it trims as it would without them.
@@ -45,33 +53,37 @@ std::string trimVisible(std::string_view s, const Behavior& behavior) {
   const bool tab = behavior.TrimTab.Enabled();
   if (!space && !tab) return std::string(s);
   auto strips = [&](char32_t c) { return c == U'\t' ? tab : space && text::isSpace(c); };
-  const width::EscapePattern pattern = width::Filter();
-  // The characters from the first to the last that the rule keeps.
+  // The characters from the first to the last that the rule keeps; the
+  // sequences Width skips (CSI and OSC) are no characters. A string sequence
+  // starts and ends with characters that are kept, so whatever it holds
+  // lies inside them.
   std::size_t from = s.size();
   std::size_t to = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    if (const std::size_t len = pattern.MatchAt(s, i); len > 0) {
-      i += len;
-      continue;
+  for (const width::Piece& p : width::TextWalk(s, width::ClusterMode::CodePoints)) {
+    if (skippedByWidth(p.kind)) continue;
+    const auto at = static_cast<std::size_t>(p.text.data() - s.data());
+    for (std::size_t k = 0; k < p.text.size();) {
+      const width::Decoded d = width::DecodeUtf8(p.text, k);
+      if (!strips(d.cp)) {
+        from = std::min(from, at + k);
+        to = at + k + d.size;
+      }
+      k += d.size;
     }
-    const width::Decoded d = width::DecodeUtf8(s, i);
-    if (!strips(d.cp)) {
-      from = std::min(from, i);
-      to = i + d.size;
-    }
-    i += d.size;
   }
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    if (const std::size_t len = pattern.MatchAt(s, i); len > 0) {
-      out.append(s.substr(i, len));
-      i += len;
+  for (const width::Piece& p : width::TextWalk(s, width::ClusterMode::CodePoints)) {
+    const auto at = static_cast<std::size_t>(p.text.data() - s.data());
+    if (skippedByWidth(p.kind) || (at >= from && at + p.text.size() <= to)) {
+      out.append(p.text);
       continue;
     }
-    const std::size_t len = width::DecodeUtf8(s, i).size;
-    if (i >= from && i < to) out.append(s.substr(i, len));
-    i += len;
+    for (std::size_t k = 0; k < p.text.size();) {
+      const std::size_t len = width::DecodeUtf8(p.text, k).size;
+      if (at + k >= from && at + k < to) out.append(p.text.substr(k, len));
+      k += len;
+    }
   }
   return out;
 }
