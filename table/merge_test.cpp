@@ -149,56 +149,45 @@ TEST(Merge, HorizontalDetection) {
   }
 }
 
+// The header's widths after the merge width pass: the first column of a
+// merged block takes the block's width (its columns and the separators
+// between them), the others 0; a hidden column (AutoHide) adds nothing.
+// The body sets the widths: each text plus the one-cell paddings.
 TEST(Merge, WidthPassWidensTheFirstColumnOfABlock) {
   struct Case {
     const char* name;
-    std::vector<int> widths;
-    std::vector<int> blockAt;  // {first column, span}; empty: no block
+    Texts header;
+    Texts row;
     bool separators;
-    std::vector<bool> hidden;  // AutoHide's empty columns
+    bool autoHide;
     std::vector<int> want;
   };
   const Case cases[] = {
-      {"5 + 7 with a one-cell separator", {5, 7}, {0, 2}, true, {}, {13, 0}},
-      {"without separators", {5, 7}, {0, 2}, false, {}, {12, 0}},
-      {"no block: unchanged", {5, 7}, {}, true, {}, {5, 7}},
-      {"a block in the middle", {4, 5, 6}, {1, 2}, true, {}, {4, 12, 0}},
-      {"a span past the last column stops there", {5, 7}, {0, 3}, true, {}, {13, 0}},
+      {"5 + 7 with a one-cell separator", {"h", "h"}, {"abc", "abcde"}, true, false, {13, 0}},
+      {"without separators", {"h", "h"}, {"abc", "abcde"}, false, false, {12, 0}},
+      {"no block: unchanged", {"h", "i"}, {"abc", "abcde"}, true, false, {5, 7}},
+      {"a block in the middle", {"a", "h", "h"}, {"ab", "abc", "abcd"}, true, false, {4, 12, 0}},
       {"hidden columns add neither width nor separator",
-       {3, 4, 5},
-       {0, 3},
+       {"h", "h", "h"},
+       {"a", "", "abc"},
        true,
-       {false, true, false},
+       true,
        {9, 0, 0}},
-      {"a hidden first column", {3, 4, 5}, {0, 3}, true, {true, false, false}, {10, 0, 0}},
+      {"a hidden first column", {"h", "h", "h"}, {"", "ab", "abc"}, true, true, {10, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Table t = quietTable();
-    TableInternals::state(t).config.Behavior.AutoHide = c.hidden.empty() ? State::Off : State::On;
     Rendition r;
     r.Symbols = NewSymbols(1);
     r.Settings.Separators.BetweenColumns = c.separators ? State::On : State::Off;
-    renderContext ctx;
-    ctx.table = &TableInternals::state(t);
-    ctx.renderer = renderer::NewBlueprint(r);
-    ctx.cfg = r;
-    ctx.settings = resolveSettings(TableInternals::state(t), {});
-    ctx.numCols = static_cast<int>(c.widths.size());
-    ctx.emptyColumns = c.hidden;
-    for (std::size_t j = 0; j < c.widths.size(); ++j)
-      ctx.widths[Position::Header].Set(static_cast<int>(j), c.widths[j]);
-    MergeMap merges;
-    if (!c.blockAt.empty()) {
-      const int first = c.blockAt[0], span = c.blockAt[1];
-      for (int k = first; k < first + span && k < ctx.numCols; ++k) {
-        merges[k].Horizontal = {true, span, k == first, k == first + span - 1};
-      }
-    }
-    applyHorizontalMerges(Position::Header, ctx, merges);
-    std::vector<int> got;
-    for (const auto& [j, w] : ctx.widths[Position::Header]) got.push_back(w);
-    EXPECT_EQ(got, c.want);
+    Config cfg;
+    cfg.Header.Formatting.MergeMode = kMergeHorizontal;
+    cfg.Behavior.AutoHide = c.autoHide ? State::On : State::Off;
+    Table t = NewTable(std::make_shared<StringWriter>());
+    t.Header(c.header);
+    t.Options(WithRenderer(renderer::NewBlueprint(r)), WithConfig(cfg));
+    ASSERT_TRUE(t.Append(c.row));
+    EXPECT_EQ(test_support::layoutOf(t).widths[static_cast<std::size_t>(Position::Header)], c.want);
   }
 }
 
