@@ -21,6 +21,7 @@
 #include "table/wrap/wrap.hpp"
 #include "width/escape.hpp"
 #include "width/escape_state.hpp"
+#include "width/text_walk.hpp"
 #include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
@@ -38,6 +39,13 @@ bool hasControl(std::string_view s) {
   return std::any_of(s.begin(), s.end(), width::IsControlByte);
 }
 
+// The pieces Width takes no room for: the escape sequences its pattern
+// matches (CSI and OSC, SGR and OSC 8 among them).
+constexpr bool skippedByWidth(width::PieceKind k) noexcept {
+  using K = width::PieceKind;
+  return k == K::Sgr || k == K::LinkOpen || k == K::LinkClose || k == K::Csi || k == K::Osc;
+}
+
 // The trimming rule (Behavior.TrimSpace and TrimTab, text::trim) applied to
 // what a text shows: the white space at its ends goes and its escape
 // sequences stay, so that it trims as it would without them.
@@ -46,33 +54,37 @@ std::string trimVisible(std::string_view s, const Behavior& behavior) {
   const bool tab = behavior.TrimTab.Enabled();
   if (!space && !tab) return std::string(s);
   auto strips = [&](char32_t c) { return c == U'\t' ? tab : space && text::isSpace(c); };
-  const width::EscapePattern pattern = width::Filter();
-  // The characters from the first to the last that the rule keeps.
+  // The characters from the first to the last that the rule keeps; the
+  // sequences Width skips (CSI and OSC) are no characters. A string sequence
+  // starts and ends with characters that are kept, so whatever it holds
+  // lies inside them.
   std::size_t from = s.size();
   std::size_t to = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    if (const std::size_t len = pattern.MatchAt(s, i); len > 0) {
-      i += len;
-      continue;
+  for (const width::Piece& p : width::TextWalk(s, width::ClusterMode::CodePoints)) {
+    if (skippedByWidth(p.kind)) continue;
+    const auto at = static_cast<std::size_t>(p.text.data() - s.data());
+    for (std::size_t k = 0; k < p.text.size();) {
+      const width::Decoded d = width::DecodeUtf8(p.text, k);
+      if (!strips(d.cp)) {
+        from = std::min(from, at + k);
+        to = at + k + d.size;
+      }
+      k += d.size;
     }
-    const width::Decoded d = width::DecodeUtf8(s, i);
-    if (!strips(d.cp)) {
-      from = std::min(from, i);
-      to = i + d.size;
-    }
-    i += d.size;
   }
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    if (const std::size_t len = pattern.MatchAt(s, i); len > 0) {
-      out.append(s.substr(i, len));
-      i += len;
+  for (const width::Piece& p : width::TextWalk(s, width::ClusterMode::CodePoints)) {
+    const auto at = static_cast<std::size_t>(p.text.data() - s.data());
+    if (skippedByWidth(p.kind) || (at >= from && at + p.text.size() <= to)) {
+      out.append(p.text);
       continue;
     }
-    const std::size_t len = width::DecodeUtf8(s, i).size;
-    if (i >= from && i < to) out.append(s.substr(i, len));
-    i += len;
+    for (std::size_t k = 0; k < p.text.size();) {
+      const std::size_t len = width::DecodeUtf8(p.text, k).size;
+      if (at + k >= from && at + k < to) out.append(p.text.substr(k, len));
+      k += len;
+    }
   }
   return out;
 }
@@ -168,11 +180,6 @@ std::vector<std::string> wrapEscaped(std::string_view line, int w, bool trimming
     }
   }
   return {out};
-}
-
-const Padding& columnPadding(const CellConfig& cfg, std::size_t j) {
-  const auto& perColumn = cfg.Padding.PerColumn;
-  return j < perColumn.size() && perColumn[j].IsSet() ? perColumn[j] : cfg.Padding.Global;
 }
 
 // hardBreak in the width library's cluster modes: each piece is whole
@@ -456,21 +463,21 @@ bool linesFit(const CellLines& lines, const std::vector<int>& rooms) {
   return true;
 }
 
-void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, const CellConfig& c,
-              bool cutWords) {
+void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,
+              Position section, bool cutWords) {
   if (linesFit(lines, rooms)) return;
   const std::size_t n = rooms.size();
-  const Config& cfg = t.GetConfig();
-  const bool trimmingWrap = cfg.Behavior.TrimSpace.Enabled() && cfg.Behavior.TrimTab.Enabled();
+  const int mode = s[section].autoWrap;
+  const bool trimmingWrap = s.trimmingWrap;
   std::vector<std::vector<std::string>> columns(n);
   for (std::size_t j = 0; j < n; ++j) {
     for (auto& line : lines) {
       if (line.size() < n) line.resize(n);
-      std::string& s = line[j];
-      if (tooWide(s, rooms[j])) {
-        fitText(s, rooms[j], c.Formatting.AutoWrap, trimmingWrap, cutWords, columns[j]);
+      std::string& text = line[j];
+      if (tooWide(text, rooms[j])) {
+        fitText(text, rooms[j], mode, trimmingWrap, cutWords, columns[j]);
       } else {
-        columns[j].push_back(std::move(s));
+        columns[j].push_back(std::move(text));
       }
     }
   }
@@ -485,7 +492,7 @@ void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, c
 const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   if (plannedFor_ == n) return columns_;
   plannedFor_ = n;
-  const Config& c = table_.GetConfig();
+  const Config& c = config_;
   // A table width limit without fixed widths gives every column an equal share.
   const bool derived =
       c.MaxWidth > 0 && c.Widths.Global <= 0 && c.Widths.PerColumn.Empty() && n > 0;
@@ -497,9 +504,9 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   const CellConfig& use = derived ? local : cfg_;
   columns_.assign(static_cast<std::size_t>(n), Column{});
   for (int j = 0; j < n; ++j) {
-    const Padding& pad = columnPadding(use, static_cast<std::size_t>(j));
-    columns_[static_cast<std::size_t>(j)].limit = TableInternals::calculateContentMaxWidth(
-        table_, j, width::Width(pad.Left), width::Width(pad.Right), false, use);
+    const Padding& pad = paddingOf(use.Padding, j);
+    columns_[static_cast<std::size_t>(j)].limit = table_.calculateContentMaxWidth(
+        j, width::Width(pad.Left), width::Width(pad.Right), false, use);
   }
   return columns_;
 }
@@ -507,11 +514,21 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
 // True when preparing the cells would give back exactly the cells as one
 // visual line: no trimming, tab, line break or formatting, and nothing over
 // a limit. Most rows of most tables; they are then not copied at all.
+ContentPreparer::ContentPreparer(const TableState& table, const Config& config,
+                                 const CellConfig& cfg)
+    : table_(table),
+      cfg_(cfg),
+      config_(config),
+      behavior_(config.Behavior),
+      autoFormat_(cfg.Formatting.AutoFormat.Enabled()),
+      trimSpace_(behavior_.TrimSpace.Enabled()),
+      trimmingWrap_(trimSpace_ && behavior_.TrimTab.Enabled()) {}
+
 bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols,
                                 std::uint8_t* widths) const {
-  if (cfg_.Formatting.AutoFormat.Enabled()) return false;
-  const Behavior& behavior = table_.GetConfig().Behavior;
-  const bool trimSpace = behavior.TrimSpace.Enabled();
+  if (autoFormat_) return false;
+  const Behavior& behavior = behavior_;
+  const bool trimSpace = trimSpace_;
   for (std::size_t j = 0; j < cells.size(); ++j) {
     const std::string_view cell = cells[j];
     const int limit = cols[j].limit;
@@ -531,7 +548,7 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
       }
       if (control && cell.find('\x1b') != std::string_view::npos) {
         if (!drawnAsGiven(cell, behavior)) return false;
-      } else if (TableInternals::trim(table_, cell).size() != cell.size()) {
+      } else if (table_.trim(cell).size() != cell.size()) {
         return false;
       }
       if ((widths != nullptr || limit > 0) && !control) w = width::Width(cell);
@@ -567,16 +584,15 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   if (unchanged(cells, cols, widths)) return false;
 
   out.clear();
-  const Behavior& behavior = table_.GetConfig().Behavior;
-  const bool trimmingWrap = behavior.TrimSpace.Enabled() && behavior.TrimTab.Enabled();
+  const Behavior& behavior = behavior_;
+  const bool trimmingWrap = trimmingWrap_;
   std::vector<std::string> pieces;
   for (int j = 0; j < n; ++j) {
     const std::string_view given = cells[static_cast<std::size_t>(j)];
     // Every line of a cell with escape sequences is drawn on its own: it
     // re-opens what is in force where it starts and closes it at its end.
     const bool escapes = given.find('\x1b') != std::string_view::npos;
-    std::string cell =
-        escapes ? trimVisible(given, behavior) : std::string(TableInternals::trim(table_, given));
+    std::string cell = escapes ? trimVisible(given, behavior) : std::string(table_.trim(given));
     if (cell.find('\t') != std::string::npos) {
       const std::string spaces(static_cast<std::size_t>(width::TabWidth()), ' ');
       std::string expanded;
@@ -589,8 +605,7 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
       }
       cell = std::move(expanded);
     }
-    if (cfg_.Formatting.AutoFormat.Enabled())
-      cell = escapes ? formatVisible(cell) : HeaderFormat(cell);
+    if (autoFormat_) cell = escapes ? formatVisible(cell) : HeaderFormat(cell);
 
     const int w = cols[static_cast<std::size_t>(j)].limit;
     width::EscapeState state;  // in force where the line starts
@@ -650,53 +665,53 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   return true;
 }
 
-bool prepareWhole(const Table& t, LineTexts cells, const CellConfig& cfg, CellLine& out) {
+bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, CellLine& out) {
   const bool format = cfg.Formatting.AutoFormat.Enabled();
   const std::size_t n = cells.size();
   std::size_t j = 0;
   if (!format) {
-    while (j < n && TableInternals::trim(t, cells[j]).size() == cells[j].size()) ++j;
+    while (j < n && t.trim(cells[j]).size() == cells[j].size()) ++j;
     if (j == n) return false;
   }
   out.assign(n, std::string());
   for (std::size_t k = 0; k < n; ++k) {
-    const std::string_view cell = TableInternals::trim(t, cells[k]);
+    const std::string_view cell = t.trim(cells[k]);
     out[k] = format ? HeaderFormat(cell) : std::string(cell);
   }
   return true;
 }
 
-CellLines prepareWholeSection(const Table& t, const CellLine& cells, const CellConfig& cfg) {
+CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg) {
   if (cells.empty()) return {};
   CellLine line;
   if (!prepareWhole(t, cells, cfg, line)) line = cells;
   return CellLines{std::move(line)};
 }
 
-CellLines Table::prepareContent(const CellLine& cells, const CellConfig& cfg) const {
-  ContentPreparer preparer(*this, cfg);
+CellLines TableState::prepareContent(const CellLine& cells, const CellConfig& cfg) const {
+  ContentPreparer preparer(*this, config, cfg);
   CellLines out;
   if (!preparer.prepare(cells, out)) out.assign(1, cells);
   return out;
 }
 
-int Table::calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth,
-                                    bool isStreaming, const CellConfig& cfg) const {
+int TableState::calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth,
+                                         bool isStreaming, const CellConfig& cfg) const {
   int total = 0;
   if (isStreaming) {
-    total = std::max(streamWidths_.Get(colIdx), 0);
+    total = std::max(streamWidths.Get(colIdx), 0);
     if (total == 0) return 0;
-  } else if (config_.Widths.Global >= 1 || !config_.Widths.PerColumn.Empty()) {
-    const int fixed = config_.Widths.PerColumn.Get(colIdx);
-    total = fixed > 0 ? fixed : std::max(config_.Widths.Global, 0);
+  } else if (config.Widths.Global >= 1 || !config.Widths.PerColumn.Empty()) {
+    const int fixed = config.Widths.PerColumn.Get(colIdx);
+    total = fixed > 0 ? fixed : std::max(config.Widths.Global, 0);
   }
   if (total == 0) {
     if (const int own = cfg.ColMaxWidths.PerColumn.Get(colIdx); own > 0) {
       total = own;
     } else if (cfg.ColMaxWidths.Global > 0) {
       total = cfg.ColMaxWidths.Global;
-    } else if (config_.MaxWidth > 0 && cfg.Formatting.AutoWrap != kWrapNone) {
-      total = config_.MaxWidth;
+    } else if (config.MaxWidth > 0 && cfg.Formatting.AutoWrap != kWrapNone) {
+      total = config.MaxWidth;
     }
   }
   // A total that the padding fills completely leaves the content unconstrained.
