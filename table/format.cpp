@@ -4,11 +4,13 @@
 #include <unicode/utf8.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "width/escape.hpp"
+#include "table/wrap/visible_internal.hpp"
+#include "width/text_walk.hpp"
 #include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
@@ -27,29 +29,44 @@ struct Character {
   bool escape = false;
 };
 
-std::vector<Character> characters(std::string_view text) {
-  static const width::EscapePattern kPattern = width::Filter();
-  std::vector<Character> out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t match = kPattern.MatchAt(text, i); match > 0) {
-      out.push_back({.bytes = text.substr(i, match), .code = 0, .escape = true});
-      i += match;
-      continue;
+// The characters of a text one at a time, so that formatting a text of any
+// length holds none of them but the few it looks at.
+class Characters {
+ public:
+  explicit Characters(std::string_view text)
+      : text_(text), walk_(text, width::ClusterMode::CodePoints) {}
+
+  // The next character into c; false at the end of the text.
+  bool Next(Character& c) {
+    if (at_ >= text_.size()) return false;
+    if (text_[at_] == '\x1b') {
+      walk_.Seek(at_);
+      width::Piece piece;
+      walk_.Next(piece);
+      if (skippedByWidth(piece.kind)) {
+        c = {piece.text, 0, true};
+        at_ += piece.text.size();
+        return true;
+      }
     }
-    const width::Decoded d = width::DecodeUtf8(text, i);
-    const UChar32 code = d.cp == width::kInvalidByte ? -1 : static_cast<UChar32>(d.cp);
-    out.push_back({text.substr(i, d.size), code});
-    i += d.size;
+    const width::Decoded d = width::DecodeUtf8(text_, at_);
+    c = {text_.substr(at_, d.size), d.cp == width::kInvalidByte ? -1 : static_cast<UChar32>(d.cp)};
+    at_ += d.size;
+    return true;
   }
-  return out;
-}
+
+ private:
+  std::string_view text_;
+  width::TextWalk walk_;
+  std::size_t at_ = 0;
+};
 
 bool isSpace(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
 bool isDigit(UChar32 c) { return c >= 0 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER; }
 
-bool validUtf8(const std::vector<Character>& chars) {
-  for (const auto& c : chars) {
+bool validUtf8(std::string_view text) {
+  Characters chars(text);
+  for (Character c; chars.Next(c);) {
     if (c.code < 0) return false;
   }
   return true;
@@ -70,14 +87,9 @@ CharClass classOf(UChar32 c) {
   }
 }
 
-std::string joined(const std::vector<Character>& run) {
-  std::string out;
-  for (const auto& c : run) out.append(c.bytes);
-  return out;
-}
-
-bool blank(const std::vector<Character>& run) {
-  for (const auto& c : run) {
+bool blank(std::string_view run) {
+  Characters chars(run);
+  for (Character c; chars.Next(c);) {
     if (c.escape || !isSpace(c.code)) return false;
   }
   return true;
@@ -91,95 +103,132 @@ void appendUpper(std::string& out, UChar32 c) {
   out.append(buffer, length);
 }
 
+// The words of SplitCamelCase of a valid text, each given to word as a view
+// into the text. A run is a stretch of the text; the runs are found one
+// ahead of the one given out, since a run may still give its last letter to
+// the next.
+template <class Word>
+void forEachWord(std::string_view text, Word word) {
+  struct Run {
+    std::size_t begin = 0, end = 0;
+    Character front, back;  // its first and last character
+    CharClass kind = CharClass::Other;
+  };
+  const auto giveOut = [&](const Run& run) {
+    const std::string_view bytes = text.substr(run.begin, run.end - run.begin);
+    if (!blank(bytes) && bytes != "_") word(bytes);  // blank also drops empty runs
+  };
+  std::optional<Run> current;
+  // Escape sequences go with the run around them, so they never split a
+  // word; those before the first character go with the first run.
+  std::optional<Character> leading;
+  Characters chars(text);
+  for (Character c; chars.Next(c);) {
+    const std::size_t at = static_cast<std::size_t>(c.bytes.data() - text.data());
+    if (c.escape) {
+      if (current) {
+        current->end = at + c.bytes.size();
+        current->back = c;
+      } else if (!leading) {
+        leading = c;
+      }
+      continue;
+    }
+    const CharClass kind = classOf(c.code);
+    if (current && kind == current->kind) {
+      current->end = at + c.bytes.size();
+      current->back = c;
+      continue;
+    }
+    Run next{current ? at : 0, at + c.bytes.size(), current || !leading ? c : *leading, c, kind};
+    if (current) {
+      // An upper-case run followed by a lower-case one gives its last
+      // letter to the lower-case run: "XMLParser" is "XML" then "Parser".
+      Run& earlier = *current;
+      if (!earlier.front.escape && !earlier.back.escape &&
+          u_charType(earlier.front.code) == U_UPPERCASE_LETTER &&
+          u_charType(next.front.code) == U_LOWERCASE_LETTER) {
+        next.begin = static_cast<std::size_t>(earlier.back.bytes.data() - text.data());
+        next.front = earlier.back;
+        earlier.end = next.begin;
+      }
+      giveOut(earlier);
+    }
+    current = next;
+  }
+  if (!current && leading) current = Run{0, text.size(), *leading, *leading, CharClass::Other};
+  if (current) giveOut(*current);
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCamelCase(std::string_view text) {
-  const std::vector<Character> chars = characters(text);
-  if (!validUtf8(chars)) return {std::string(text)};
-
-  std::vector<std::vector<Character>> runs;
-  CharClass previous = CharClass::Other;
-  // Escape sequences go with the run around them, so they never split a word;
-  // those before the first character go with the first run.
-  std::vector<Character> leading;
-  for (const auto& c : chars) {
-    if (c.escape) {
-      (runs.empty() ? leading : runs.back()).push_back(c);
-      continue;
-    }
-    const CharClass current = classOf(c.code);
-    if (runs.empty() || current != previous) runs.emplace_back();
-    runs.back().push_back(c);
-    previous = current;
-  }
-  if (runs.empty() && !leading.empty()) runs.emplace_back();
-  if (!leading.empty()) runs.front().insert(runs.front().begin(), leading.begin(), leading.end());
-
-  // An upper-case run followed by a lower-case one gives its last letter to
-  // the lower-case run: "XMLParser" is "XML" then "Parser".
-  for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
-    auto& earlier = runs[i];
-    auto& later = runs[i + 1];
-    if (earlier.empty() || later.empty()) continue;
-    if (!earlier.front().escape && !earlier.back().escape && !later.front().escape &&
-        u_charType(earlier.front().code) == U_UPPERCASE_LETTER &&
-        u_charType(later.front().code) == U_LOWERCASE_LETTER) {
-      later.insert(later.begin(), earlier.back());
-      earlier.pop_back();
-    }
-  }
-
+  if (!validUtf8(text)) return {std::string(text)};
   std::vector<std::string> words;
-  for (const auto& run : runs) {
-    if (blank(run)) continue;  // also drops empty runs
-    std::string word = joined(run);
-    if (word == "_") continue;
-    words.push_back(std::move(word));
-  }
+  forEachWord(text, [&](std::string_view w) { words.emplace_back(w); });
   return words;
 }
 
 std::string Title(std::string_view text) {
-  std::vector<Character> chars = characters(text);
-  static constexpr std::string_view kSpace = " ";
-  // Left to right over the text as changed so far: an "_" already turned
-  // into a space lets a following dot stay.
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    if (chars[i].escape) continue;
-    if (chars[i].code == '_') {
-      chars[i] = {kSpace, ' '};
-    } else if (chars[i].code == '.') {
-      const bool afterOk = i == 0 || isDigit(chars[i - 1].code) || isSpace(chars[i - 1].code);
-      const bool beforeOk =
-          i + 1 == chars.size() || isDigit(chars[i + 1].code) || isSpace(chars[i + 1].code);
-      if (!(afterOk && beforeOk)) chars[i] = {kSpace, ' '};
-    }
-  }
-
-  std::size_t first = 0;
-  std::size_t last = chars.size();
-  while (first < last && !chars[first].escape && isSpace(chars[first].code)) ++first;
-  while (last > first && !chars[last - 1].escape && isSpace(chars[last - 1].code)) --last;
-  if (first == last) return text.empty() ? std::string() : std::string(" ");
-
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = first; i < last; ++i) {
-    if (chars[i].escape || chars[i].code < 0) {
-      out.append(chars[i].bytes);
+  // Left to right over the text as changed so far: an "_" already turned
+  // into a space lets a following dot stay. The ends are trimmed as the
+  // characters are written: none is written before the first that stays,
+  // and what follows the last is cut off at the end.
+  std::size_t kept = 0;  // the end of the last character that stays
+  UChar32 before = 0;    // the character before, as changed (0 for a sequence)
+  bool started = false;
+  bool first = true;  // c is the text's first character
+  Characters chars(text);
+  Character c;
+  Character after;
+  bool more = chars.Next(c);
+  while (more) {
+    const bool last = !chars.Next(after);
+    if (c.escape) {
+      out.append(c.bytes);
+      kept = out.size();
+      started = true;
+      before = 0;
     } else {
-      appendUpper(out, chars[i].code);
+      UChar32 code = c.code;
+      if (code == '_') {
+        code = ' ';
+      } else if (code == '.') {
+        const bool afterOk = first || isDigit(before) || isSpace(before);
+        const UChar32 next = last ? 0 : (after.escape ? 0 : after.code);
+        const bool beforeOk = last || isDigit(next) || isSpace(next);
+        if (!(afterOk && beforeOk)) code = ' ';
+      }
+      before = code;
+      if (started || !isSpace(code)) {
+        started = true;
+        if (code < 0) {
+          out.append(c.bytes);
+        } else {
+          appendUpper(out, code);
+        }
+        if (!isSpace(code)) kept = out.size();
+      }
     }
+    c = after;
+    first = false;
+    more = !last;
   }
+  out.resize(kept);
+  if (out.empty() && !text.empty()) return " ";
   return out;
 }
 
 std::string HeaderFormat(std::string_view text) {
+  if (!validUtf8(text)) return Title(text);
   std::string spaced;
-  for (const auto& word : SplitCamelCase(text)) {
+  spaced.reserve(text.size());
+  forEachWord(text, [&](std::string_view w) {
     if (!spaced.empty()) spaced.push_back(' ');
-    spaced.append(word);
-  }
+    spaced.append(w);
+  });
   return Title(spaced);
 }
 
