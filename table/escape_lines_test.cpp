@@ -13,6 +13,7 @@
 #include "table/table.hpp"
 #include "table/table_internal.hpp"
 #include "table/test_support_internal.hpp"
+#include "table/wrap/hard_break_internal.hpp"
 #include "width/escape.hpp"
 
 namespace valquin::table {
@@ -124,7 +125,7 @@ TEST(EscapeLines, EveryLineOfACellReopensAndClosesItsOwnState) {
 // it.
 TEST(EscapeLines, SequencesTakeNoRoomInACut) {
   Texts pieces;
-  EXPECT_EQ(hardBreak("\x1b[35munclosed", 6, pieces), 1u);
+  EXPECT_EQ(hardBreakLine("\x1b[35munclosed", 6, pieces), 1u);
   EXPECT_EQ(pieces, (Texts{"\x1b[35munclo↩", "sed"}));
 
   auto streamed = [](const std::string& note) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "table/table_core.hpp"
 #include "table/table_internal.hpp"
 #include "table/text_internal.hpp"
+#include "table/wrap/hard_break_internal.hpp"
 #include "table/wrap/visible_internal.hpp"
 #include "table/wrap/wrap.hpp"
 #include "width/escape.hpp"
@@ -29,7 +29,6 @@ namespace valquin::table {
 namespace {
 
 constexpr std::string_view kEllipsis = "…";
-constexpr std::string_view kBreakMark = "↩";
 
 // Printable ASCII throughout: one display cell a byte in every width mode.
 bool printableAscii(std::string_view s) { return width::PrintableAsciiPrefix(s) == s.size(); }
@@ -182,96 +181,7 @@ std::vector<std::string> wrapEscaped(std::string_view line, int w, bool trimming
   return {out};
 }
 
-// hardBreak in the width library's cluster modes: each piece is whole
-// grapheme clusters and escape sequences, at most w cells wide with the mark
-// unless its first cluster alone is wider.
-std::size_t hardBreakClusters(std::string_view r, int w, std::vector<std::string>& out) {
-  const int budget = std::max(w - width::Width(kBreakMark), 0);
-  const std::vector<std::string_view> pieces = width::Graphemes(r);
-  std::size_t next = 0;  // the first piece not yet taken
-  std::size_t at = 0;    // where it starts in r
-  std::size_t marked = 0;
-  while (width::Width(r.substr(at)) > w) {
-    std::size_t end = at;
-    int sum = 0;
-    for (; next < pieces.size(); ++next) {
-      const int cells = width::Width(pieces[next]);
-      if (sum > 0 && sum + cells > budget) break;
-      sum += cells;
-      end += pieces[next].size();
-      // The first cluster that takes room is taken even when it alone is
-      // too wide, so that every piece moves on.
-      if (sum > budget) {
-        ++next;
-        break;
-      }
-    }
-    if (end == at) break;
-    std::string piece(r.substr(at, end - at));
-    piece += kBreakMark;
-    out.push_back(std::move(piece));
-    ++marked;
-    at = end;
-  }
-  if (width::Width(r.substr(at)) > 0) out.emplace_back(r.substr(at));
-  return marked;
-}
-
 }  // namespace
-
-// Each piece but the last ends in the break mark and is at most w cells wide
-// unless its first character (in the cluster modes, its first cluster) alone
-// is wider. The breaks of a text with escape sequences are those of the text
-// without them, each put where VisibleText::cut places it.
-std::size_t hardBreak(std::string_view r, int w, std::vector<std::string>& out) {
-  if (width::CurrentClusterMode() != width::ClusterMode::CodePoints)
-    return hardBreakClusters(r, w, out);
-  std::optional<VisibleText> escapes;
-  if (r.find('\x1b') != std::string_view::npos) escapes.emplace(r);
-  const std::string_view visible = escapes ? escapes->visible() : r;
-  const int mark = width::Width(kBreakMark);
-  std::size_t from = 0;  // where the rest starts in r ...
-  std::size_t at = 0;    // ... and in the visible text
-  std::size_t marked = 0;
-  while (width::Width(r.substr(from)) > w) {
-    const std::string_view rest = visible.substr(at);
-    const int budget = std::max(w - mark, 0);
-    const int chars = text::charCount(rest);
-    int k = BreakPoint(rest, budget);
-    if (k < 1 || k > chars) {
-      // Counted anew: the first character is always taken, even when it alone
-      // exceeds the budget.
-      k = chars;
-      int sum = 0;
-      std::size_t i = 0;
-      for (int c = 0; c < chars; ++c) {
-        const std::size_t len = text::charLen(rest, i);
-        sum += width::Width(rest.substr(i, len));
-        i += len;
-        if (c == 0 && sum >= budget) {
-          k = 1;
-          break;
-        }
-        if (c > 0 && sum > budget) {
-          k = c;
-          break;
-        }
-      }
-      if (k == 0 && !rest.empty()) k = 1;
-    }
-    if (k < 1 || k > chars) break;
-    const std::size_t next = at + text::charOffset(rest, k);
-    const std::size_t cut = escapes ? escapes->cut(next) : next;
-    std::string piece(r.substr(from, cut - from));
-    piece += kBreakMark;
-    out.push_back(std::move(piece));
-    ++marked;
-    from = cut;
-    at = next;
-  }
-  if (width::Width(r.substr(from)) > 0) out.emplace_back(r.substr(from));
-  return marked;
-}
 
 void carryEscapeState(std::string_view text, std::vector<std::string>& out, std::size_t first,
                       std::size_t cuts, std::string_view mark, width::EscapeState& state,
@@ -315,7 +225,7 @@ bool tooWide(std::string_view s, int room) {
   return room > 0 && static_cast<int>(s.size()) > room && width::Width(s) > room;
 }
 
-// hardBreak into a room: a piece whose break mark does not fit beside its one
+// hardBreakLine into a room: a piece whose break mark does not fit beside its one
 // character (a room of one cell, or two for a wide character) goes without
 // the mark, which the renderer would cut off or a wrap move to a line of its
 // own. With state, the pieces carry the escape state of the text around them
@@ -323,7 +233,7 @@ bool tooWide(std::string_view s, int room) {
 void breakInto(std::string_view text, int room, std::vector<std::string>& out,
                width::EscapeState* state) {
   const std::size_t from = out.size();
-  const std::size_t cuts = hardBreak(text, room, out);
+  const std::size_t cuts = hardBreakLine(text, room, out);
   for (std::size_t k = from; k < out.size(); ++k) {
     std::string& piece = out[k];
     if (piece.ends_with(kBreakMark) && tooWide(piece, room))
@@ -645,7 +555,7 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
             break;
           }
           case kWrapBreak:
-            cuts = hardBreak(line, w, pieces);
+            cuts = hardBreakLine(line, w, pieces);
             mark = kBreakMark;
             break;
           default:

@@ -9,6 +9,7 @@
 
 #include "table/table.hpp"
 #include "table/table_internal.hpp"
+#include "table/wrap/hard_break_internal.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -169,7 +170,7 @@ TEST(Prepare, HardBreakInTheClusterModesKeepsClustersWhole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Texts got;
-    hardBreak(c.text, c.width, got);
+    hardBreakLine(c.text, c.width, got);
     EXPECT_EQ(got, c.want);
   }
   width::SetClusterMode(before);

@@ -283,7 +283,7 @@ void styleBodyRow(renderContext& ctx, std::int64_t number, LineTexts given);
 // a stream's later rows; a room of 0 or less leaves its texts alone.
 // One text too wide for its room, fitted by the wrap mode: word wrap, or
 // truncation with "…"; whatever still does not fit is broken with "↩"
-// (hardBreak). In word wrap, a word too wide for the room is cut at its
+// (hardBreakLine). In word wrap, a word too wide for the room is cut at its
 // line-break opportunities (between ideographs, after a hyphen) when
 // cutWords is true (a narrowed table, a caption); else it is broken at the
 // room (a stream's later rows).

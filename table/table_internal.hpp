@@ -149,13 +149,6 @@ bool blankLine(const TableState& t, LineTexts line);
 // Applies the section's cell filters to a converted line.
 void applyFilters(CellLine& cells, const CellConfig& cfg);
 
-// Breaks text into pieces at most width cells wide, each but the last ending
-// in the break mark "↩" (a piece of one character wider than that stays
-// whole); nothing for a text of width 0. Escape sequences take no room and
-// are never split. Gives how many of the pieces end in the mark: all but the
-// last, or all when what follows the last break takes no room.
-std::size_t hardBreak(std::string_view text, int width, std::vector<std::string>& out);
-
 // Makes the pieces cut from one text, out[first] on, carry the text's escape
 // state (SGR attributes, OSC 8 link): at each cut what is in force is closed
 // and re-opened on the next piece. The first `cuts` pieces are followed by a
