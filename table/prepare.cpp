@@ -19,6 +19,7 @@
 #include "table/wrap/hard_break_internal.hpp"
 #include "table/wrap/visible_internal.hpp"
 #include "table/wrap/wrap.hpp"
+#include "table/wrap/wrap_internal.hpp"
 #include "width/escape.hpp"
 #include "width/escape_state.hpp"
 #include "width/text_walk.hpp"
@@ -443,6 +444,7 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
     const std::string_view cell = cells[j];
     const int limit = cols[j].limit;
     int w = -1;  // the cell's width, once known
+    bool control = false;
     if (printableAscii(cell)) {
       // The usual cell, settled by the one pass: no tab, no line break, and
       // nothing to trim but a space at an end; one cell per byte.
@@ -451,7 +453,7 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
     } else {
       // Tabs, line breaks and escape sequences are control bytes: one pass
       // finds whether any is there.
-      const bool control = hasControl(cell);
+      control = hasControl(cell);
       if (control) {
         auto breaks = [](char ch) { return ch == '\t' || ch == '\n'; };
         if (std::any_of(cell.begin(), cell.end(), breaks)) return false;
@@ -468,7 +470,11 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
     if (limit <= 0) continue;
     switch (cfg_.Formatting.AutoWrap) {
       case kWrapNormal:
-        return false;  // word wrap may respace even a line that fits
+        // Word wrap may respace even a line that fits; one already spaced as
+        // the wrap spaces it comes back whole. (A control byte measures one
+        // cell alone and none within a line: such a line is wrapped.)
+        if (control || !wrapKeepsLine(cell, limit, trimmingWrap_)) return false;
+        break;
       case kWrapTruncate:
         if ((w >= 0 ? w : width::Width(cell)) > limit) return false;
         break;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "table/wrap/visible_internal.hpp"
+#include "table/wrap/wrap_internal.hpp"
 #include "width/escape.hpp"
 #include "width/utf8_internal.hpp"
 #include "width/width.hpp"
@@ -410,6 +411,42 @@ DisplayCut cutWithEscapes(std::string_view text, int width) {
 }
 
 }  // namespace
+
+bool wrapKeepsLine(std::string_view text, int limit, bool trimming) {
+  if (text.find('\x1b') != std::string_view::npos) return false;
+  if (text.empty() || (trimming && text == " ")) return true;
+  std::size_t coreStart = text.size();
+  std::size_t coreEnd = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    if (!isWhiteSpace(nextCodePoint(text, i))) {
+      coreStart = std::min(coreStart, at);
+      coreEnd = i;
+    }
+  }
+  if (coreEnd == 0) return !trimming && width::Width(text) <= limit;  // white space only
+  // Trimming drops the white space at the ends; either wrap makes each run
+  // of it between two words one space.
+  if (trimming && (coreStart > 0 || coreEnd < text.size())) return false;
+  const std::string_view core = text.substr(coreStart, coreEnd - coreStart);
+  std::int64_t filled = 0;  // the words single-spaced, as the wrap measures them
+  std::size_t wordStart = 0;
+  bool afterSpace = false;
+  for (std::size_t i = 0; i < core.size();) {
+    const std::size_t at = i;
+    const UChar32 c = nextCodePoint(core, i);
+    if (!isWhiteSpace(c)) {
+      afterSpace = false;
+      continue;
+    }
+    if (afterSpace || c != ' ') return false;
+    filled += wordWidth(core.substr(wordStart, at - wordStart)) + kSpaceWidth;
+    wordStart = i;
+    afterSpace = true;
+  }
+  filled += wordWidth(core.substr(wordStart));
+  return filled <= limit;
+}
 
 std::string_view NextWord(std::string_view text, std::size_t& at) {
   constexpr std::size_t kNoWord = std::string_view::npos;

@@ -1,0 +1,17 @@
+#pragma once
+// What the cell preparation asks of the wrap without wrapping.
+
+#include <string_view>
+
+namespace valquin::table {
+
+// Whether word wrap to limit gives text back as its one line, spacing
+// included (WrapString when trimming, else WrapStringWithSpaces), for a text
+// whose words fit the limit; false for one whose words do not (the wrap may
+// still keep it, cutting nothing it cannot cut) and for a text with an
+// escape sequence, which the caller wraps in full.
+//
+//   wrapKeepsLine("ab cd", 5, true) == true;  wrapKeepsLine("ab  cd", 9, true) == false
+bool wrapKeepsLine(std::string_view text, int limit, bool trimming);
+
+}  // namespace valquin::table
