@@ -473,7 +473,7 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
         // Word wrap may respace even a line that fits; one already spaced as
         // the wrap spaces it comes back whole. (A control byte measures one
         // cell alone and none within a line: such a line is wrapped.)
-        if (control || !wrapKeepsLine(cell, limit, trimmingWrap_)) return false;
+        if (control || !wrapKeepsLine(cell, limit, trimmingWrap_, w)) return false;
         break;
       case kWrapTruncate:
         if ((w >= 0 ? w : width::Width(cell)) > limit) return false;

@@ -106,6 +106,18 @@ void header(std::size_t bytes) {
   (void)t.Render();
 }
 
+// The sheet's rows, made once and cycled: making a row costs more than
+// drawing it.
+const Texts& sheetRow(std::size_t i) {
+  static const std::vector<Texts> kPool = [] {
+    std::vector<Texts> rows;
+    for (std::size_t k = 0; k < valquin::bench::kRateRowCycle; ++k)
+      rows.push_back(valquin::bench::rateRow(k));
+    return rows;
+  }();
+  return kPool[i % kPool.size()];
+}
+
 // Every column's fixed width: the widest text of the header and the rows.
 vt::Config sheetConfig(bool stream, bool limits) {
   vt::Config cfg;
@@ -131,17 +143,17 @@ void sheetRows(std::size_t rows, bool stream, bool limits) {
   auto t = blueprint(sheetConfig(stream, limits));
   t.Header(valquin::bench::kRateHeader);
   if (!stream) {
-    for (std::size_t i = 0; i < rows; ++i) (void)t.Append(valquin::bench::rateRow(i));
+    for (std::size_t i = 0; i < rows; ++i) (void)t.Append(sheetRow(i));
     (void)t.Render();
     return;
   }
   // A stream without fixed widths takes them from the rows appended first.
   std::size_t i = 0;
   if (!limits) {
-    for (; i < 64 && i < rows; ++i) (void)t.Append(valquin::bench::rateRow(i));
+    for (; i < 64 && i < rows; ++i) (void)t.Append(sheetRow(i));
   }
   (void)t.Start();
-  for (; i < rows; ++i) (void)t.Append(valquin::bench::rateRow(i));
+  for (; i < rows; ++i) (void)t.Append(sheetRow(i));
   (void)t.Close();
 }
 
@@ -166,7 +178,7 @@ void sheetFitted(std::size_t rows, bool fit) {
   if (fit) cfg.Fit.Width = 60;
   auto t = blueprint(cfg);
   t.Header(valquin::bench::kRateHeader);
-  for (std::size_t i = 0; i < rows; ++i) (void)t.Append(valquin::bench::rateRow(i));
+  for (std::size_t i = 0; i < rows; ++i) (void)t.Append(sheetRow(i));
   (void)t.Render();
 }
 

@@ -412,9 +412,20 @@ DisplayCut cutWithEscapes(std::string_view text, int width) {
 
 }  // namespace
 
-bool wrapKeepsLine(std::string_view text, int limit, bool trimming) {
+bool wrapKeepsLine(std::string_view text, int limit, bool trimming, int knownWidth) {
   if (text.find('\x1b') != std::string_view::npos) return false;
   if (text.empty() || (trimming && text == " ")) return true;
+  if (width::PrintableAsciiPrefix(text) == text.size()) {
+    // A cell a byte and only spaces for white space: the usual cell.
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+      return !trimming && static_cast<std::int64_t>(text.size()) <= limit;
+    const std::size_t last = text.find_last_not_of(' ') + 1;
+    if (trimming && (first > 0 || last < text.size())) return false;
+    const std::string_view core = text.substr(first, last - first);
+    return core.find("  ") == std::string_view::npos &&
+           static_cast<std::int64_t>(core.size()) <= limit;
+  }
   std::size_t coreStart = text.size();
   std::size_t coreEnd = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -429,22 +440,30 @@ bool wrapKeepsLine(std::string_view text, int limit, bool trimming) {
   // of it between two words one space.
   if (trimming && (coreStart > 0 || coreEnd < text.size())) return false;
   const std::string_view core = text.substr(coreStart, coreEnd - coreStart);
-  std::int64_t filled = 0;  // the words single-spaced, as the wrap measures them
-  std::size_t wordStart = 0;
   bool afterSpace = false;
   for (std::size_t i = 0; i < core.size();) {
-    const std::size_t at = i;
     const UChar32 c = nextCodePoint(core, i);
     if (!isWhiteSpace(c)) {
       afterSpace = false;
-      continue;
+    } else if (afterSpace || c != ' ') {
+      return false;
+    } else {
+      afterSpace = true;
     }
-    if (afterSpace || c != ' ') return false;
-    filled += wordWidth(core.substr(wordStart, at - wordStart)) + kSpaceWidth;
-    wordStart = i;
-    afterSpace = true;
   }
-  filled += wordWidth(core.substr(wordStart));
+  // Counting each code point alone, a text is as wide as its words and the
+  // spaces between them.
+  if (knownWidth >= 0 && core.size() == text.size() &&
+      width::CurrentClusterMode() == width::ClusterMode::CodePoints) {
+    return knownWidth <= limit;
+  }
+  std::int64_t filled = 0;  // the words single-spaced, as the wrap measures them
+  std::size_t at = 0;
+  bool first = true;
+  for (std::string_view w = NextWord(core, at); !w.empty(); w = NextWord(core, at)) {
+    filled += wordWidth(w) + (first ? 0 : kSpaceWidth);
+    first = false;
+  }
   return filled <= limit;
 }
 

@@ -12,6 +12,8 @@ namespace valquin::table {
 // escape sequence, which the caller wraps in full.
 //
 //   wrapKeepsLine("ab cd", 5, true) == true;  wrapKeepsLine("ab  cd", 9, true) == false
-bool wrapKeepsLine(std::string_view text, int limit, bool trimming);
+// knownWidth, when 0 or more, is Width(text) for a text without a control
+// byte, which spares measuring it again.
+bool wrapKeepsLine(std::string_view text, int limit, bool trimming, int knownWidth = -1);
 
 }  // namespace valquin::table

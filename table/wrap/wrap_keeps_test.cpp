@@ -41,6 +41,12 @@ TEST(WrapKeepsLine, IsWhetherTheWrapGivesTheLineBack) {
         if (wrapKeepsLine(text, limit, false)) {
           ASSERT_TRUE(spacedBack);
         }
+        // The width given, for a text without control bytes.
+        if (text.find_first_of("\x01\r\t") == std::string::npos) {
+          const int w = width::Width(text);
+          ASSERT_EQ(wrapKeepsLine(text, limit, true, w), wrapKeepsLine(text, limit, true));
+          ASSERT_EQ(wrapKeepsLine(text, limit, false, w), wrapKeepsLine(text, limit, false));
+        }
         if (width::Width(text) <= limit) {
           ASSERT_EQ(wrapKeepsLine(text, limit, true), trimmedBack);
           ASSERT_EQ(wrapKeepsLine(text, limit, false), spacedBack);
