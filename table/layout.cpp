@@ -371,7 +371,9 @@ void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
       blockRooms(ctx, mc.rowMerges[i], merged);
       use = &merged;
     }
-    if (!rowFits(ctx, row, *use)) fitLines(row.mutableLines(), *use, s, Position::Row, true);
+    if (rowFits(ctx, row, *use)) continue;
+    fitLines(row.mutableLines(), *use, s, Position::Row, true);
+    row.pack();
   }
 }
 

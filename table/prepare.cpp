@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -372,6 +375,43 @@ bool linesFit(const CellLines& lines, const std::vector<int>& rooms) {
     }
   }
   return true;
+}
+
+void PreparedRow::pack() {
+  if (!owned_) return;
+  const CellLines& lines = *owned_;
+  std::size_t cells = 0;
+  std::size_t bytes = 0;
+  for (const CellLine& line : lines) {
+    cells += line.size();
+    for (const std::string& text : line) bytes += text.size();
+  }
+  // Offsets are words: a row that large stays a list.
+  constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
+  if (lines.size() >= kMost / 4 || cells >= kMost / 2 || bytes >= kMost) return;
+  const std::size_t header = 1 + 2 * lines.size() + 1;
+  const std::size_t words = header + cells + (bytes + 3) / 4;
+  auto block = std::make_unique_for_overwrite<std::uint32_t[]>(words);
+  block[0] = static_cast<std::uint32_t>(lines.size());
+  std::uint32_t* starts = block.get() + 1;
+  std::uint32_t* ends = block.get() + header;
+  char* texts = reinterpret_cast<char*>(ends + cells);
+  std::size_t cell = 0;
+  std::size_t at = 0;  // in texts
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    starts[k] = static_cast<std::uint32_t>(cell);
+    starts[lines.size() + 1 + k] = static_cast<std::uint32_t>(at);
+    std::size_t within = 0;
+    for (const std::string& text : lines[k]) {
+      std::memcpy(texts + at + within, text.data(), text.size());
+      within += text.size();
+      ends[cell++] = static_cast<std::uint32_t>(within);
+    }
+    at += within;
+  }
+  starts[lines.size()] = static_cast<std::uint32_t>(cell);
+  packed_ = std::move(block);
+  owned_.reset();
 }
 
 void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,

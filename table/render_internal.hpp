@@ -54,7 +54,8 @@ using MergeMap = Mapper<int, MergeState>;
 // One appended row after content preparation. In the common case (one visual
 // line equal to the appended cells) it reads the table's stored row in place,
 // so a render does not copy the body; passes that change texts take their own
-// copy through mutableLines().
+// copy through mutableLines(), and a row whose lines are final is packed
+// (pack()): its texts back to back in one block, as the store keeps rows.
 class PreparedRow {
  public:
   static PreparedRow Borrow(const RowStore& store, std::size_t row) {
@@ -68,13 +69,22 @@ class PreparedRow {
     return p;
   }
   int lineCount() const noexcept {
+    if (packed_) return static_cast<int>(packed_[0]);
     return owned_ ? static_cast<int>(owned_->size()) : stored_.record ? 1 : 0;
   }
   LineTexts line(int j) const {
+    if (packed_) return LineTexts(packedLine(static_cast<std::size_t>(j)));
     if (owned_) return (*owned_)[static_cast<std::size_t>(j)];
     return LineTexts(RowStore::view(stored_));
   }
   CellLines& mutableLines() {
+    if (packed_) {
+      CellLines lines;
+      lines.reserve(packed_[0]);
+      for (std::size_t k = 0; k < packed_[0]; ++k) lines.push_back(packedLine(k).texts());
+      packed_.reset();
+      owned_ = std::make_unique<CellLines>(std::move(lines));
+    }
     if (!owned_) {
       owned_ = std::make_unique<CellLines>();
       if (stored_.record) owned_->push_back(LineTexts(RowStore::view(stored_)).copy());
@@ -82,12 +92,29 @@ class PreparedRow {
     }
     return *owned_;
   }
+  // Packs the row's own lines, which nothing changes any more: a text then
+  // costs its bytes and four more, not a string of its own.
+  void pack();
 
  private:
-  // A stored row or a list, two pointers: a table holds one per row, and
-  // most rows are read in place.
+  // The packed block, in words: the line count L; where each line's cells
+  // start among all the row's cells, and where the cells end (L + 1); where
+  // each line's texts start among all the texts (L); each cell's end within
+  // its line's texts; then the texts.
+  RowStore::RowView packedLine(std::size_t k) const noexcept {
+    const std::uint32_t lines = packed_[0];
+    const std::uint32_t* starts = packed_.get() + 1;
+    const std::uint32_t* ends = starts + lines + 1 + lines;
+    const char* texts = reinterpret_cast<const char*>(ends + starts[lines]);
+    return {texts + starts[lines + 1 + k], ends + starts[k], starts[k + 1] - starts[k],
+            LineTexts::kNotStored};
+  }
+
+  // A stored row, a list or a packed block, three pointers: a table holds
+  // one per row, and most rows are read in place.
   RowStore::RowRef stored_;
   std::unique_ptr<CellLines> owned_;
+  std::unique_ptr<std::uint32_t[]> packed_;
 };
 
 // A width map per section.
