@@ -413,7 +413,8 @@ DisplayCut cutWithEscapes(std::string_view text, int width) {
 }  // namespace
 
 bool wrapKeepsLine(std::string_view text, int limit, bool trimming, int knownWidth) {
-  if (text.find('\x1b') != std::string_view::npos) return false;
+  // A width given comes with a text without control bytes, ESC among them.
+  if (knownWidth < 0 && text.find('\x1b') != std::string_view::npos) return false;
   if (text.empty() || (trimming && text == " ")) return true;
   if (width::PrintableAsciiPrefix(text) == text.size()) {
     // A cell a byte and only spaces for white space: the usual cell.
@@ -426,31 +427,34 @@ bool wrapKeepsLine(std::string_view text, int limit, bool trimming, int knownWid
     return core.find("  ") == std::string_view::npos &&
            static_cast<std::int64_t>(core.size()) <= limit;
   }
-  std::size_t coreStart = text.size();
+  // One pass finds the core (first to last character that is not white
+  // space) and whether each run of white space inside it is one space, as
+  // either wrap makes it.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t coreStart = kNone;
   std::size_t coreEnd = 0;
+  std::size_t runStart = kNone;  // the run of white space being read
+  bool oneSpace = false;         // it is a single " "
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
-    if (!isWhiteSpace(nextCodePoint(text, i))) {
-      coreStart = std::min(coreStart, at);
-      coreEnd = i;
+    const UChar32 c = nextCodePoint(text, i);
+    if (isWhiteSpace(c)) {
+      oneSpace = runStart == kNone && c == ' ';
+      if (runStart == kNone) runStart = at;
+      continue;
     }
+    if (coreStart == kNone) {
+      coreStart = at;
+    } else if (runStart != kNone && !oneSpace) {
+      return false;
+    }
+    runStart = kNone;
+    coreEnd = i;
   }
-  if (coreEnd == 0) return !trimming && width::Width(text) <= limit;  // white space only
-  // Trimming drops the white space at the ends; either wrap makes each run
-  // of it between two words one space.
+  if (coreStart == kNone) return !trimming && width::Width(text) <= limit;  // white space only
+  // Trimming drops the white space at the ends.
   if (trimming && (coreStart > 0 || coreEnd < text.size())) return false;
   const std::string_view core = text.substr(coreStart, coreEnd - coreStart);
-  bool afterSpace = false;
-  for (std::size_t i = 0; i < core.size();) {
-    const UChar32 c = nextCodePoint(core, i);
-    if (!isWhiteSpace(c)) {
-      afterSpace = false;
-    } else if (afterSpace || c != ' ') {
-      return false;
-    } else {
-      afterSpace = true;
-    }
-  }
   // Counting each code point alone, a text is as wide as its words and the
   // spaces between them.
   if (knownWidth >= 0 && core.size() == text.size() &&
