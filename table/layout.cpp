@@ -368,7 +368,7 @@ void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
     const std::vector<int>* use = &rooms;
     if (i < mc.rowMerges.size() && !mc.rowMerges[i].Empty()) {
       merged = rooms;
-      blockRooms(ctx, mc.rowMerges[i], merged);
+      blockRooms(ctx, mc.rowMerges[i].Map(), merged);
       use = &merged;
     }
     if (rowFits(ctx, row, *use)) continue;
@@ -493,19 +493,26 @@ std::pair<renderContext, mergeContext> layOut(TableState& t, bool stream) {
     if (ctx.fit.width > 0) ctx.fit.narrowed = fitWidths(ctx, ctx.fit.width, stream);
   }
 
+  MergeTracker tracker(s, ctx.numCols);
   mc.headerMerges = prepareWithMerges(t, ctx.headerLines, Position::Header,
                                       s[Position::Header].mergeMode, ctx.numCols);
   for (std::size_t i = 0; bodyMerges && i < ctx.rowLines.size(); ++i) {
-    prepareRowWithMerges(t, ctx.rowLines[i], mc.rowMerges[i], bodyMode, ctx.numCols);
+    MergeMap found;
+    prepareRowWithMerges(t, ctx.rowLines[i], found, bodyMode, ctx.numCols);
+    if (!found.Empty()) mc.rowMerges[i] = RowMerges(found);
+    if (!tracker.active()) ctx.rowLines[i].pack();
   }
 
   if (!ctx.ownLayout) applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);
   // The whole body is in the window: every block is closed before the first
   // row is drawn, so each first cell knows its span.
-  MergeTracker tracker(s, ctx.numCols);
   if (tracker.active()) {
-    for (std::size_t i = 0; i < ctx.rowLines.size(); ++i)
+    // A row is final once the tracker has seen it (it changes only the
+    // states of the rows above): its emptied copy is packed at once.
+    for (std::size_t i = 0; i < ctx.rowLines.size(); ++i) {
       tracker.add(ctx, mc, static_cast<int>(i), static_cast<std::int64_t>(i));
+      ctx.rowLines[i].pack();
+    }
     tracker.closeAll(ctx, mc);
   }
 

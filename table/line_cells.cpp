@@ -344,9 +344,14 @@ const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx)
     case Position::Row:
       break;
   }
-  return rowIdx >= 0 && static_cast<std::size_t>(rowIdx) < mc.rowMerges.size()
-             ? mc.rowMerges[static_cast<std::size_t>(rowIdx)]
-             : kNoMerges;
+  if (rowIdx < 0 || static_cast<std::size_t>(rowIdx) >= mc.rowMerges.size()) return kNoMerges;
+  const RowMerges& record = mc.rowMerges[static_cast<std::size_t>(rowIdx)];
+  if (record.Empty()) return kNoMerges;
+  // Made when asked for: a row keeps its states compactly, a line is drawn
+  // from a map.
+  MergeMap& map = mc.made[mc.nextMade++ % mc.made.size()];
+  map = record.Map();
+  return map;
 }
 
 bool hasFooterSection(const renderContext& ctx) {

@@ -13,7 +13,10 @@
 // the render's copy of its lines, so only the first cell shows the text.
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "table/render_internal.hpp"
@@ -164,6 +167,84 @@ MergeMap prepareWithMerges(const TableState& t, CellLines& lines, Position posit
     detectHorizontalMerges(t, lines, position, count, merges, merged);
   }
   return merges;
+}
+
+RowMerges::RowMerges(const MergeMap& states) {
+  for (const auto& [col, state] : states) {
+    if (col >= 0) Set(col, state);
+  }
+}
+
+RowMerges::RowMerges(const RowMerges& other) { *this = other; }
+
+RowMerges& RowMerges::operator=(const RowMerges& other) {
+  if (this == &other) return *this;
+  cells_.reset();
+  spills_.reset();
+  if (other.cells_) {
+    const std::size_t words = 2 + 3 * static_cast<std::size_t>(other.columns());
+    cells_ = std::make_unique<std::uint16_t[]>(words);
+    std::copy_n(other.cells_.get(), words, cells_.get());
+  }
+  if (other.spills_)
+    spills_ = std::make_unique<std::vector<std::pair<std::uint32_t, int>>>(*other.spills_);
+  return *this;
+}
+
+MergeStateOption RowMerges::option(int col, int kind) const noexcept {
+  const std::uint16_t w = cell(col)[kind];
+  MergeStateOption o{(w & kPresent) != 0, w >> kSpanShift, (w & kStart) != 0, (w & kEnd) != 0};
+  if (o.Span == kSpilled) {
+    const auto key = static_cast<std::uint32_t>(3 * col + kind);
+    for (const auto& [k, span] : *spills_) {
+      if (k == key) o.Span = span;
+    }
+  }
+  return o;
+}
+
+MergeState RowMerges::Get(int col) const noexcept {
+  if (col < 0 || col >= columns()) return {};
+  return {option(col, 0), option(col, 1), option(col, 2)};
+}
+
+void RowMerges::setOption(int col, int kind, const MergeStateOption& o, bool set) {
+  const auto key = static_cast<std::uint32_t>(3 * col + kind);
+  if (spills_) std::erase_if(*spills_, [&](const auto& e) { return e.first == key; });
+  int span = o.Span;
+  if (span < 0 || span >= kSpilled) {
+    if (!spills_) spills_ = std::make_unique<std::vector<std::pair<std::uint32_t, int>>>();
+    spills_->emplace_back(key, span);
+    span = kSpilled;
+  }
+  cell(col)[kind] =
+      static_cast<std::uint16_t>(span << kSpanShift | (o.Present ? kPresent : 0) |
+                                 (o.Start ? kStart : 0) | (o.End ? kEnd : 0) | (set ? kSet : 0));
+}
+
+void RowMerges::Reserve(int want) {
+  const int have = columns();
+  if (want <= have) return;
+  auto grown = std::make_unique<std::uint16_t[]>(2 + 3 * static_cast<std::size_t>(want));
+  if (cells_) std::copy_n(cells_.get() + 2, 3 * static_cast<std::size_t>(have), grown.get() + 2);
+  grown[0] = static_cast<std::uint16_t>(static_cast<unsigned>(want) & 0xFFFFu);
+  grown[1] = static_cast<std::uint16_t>(static_cast<unsigned>(want) >> 16);
+  cells_ = std::move(grown);
+}
+
+void RowMerges::Set(int col, const MergeState& state) {
+  if (col >= columns()) Reserve(std::max(col + 1, columns() * 2));
+  setOption(col, 0, state.Vertical, true);
+  setOption(col, 1, state.Horizontal, false);
+  setOption(col, 2, state.Hierarchical, false);
+}
+
+MergeMap RowMerges::Map() const {
+  MergeMap map;
+  for (int col = 0; col < columns(); ++col) {
+    if ((cell(col)[0] & kSet) != 0) map.Set(col, Get(col));
+  }
+  return map;
 }
 
 void prepareRowWithMerges(const TableState& t, PreparedRow& row, MergeMap& merges, int mergeMode,

@@ -24,6 +24,27 @@ constexpr std::string_view kDash = "-";
 
 MergeStateOption spanOption(int span, bool start, bool end) { return {true, span, start, end}; }
 
+// A cell's state read out of its row's record and written back (which sets
+// the cell) when the edit ends; nothing when the row has left the window.
+class CellEdit {
+ public:
+  CellEdit(RowMerges* row, int col) : row_(row), col_(col) {
+    if (row_ != nullptr) state_ = row_->Get(col_);
+  }
+  ~CellEdit() {
+    if (row_ != nullptr) row_->Set(col_, state_);
+  }
+  CellEdit(const CellEdit&) = delete;
+  CellEdit& operator=(const CellEdit&) = delete;
+  explicit operator bool() const noexcept { return row_ != nullptr; }
+  MergeState* operator->() noexcept { return &state_; }
+
+ private:
+  RowMerges* row_;
+  int col_;
+  MergeState state_;
+};
+
 }  // namespace
 
 MergeTracker::MergeTracker(const RenderSettings& settings, int numCols)
@@ -38,9 +59,9 @@ MergeTracker::MergeTracker(const RenderSettings& settings, int numCols)
   hierarchicalBlocks_.assign(n, HierarchicalBlock{});
 }
 
-MergeState* MergeTracker::stateAt(renderContext& ctx, mergeContext& mc, std::int64_t row, int col) {
+RowMerges* MergeTracker::recordOf(renderContext& ctx, mergeContext& mc, std::int64_t row) {
   const int i = ctx.windowIndex(row);
-  return i < 0 ? nullptr : &mc.rowMerges[static_cast<std::size_t>(i)][col];
+  return i < 0 ? nullptr : &mc.rowMerges[static_cast<std::size_t>(i)];
 }
 
 void MergeTracker::add(renderContext& ctx, mergeContext& mc, int i, std::int64_t row) {
@@ -60,12 +81,12 @@ void MergeTracker::closeVertical(renderContext& ctx, mergeContext& mc, int j) {
   VerticalBlock& b = verticalBlocks_[static_cast<std::size_t>(j)];
   if (!b.open) return;
   const int span = static_cast<int>(std::min<std::int64_t>(b.last - b.start + 1, INT32_MAX));
-  if (MergeState* first = stateAt(ctx, mc, b.start, j)) {
+  if (CellEdit first(recordOf(ctx, mc, b.start), j); first) {
     first->Vertical.Span = span;
     first->Vertical.End = span == 1;
   }
   if (b.last != b.start) {
-    if (MergeState* last = stateAt(ctx, mc, b.last, j))
+    if (CellEdit last(recordOf(ctx, mc, b.last), j); last)
       last->Vertical = spanOption(span, false, true);
   }
   b.open = false;
@@ -75,10 +96,10 @@ void MergeTracker::closeHierarchical(renderContext& ctx, mergeContext& mc, int j
   HierarchicalBlock& b = hierarchicalBlocks_[static_cast<std::size_t>(j)];
   if (!b.open) return;
   const int span = static_cast<int>(std::min<std::int64_t>(b.end - b.start + 1, INT32_MAX));
-  if (MergeState* first = stateAt(ctx, mc, b.start, j))
+  if (CellEdit first(recordOf(ctx, mc, b.start), j); first)
     first->Hierarchical = spanOption(span, true, b.start == b.end);
   if (b.end > b.start) {
-    if (MergeState* last = stateAt(ctx, mc, b.end, j))
+    if (CellEdit last(recordOf(ctx, mc, b.end), j); last)
       last->Hierarchical = spanOption(span, false, true);
   }
   b.open = false;
@@ -88,25 +109,28 @@ void MergeTracker::closeHierarchical(renderContext& ctx, mergeContext& mc, int j
 void MergeTracker::addVertical(renderContext& ctx, mergeContext& mc, int i, std::int64_t row) {
   PreparedRow& prepared = ctx.rowLines[static_cast<std::size_t>(i)];
   if (prepared.lineCount() == 0) return;
+  RowMerges& record = mc.rowMerges[static_cast<std::size_t>(i)];
+  record.Reserve(numCols_);
   for (int j = 0; j < numCols_; ++j) {
     if (!treated_[static_cast<std::size_t>(j)]) continue;
     VerticalBlock& b = verticalBlocks_[static_cast<std::size_t>(j)];
     std::string text = columnText(*ctx.table, prepared, static_cast<std::size_t>(j));
-    MergeState& cell = mc.rowMerges[static_cast<std::size_t>(i)][j];
+    // The blocks closed below end on earlier rows: this cell is not theirs.
+    CellEdit cell(&record, j);
     if (b.open && !text.empty() && text == b.text) {
-      cell.Vertical = spanOption(0, false, false);
+      cell->Vertical = spanOption(0, false, false);
       emptyCell(prepared, j);
       b.last = row;
       continue;
     }
     closeVertical(ctx, mc, j);
     if (!text.empty()) {
-      cell.Vertical = spanOption(1, true, false);
+      cell->Vertical = spanOption(1, true, false);
       b.open = true;
       b.start = b.last = row;
       b.text = std::move(text);
-    } else if (!cell.Horizontal.Present) {
-      cell.Vertical = {};
+    } else if (!cell->Horizontal.Present) {
+      cell->Vertical = {};
     }
   }
 }
@@ -132,9 +156,9 @@ void MergeTracker::addHierarchical(renderContext& ctx, mergeContext& mc, int i, 
         leftContinued = false;
         continue;
       }
-      MergeState& cell = mc.rowMerges[static_cast<std::size_t>(i)][j];
+      CellEdit cell(&mc.rowMerges[static_cast<std::size_t>(i)], j);
       if (!hasLines || !aboveHasLines_) {
-        if (hasLines) cell.Hierarchical = {};
+        if (hasLines) cell->Hierarchical = {};
         closeHierarchical(ctx, mc, j);
         leftContinued = false;
         continue;
@@ -144,19 +168,24 @@ void MergeTracker::addHierarchical(renderContext& ctx, mergeContext& mc, int i, 
           !text.empty() && text != kDash && text == aboveTexts_[col] && (j == 0 || leftContinued);
       if (continues) {
         HierarchicalBlock& b = hierarchicalBlocks_[col];
-        MergeState* above = stateAt(ctx, mc, row - 1, j);
-        if (above != nullptr && (!above->Hierarchical.Present || above->Hierarchical.End)) {
+        RowMerges* above = recordOf(ctx, mc, row - 1);
+        bool opens = false;  // a block starts at the row above
+        if (CellEdit edit(above, j); edit)
+          opens = !edit->Hierarchical.Present || edit->Hierarchical.End;
+        if (opens) {
+          // Closing may end a block on the cell above: it is read again after.
           closeHierarchical(ctx, mc, j);
-          above->Hierarchical.Present = true;
-          above->Hierarchical.Start = true;
-          above->Hierarchical.End = false;
+          CellEdit edit(above, j);
+          edit->Hierarchical.Present = true;
+          edit->Hierarchical.Start = true;
+          edit->Hierarchical.End = false;
           b = {true, row - 1, row - 1};
         }
-        cell.Hierarchical = spanOption(0, false, false);
+        cell->Hierarchical = spanOption(0, false, false);
         b.end = row;
         emptyCell(prepared, j);
       } else {
-        cell.Hierarchical = {};
+        cell->Hierarchical = {};
         closeHierarchical(ctx, mc, j);
       }
       leftContinued = continues;

@@ -223,10 +223,61 @@ struct renderContext {
   }
 };
 
+// One body row's merge states, kept in a few bytes a cell: a table merges
+// every cell of every row when it merges at all. The renderer is handed
+// MergeMap values, made from these when a line is drawn (mergesFor). A cell
+// is present once set, even to the empty state, as in a MergeMap.
+class RowMerges {
+ public:
+  RowMerges() = default;
+  // The states of a map with no negative key.
+  explicit RowMerges(const MergeMap& states);
+  RowMerges(const RowMerges& other);
+  RowMerges& operator=(const RowMerges& other);
+  RowMerges(RowMerges&&) noexcept = default;
+  RowMerges& operator=(RowMerges&&) noexcept = default;
+  ~RowMerges() = default;
+
+  // No cell set.
+  bool Empty() const noexcept { return !cells_; }
+  // The state of column col, the empty one when it was never set.
+  MergeState Get(int col) const noexcept;
+  // Sets column col (0 or more).
+  void Set(int col, const MergeState& state);
+  // Makes room for columns 0 … columns-1, so that setting them one by one
+  // does not grow the record each time.
+  void Reserve(int columns);
+  // The states as a map: an entry for every column set, in column order.
+  MergeMap Map() const;
+
+ private:
+  // Per cell, one word per kind: Present, Start and End in the low bits,
+  // "set" in the Vertical word, the Span above; a span that does not fit
+  // is kept in spills_.
+  static constexpr std::uint16_t kPresent = 1, kStart = 2, kEnd = 4, kSet = 8;
+  static constexpr int kSpanShift = 4;
+  static constexpr int kSpilled = 0xFFF;
+  std::uint16_t* cell(int col) const noexcept { return cells_.get() + 2 + 3 * col; }
+  int columns() const noexcept { return cells_ ? cells_[0] | cells_[1] << 16 : 0; }
+  MergeStateOption option(int col, int kind) const noexcept;
+  void setOption(int col, int kind, const MergeStateOption& o, bool set);
+
+  // The column count in two words, then three words a column; null until a
+  // cell is set.
+  std::unique_ptr<std::uint16_t[]> cells_;
+  // Spans of 0xFFF or more, or below 0: (3 * column + kind, span).
+  std::unique_ptr<std::vector<std::pair<std::uint32_t, int>>> spills_;
+};
+
 struct mergeContext {
   MergeMap headerMerges;
-  std::vector<MergeMap> rowMerges;  // one per body row
+  std::vector<RowMerges> rowMerges;  // one per body row
   MergeMap footerMerges;
+  // The maps last made for body rows (mergesFor), in turn: the drawing of a
+  // line reads its row's and those of the rows above and below it, each
+  // for the moment.
+  mutable std::array<MergeMap, 8> made;
+  mutable std::size_t nextMade = 0;
 };
 
 struct CellMaps {
@@ -468,7 +519,8 @@ class MergeTracker {
     std::int64_t start = 0;
     std::int64_t end = 0;
   };
-  static MergeState* stateAt(renderContext& ctx, mergeContext& mc, std::int64_t row, int col);
+  // The record of body row `row`, null when it has left the window.
+  static RowMerges* recordOf(renderContext& ctx, mergeContext& mc, std::int64_t row);
   void addVertical(renderContext& ctx, mergeContext& mc, int i, std::int64_t row);
   void addHierarchical(renderContext& ctx, mergeContext& mc, int i, std::int64_t row);
   void closeVertical(renderContext& ctx, mergeContext& mc, int j);

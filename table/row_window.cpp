@@ -186,7 +186,7 @@ int pushWindowRow(renderContext& ctx, mergeContext& mc, PreparedRow row, MergeMa
     shiftLineKeys(ctx, gone);
   }
   ctx.rowLines.push_back(std::move(row));
-  mc.rowMerges.push_back(std::move(merges));
+  mc.rowMerges.push_back(merges.Empty() ? RowMerges() : RowMerges(merges));
   ctx.windowRows.push_back(number);
   return static_cast<int>(ctx.rowLines.size()) - 1;
 }

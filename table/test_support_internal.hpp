@@ -47,7 +47,7 @@ inline Layout layoutOf(Table& t) {
   }
   l.headerMerges = mc.headerMerges;
   l.footerMerges = mc.footerMerges;
-  l.rowMerges = mc.rowMerges;
+  for (const RowMerges& merges : mc.rowMerges) l.rowMerges.push_back(merges.Map());
   return l;
 }
 
