@@ -93,7 +93,7 @@ std::size_t VisibleText::cut(std::size_t p) {
 }
 
 std::string escapesOnWords(std::string_view text) {
-  const width::EscapePattern pattern = width::Filter();
+  SkippedSequences sequences(text);
   std::string out;
   out.reserve(text.size());
   std::string run;    // sequences since the last visible character
@@ -101,7 +101,7 @@ std::string escapesOnWords(std::string_view text) {
   bool inWord = false;
   std::size_t wordEnd = std::string::npos;  // where the last word ends in out
   for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t size = pattern.MatchAt(text, i); size > 0) {
+    if (const std::size_t size = text[i] == '\x1b' ? sequences.At(i) : 0; size > 0) {
       // Next to a word's character, a sequence is part of the word.
       (inWord ? out : run).append(text.substr(i, size));
       if (inWord) wordEnd = out.size();
@@ -133,11 +133,11 @@ std::string escapesOnWords(std::string_view text) {
 }
 
 std::size_t spaceOutsideEscapes(std::string_view text) {
-  const width::EscapePattern pattern = width::Filter();
+  SkippedSequences sequences(text);
   for (std::size_t i = text.find_first_of(" \x1b"); i != std::string_view::npos;
        i = text.find_first_of(" \x1b", i)) {
     if (text[i] == ' ') return i;
-    const std::size_t size = pattern.MatchAt(text, i);
+    const std::size_t size = sequences.At(i);
     i += size > 0 ? size : 1;
   }
   return std::string_view::npos;

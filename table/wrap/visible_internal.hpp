@@ -56,6 +56,31 @@ constexpr bool skippedByWidth(width::PieceKind kind) noexcept {
   return kind == Sgr || kind == Csi || kind == Osc || kind == LinkOpen || kind == LinkClose;
 }
 
+// The escape sequences that Width skips, found where a walk over one text
+// meets an ESC, at places that only grow: past an operating-system command
+// that finds no terminator before its line feed, no later one on that line
+// finds one, so a text of many unterminated openings is read once, not once
+// per opening.
+//
+//   SkippedSequences seq(text);
+//   if (text[i] == '\x1b') i += seq.At(i);  // 0: no sequence starts there
+class SkippedSequences {
+ public:
+  explicit SkippedSequences(std::string_view text) noexcept
+      : text_(text), walk_(text, width::ClusterMode::CodePoints) {}
+  // The length of the sequence Width skips at text[pos] (an ESC), else 0.
+  std::size_t At(std::size_t pos) noexcept {
+    walk_.Seek(pos);
+    width::Piece piece;
+    if (!walk_.Next(piece)) return 0;
+    return skippedByWidth(piece.kind) ? piece.text.size() : 0;
+  }
+
+ private:
+  std::string_view text_;
+  width::TextWalk walk_;
+};
+
 // The pieces of width::Graphemes, one at a time and in one pass: grapheme
 // clusters, each escape sequence that Width skips, each byte that starts no
 // valid UTF-8 sequence. Made on the text walk, so that a text of many
@@ -81,6 +106,10 @@ class GraphemeWalk {
   width::Piece run_;  // the rest of a run of printable ASCII, a cluster a byte
   std::size_t runAt_ = 0;
 };
+
+// NextWord (table/wrap/wrap.hpp) with the sequences found so far in text,
+// for a caller that walks all its words.
+std::string_view nextWord(std::string_view text, std::size_t& at, SkippedSequences& escapes);
 
 // text with every run of escape sequences that stands alone in white space
 // (white space or an end on both sides) joined to the word after it, or to

@@ -333,7 +333,9 @@ std::vector<std::string_view> wordsOf(std::string_view text) {
   std::vector<std::string_view> words;
   words.reserve(text.size() / 5 + 1);
   std::size_t at = 0;
-  for (std::string_view w = NextWord(text, at); !w.empty(); w = NextWord(text, at))
+  SkippedSequences escapes(text);
+  for (std::string_view w = nextWord(text, at, escapes); !w.empty();
+       w = nextWord(text, at, escapes))
     words.push_back(w);
   return words;
 }
@@ -472,8 +474,12 @@ bool wrapKeepsLine(std::string_view text, int limit, bool trimming, int knownWid
 }
 
 std::string_view NextWord(std::string_view text, std::size_t& at) {
+  SkippedSequences escapes(text);
+  return nextWord(text, at, escapes);
+}
+
+std::string_view nextWord(std::string_view text, std::size_t& at, SkippedSequences& escapes) {
   constexpr std::size_t kNoWord = std::string_view::npos;
-  const width::EscapePattern escapes = width::Filter();
   std::size_t wordStart = kNoWord;
   for (std::size_t i = at; i < text.size();) {
     // Most words are printable ASCII: a byte that is one is taken without
@@ -493,7 +499,7 @@ std::string_view NextWord(std::string_view text, std::size_t& at) {
     // part of a word all the same: split, its first half would reach the
     // terminal unterminated and swallow the rest of the line.
     if (text[i] == '\x1b') {
-      if (const std::size_t size = escapes.MatchAt(text, i); size > 0) {
+      if (const std::size_t size = escapes.At(i); size > 0) {
         if (wordStart == kNoWord) wordStart = here;
         i += size;
         continue;
