@@ -83,6 +83,10 @@ function(valquin_folder_library target alias)
     $<INSTALL_INTERFACE:${VALQUIN_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS}
     PRIVATE $<BUILD_INTERFACE:valquin_warnings> ${ARG_PRIVATE_DEPS})
+  # The public headers are C++23 (std::expected, std::format): a program that
+  # includes them needs that standard, and gets it from the target itself,
+  # in this build, through find_package(Valquin) and as a subdirectory alike.
+  target_compile_features(${target} PUBLIC cxx_std_23)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${alias})
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_INSTALL)
