@@ -115,8 +115,12 @@ function(valquin_folder_tests)
       VALQUIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VALQUIN_BINARY_DIR="${PROJECT_BINARY_DIR}"
       VALQUIN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
-    # Labelled by folder, so that a test preset can pick folders.
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${rel}")
+    # Labelled by folder, so that a test preset can pick folders. A suite
+    # named *Child is the half of a test that the test runs itself in a child
+    # process (in tmux, with an environment of its own): not a test of its
+    # own, so never registered, and a skip that ctest reports is a real one.
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Child.*"
+                         PROPERTIES TIMEOUT 120 LABELS "${rel}")
     list(APPEND made ${exe})
   endforeach()
   # valquin_<folder>_tests builds the folder's tests alone.
