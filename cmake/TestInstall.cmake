@@ -1,14 +1,12 @@
-# cmake -DBUILD_DIR=<valquin build> -DWORK_DIR=<scratch> -DSOURCE_DIR=<consumer>
-#       -DREADME=<README.md> -DPYTHON=<python3> [-DVERSION=<version>]
-#       [-DCXX_COMPILER=<c++>] [-DLINK_FLAGS=<flags>] -P TestInstall.cmake
+# cmake -DBUILD_DIR=<valquin build> -DWORK_DIR=<scratch> -DREADME=<README.md>
+#       -DPYTHON=<python3> [-DCXX_COMPILER=<c++>] [-DLINK_FLAGS=<flags>] -P TestInstall.cmake
 # Installs Valquin into a scratch prefix, checks that every header lands under
 # include/valquin/ (none of them in a shared include/table/ or include/width/),
 # that the package exports no build setting of Valquin's own (warnings,
 # sanitizers) and that its targets carry the standard their headers need.
-# Then builds the consumer project against it with
-# find_package(Valquin <version> CONFIG), the README's programs with it
-# (scripts/readme-programs), and runs them. The consumer sets no standard or
-# flag itself: only the sanitizers' link flags of an instrumented build.
+# Then builds the README's programs against it with the README's CMake recipe
+# (scripts/readme-programs: a project of that recipe alone, which sets no
+# standard or flag of its own) and runs them.
 file(REMOVE_RECURSE "${WORK_DIR}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${WORK_DIR}/prefix"
                 RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -50,30 +48,20 @@ execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/../scripts/readme
 if(rc)
   message(FATAL_ERROR "the README's code could not be read as programs: ${rc}")
 endif()
-set(consumer_args -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_BUILD_TYPE=Release
-                  -DVALQUIN_WANTED_VERSION=${VERSION} -DVALQUIN_README_PROGRAMS=${programs})
+# The README's CMake recipe, with the project's compiler and, in an
+# instrumented build, the sanitizers' link flags: nothing else.
+set(options -DCMAKE_BUILD_TYPE=Release)
 if(CXX_COMPILER)
-  list(APPEND consumer_args -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+  list(APPEND options -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
 endif()
 if(LINK_FLAGS)
-  list(APPEND consumer_args "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+  list(APPEND options "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" ${consumer_args}
-                RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "configuring the consumer failed: ${rc}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}/build" RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "building the consumer failed: ${rc}")
-endif()
-execute_process(COMMAND "${WORK_DIR}/build/consumer" RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-message("${out}")
-if(rc)
-  message(FATAL_ERROR "the consumer failed: ${rc}")
-endif()
-execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/../scripts/readme-programs" --run "${programs}" "${WORK_DIR}/build"
-                RESULT_VARIABLE rc)
-if(rc)
-  message(FATAL_ERROR "the README's programs failed: ${rc}")
-endif()
+foreach(step IN ITEMS "--cmake;${programs};${WORK_DIR}/prefix;${options}" "--run;${programs};${programs}/cmake/bin")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "CMAKE=${CMAKE_COMMAND}"
+                          "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/../scripts/readme-programs" ${step}
+                  RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "the README's programs failed (readme-programs ${step}): ${rc}")
+  endif()
+endforeach()
