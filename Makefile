@@ -71,8 +71,9 @@ install: $(call DEPS,build)
 package: $(call DEPS,package)
 	@$(BUILD_TARGETS) valquin_dist && cd build && cpack -G DEB
 
-# lintian, then the unpacked packages at work: valquin -author, and a CMake and
-# a pkg-config program built against libvalquin-dev.
+# lintian, then the unpacked packages at work: valquin -author, and the
+# README's programs built against libvalquin-dev with the README's CMake and
+# pkg-config recipes.
 package-check: package
 	@scripts/check-packages build
 
