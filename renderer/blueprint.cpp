@@ -14,27 +14,18 @@
 namespace valquin::renderer {
 namespace {
 
-using table::CellContext;
-using table::Formatting;
-using table::Position;
-using table::State;
-
-constexpr std::string_view kBlank = " ";
-
-// Display width of a cell's text or padding, and whether it adds up: width is
-// additive over concatenation except where a part holds a control byte (a lone
-// one counts 1, one inside a text 0) or an escape sequence that might join its
+// Display width of a cell's part, and whether it adds up: width is additive
+// over concatenation except where a part holds a control byte (a lone one
+// counts 1, one inside a text 0) or an escape sequence that might join its
 // neighbour; only then is an assembled cell measured again.
 //
-// Printable ASCII is one cell per byte under every width mode, and most cells
-// are just that: they skip the shared cache (two locks per look-up).
+// Printable ASCII is one cell per byte under every width mode, and most
+// cells are just that: they skip the shared cache (two locks per look-up).
 struct Measure {
   int width;
   bool additive;
 };
 inline Measure measure(std::string_view text) {
-  // The usual padding, " ", and the usual cell: printable ASCII throughout,
-  // one test per byte.
   const std::size_t plain = width::PrintableAsciiPrefix(text);
   if (plain == text.size()) return {static_cast<int>(text.size()), true};
   // Past the prefix stands a control byte or a byte of a wider character.
@@ -42,6 +33,11 @@ inline Measure measure(std::string_view text) {
                                    width::IsControlByte);
   return {width::Width(text), !control};
 }
+
+using table::CellContext;
+using table::Formatting;
+using table::Position;
+using table::State;
 
 // Walks a sorted map in ascending key order, as a line walks its columns.
 template <class Map>
@@ -57,15 +53,6 @@ class Cursor {
  private:
   typename Map::const_iterator it_, end_;
 };
-
-void repeat(std::string& out, std::string_view unit, int times) {
-  if (times <= 0) return;
-  if (unit.size() == 1) {
-    out.append(static_cast<std::size_t>(times), unit[0]);
-    return;
-  }
-  for (int k = 0; k < times; ++k) out += unit;
-}
 
 // Case-insensitive (ASCII) search for "total".
 bool mentionsTotal(std::string_view text) {
@@ -90,16 +77,16 @@ int columnCount(const table::WidthMap& widths) {
   return std::max(0, std::prev(widths.end())->first + 1);
 }
 
-std::string_view sectionDefault(Position p) {
+CellAlign sectionDefault(Position p) {
   switch (p) {
     case Position::Header:
-      return table::AlignCenter;
+      return CellAlign::Center;
     case Position::Footer:
-      return table::AlignRight;
+      return CellAlign::Right;
     case Position::Row:
       break;
   }
-  return table::AlignLeft;
+  return CellAlign::Left;
 }
 
 // Each glyph role of a rule measured at most once per line.
@@ -143,39 +130,6 @@ void appendSegment(std::string& out, const Junction& j, Glyph role, int g, int t
   if (produced < target) out.append(static_cast<std::size_t>(target - produced), ' ');
 }
 
-// Where the parts of a cell go: before fill units, the left padding when
-// lead is 1, the text, the right padding when trail is 1, after fill units.
-// gap is the cell's width less the text's, l and r the paddings' widths. A
-// count below 0 (a text and paddings wider than the cell) means none. (The
-// flags are ints: as bools they cost the usual cell byte moves.)
-struct Placement {
-  int before = 0;
-  int after = 0;
-  int lead = 1;
-  int trail = 1;
-};
-[[gnu::always_inline]] inline Placement place(std::string_view align, int gap, int l, int r) {
-  Placement p;
-  if (align == table::AlignRight) {
-    p.before = gap - r;
-    p.lead = 0;
-  } else if (align == table::AlignCenter) {
-    // An odd cell goes to the right.
-    p.before = (gap - l - r) / 2;
-    p.after = gap - l - r - p.before;
-  } else {
-    // "left", and every other value: the right padding only serves as fill.
-    p.after = gap - l;
-    p.trail = 0;
-  }
-  return p;
-}
-
-// Empty, or one printable ASCII byte: one cell per byte, next to anything.
-bool oneByteCell(std::string_view pad) {
-  return pad.empty() || (pad.size() == 1 && width::IsPrintableAscii(pad[0]));
-}
-
 // Writes unit times over at q and gives the end.
 char* repeatInto(char* q, std::string_view unit, int times) {
   if (unit.size() == 1) {
@@ -205,35 +159,37 @@ std::string cutTo(std::string_view text, int width) {
   return width::SelfContainedLine(cut, state);
 }
 
-// Any cell but the usual one (see appendCell): fill units of any width, the
-// text first cut to the room between the paddings, and the result measured
-// where widths may not add up (a control byte, an escape sequence) or fill
-// units overshoot.
-void appendAnyCell(std::string& out, std::string_view text, Measure mt, int width,
-                   std::string_view align, std::string_view padL, std::string_view padR) {
+// Fill units of any width, a text that may need cutting, and a result
+// measured where widths may not add up (a control byte, an escape sequence)
+// or fill units overshoot.
+[[gnu::noinline]] void writeAnyCell(std::string& out, std::string_view text, Measure mt,
+                                    const CellShape& shape) {
+  const int width = shape.width;
   const std::size_t start = out.size();
+  const std::string_view padL = shape.padding != nullptr ? shape.padding->Left : std::string_view();
+  const std::string_view padR =
+      shape.padding != nullptr ? shape.padding->Right : std::string_view();
   const Measure ml = measure(padL);
   const Measure mr = measure(padR);
   const int l = ml.width;
   const int r = mr.width;
   std::string cut;
-  const int room = std::max(0, width - l - r);
-  if (mt.width > room) {
-    cut = cutTo(text, room);
-    text = cut;
-    mt = measure(text);
+  if (shape.fit == Fit::Exact) {
+    const int room = std::max(0, width - l - r);
+    if (mt.width > room) {
+      cut = cutTo(text, room);
+      text = cut;
+      mt = measure(text);
+    }
   }
-  const bool additive = mt.additive && ml.additive && mr.additive;
   const int t = mt.width;
-  Placement p = place(align, std::max(0, width - t), l, r);
+  Placement p = place(shape.align, shape.odd, std::max(0, width - t), l, r);
   p.before = std::max(0, p.before);
   p.after = std::max(0, p.after);
-  const std::string_view fillL = padL.empty() ? kBlank : padL;
-  const std::string_view fillR = padR.empty() ? kBlank : padR;
+  const std::string_view fillL = shape.padding == nullptr ? shape.fill : padL.empty() ? " " : padL;
+  const std::string_view fillR = shape.padding == nullptr ? shape.fill : padR.empty() ? " " : padR;
   const std::string_view lead = p.lead != 0 ? padL : std::string_view();
   const std::string_view trail = p.trail != 0 ? padR : std::string_view();
-  int drawn = p.before * (padL.empty() ? 1 : l) + (p.lead != 0 ? l : 0) + t +
-              (p.trail != 0 ? r : 0) + p.after * (padR.empty() ? 1 : r);
   const std::size_t size = start + static_cast<std::size_t>(p.before) * fillL.size() + lead.size() +
                            text.size() + trail.size() +
                            static_cast<std::size_t>(p.after) * fillR.size();
@@ -245,7 +201,14 @@ void appendAnyCell(std::string& out, std::string_view text, Measure mt, int widt
     repeatInto(q, fillR, p.after);
     return size;
   });
-  if (!additive) drawn = width::Width(std::string_view(out).substr(start));
+  if (shape.fit == Fit::Loose) return;
+
+  const Measure mfl = measure(fillL);
+  const Measure mfr = measure(fillR);
+  const bool additive = mt.additive && ml.additive && mr.additive && mfl.additive && mfr.additive;
+  int drawn = additive ? p.before * mfl.width + (p.lead != 0 ? l : 0) + t + (p.trail != 0 ? r : 0) +
+                             p.after * mfr.width
+                       : width::Width(std::string_view(out).substr(start));
   if (drawn > width) {
     std::string whole = cutTo(std::string_view(out).substr(start), width);
     out.resize(start);
@@ -258,58 +221,68 @@ void appendAnyCell(std::string& out, std::string_view text, Measure mt, int widt
 
 }  // namespace
 
-void appendCell(std::string& out, std::string_view text, int width, std::string_view align,
-                const table::Padding& padding, int textWidth) {
-  if (width < 1) return;
-  const std::string_view padL = padding.Left;
-  const std::string_view padR = padding.Right;
-  Measure mt = textWidth >= 0 ? Measure{textWidth, true} : measure(text);
+void writeCell(std::string& out, std::string_view text, int textWidth, const CellShape& shape) {
+  const int width = shape.width;
+  if (shape.fit == Fit::Exact && width < 1) return;
+  const Measure mt = textWidth >= 0 ? Measure{textWidth, true} : measure(text);
 
   // The usual cell: paddings of at most one printable ASCII byte (mostly
-  // " ") and a text whose width adds up and fits between them. Every part is
-  // then a known number of bytes and cells, no count is below 0, nothing is
-  // cut, and the cell comes out exactly width cells wide: written straight
-  // into the line, which grows once and is not filled first. (The size is
-  // returned as asked: g++ 12 may hand the operation the grown capacity as
-  // its length.)
-  if (mt.additive && oneByteCell(padL) && oneByteCell(padR)) {
+  // " "), fill units of one, and a text whose width adds up and fits between
+  // the paddings. Every part is then a known number of bytes and cells, no
+  // count is below 0, nothing is cut, and the cell comes out exactly width
+  // cells wide: written straight into the line, which grows once and is not
+  // filled first. The operation sees single bytes only: texts held in memory
+  // for it cost the usual cell a stall. (The size is returned as asked: g++
+  // 12 may hand the operation the grown capacity as its length.)
+  std::string_view padL, padR;
+  char fillL = ' ';
+  char fillR = ' ';
+  bool usual = mt.additive;
+  if (shape.padding != nullptr) {
+    padL = shape.padding->Left;
+    padR = shape.padding->Right;
+    auto oneByteCell = [](std::string_view pad) {
+      return pad.empty() || (pad.size() == 1 && width::IsPrintableAscii(pad[0]));
+    };
+    usual = usual && oneByteCell(padL) && oneByteCell(padR);
+    if (usual && !padL.empty()) fillL = padL[0];
+    if (usual && !padR.empty()) fillR = padR[0];
+  } else {
+    usual = usual && shape.fill.size() == 1 && width::IsPrintableAscii(shape.fill[0]);
+    if (usual) fillL = fillR = shape.fill[0];
+  }
+  if (usual) {
     const int l = static_cast<int>(padL.size());
     const int r = static_cast<int>(padR.size());
     const int gap = width - mt.width;
     if (gap - l - r >= 0) {
-      const char fillL = l != 0 ? padL[0] : ' ';
-      const char fillR = r != 0 ? padR[0] : ' ';
-      const Placement p = place(align, gap, l, r);
+      const Placement p = place(shape.align, shape.odd, gap, l, r);
       const int before = p.before;
       const int after = p.after;
-      const bool lead = p.lead != 0;
-      const bool trail = p.trail != 0;
+      const bool lead = p.lead != 0 && l != 0;
+      const bool trail = p.trail != 0 && r != 0;
+      const char leadByte = lead ? padL[0] : ' ';
+      const char trailByte = trail ? padR[0] : ' ';
+      const char* const data = text.data();
+      const std::size_t length = text.size();
       const std::size_t start = out.size();
-      const std::size_t size = start + static_cast<std::size_t>(before) + (lead ? padL.size() : 0) +
-                               text.size() + (trail ? padR.size() : 0) +
-                               static_cast<std::size_t>(after);
+      const std::size_t size = start + static_cast<std::size_t>(before) + (lead ? 1 : 0) + length +
+                               (trail ? 1 : 0) + static_cast<std::size_t>(after);
       out.resize_and_overwrite(size, [&](char* q, std::size_t) {
         // Fills are a few bytes: a loop costs less than a call.
         q += start;
         for (char* e = q + before; q != e; ++q) *q = fillL;
-        if (lead && l != 0) *q++ = padL[0];
-        if (!text.empty()) std::memcpy(q, text.data(), text.size());
-        q += text.size();
-        if (trail && r != 0) *q++ = padR[0];
+        if (lead) *q++ = leadByte;
+        if (length != 0) std::memcpy(q, data, length);
+        q += length;
+        if (trail) *q++ = trailByte;
         for (char* e = q + after; q != e; ++q) *q = fillR;
         return size;
       });
       return;
     }
   }
-  appendAnyCell(out, text, mt, width, align, padL, padR);
-}
-
-std::string formatCell(std::string_view text, int width, std::string_view align,
-                       const table::Padding& padding) {
-  std::string out;
-  appendCell(out, text, width, align, padding);
-  return out;
+  writeAnyCell(out, text, mt, shape);
 }
 
 // ---- settings ----------------------------------------------------------------
@@ -426,129 +399,198 @@ void Blueprint::write() {
   if (w_) (void)w_->Write(line_);
 }
 
-void Blueprint::renderLine(const Formatting& fm) {
-  line_.clear();
-  const table::RowContext& row = fm.Row;
-  const std::string_view column = column_;
-  const bool between = config_.Settings.Separators.BetweenColumns.Enabled();
-  const int n = columnCount(row.Widths);
+namespace {
+
+const table::Padding kNoPadding;
+
+// A content line's cells as drawContent reads them, from a Formatting: a
+// column may have no cell, and cells may be merged.
+class FormattedCells {
+ public:
+  static constexpr bool kMerged = true;
+  struct Cell {
+    const CellContext* c;
+    bool present() const { return c != nullptr; }
+    const table::MergeState& merge() const { return c->Merge; }
+    CellAlign align() const { return resolveAlign(c->Align); }
+    const table::Padding& padding() const { return c->Padding; }
+    std::string_view text() const { return c->Data; }
+    int textWidth() const { return -1; }
+  };
+
+  explicit FormattedCells(const Formatting& fm) : fm_(fm), cells_(fm.Row.Current) {}
+  Cell at(int i) { return {cells_.at(i)}; }
+  // The body width of column k, for a horizontal block's span.
+  int normalizedWidth(int k) const { return fm_.NormalizedWidths.Get(k); }
+  // The text of the cell of column k, for the "total" rule.
+  std::string_view textOf(int k) const { return fm_.Row.Current.Get(k).Data; }
+
+ private:
+  const Formatting& fm_;
+  Cursor<table::CellMap> cells_;
+};
+
+// The same from a plain line: every column has a cell, none merged, its
+// style from its section's maps, looked up only for the columns drawn.
+class PlainCells {
+ public:
+  static constexpr bool kMerged = false;
+  struct Cell {
+    PlainCells* line;
+    int i;
+    static bool present() { return true; }
+    CellAlign align() const {
+      const table::Align* set = line->aligns_.at(i);
+      return set != nullptr ? resolveAlign(*set) : CellAlign::Unset;
+    }
+    const table::Padding& padding() const {
+      const table::Padding* pad = line->paddings_.at(i);
+      return pad != nullptr ? *pad : kNoPadding;
+    }
+    std::string_view text() const { return cell().text; }
+    int textWidth() const { return cell().text.empty() ? 0 : cell().width; }
+    table::PlainCell cell() const {
+      const auto k = static_cast<std::size_t>(i);
+      return k < line->cells_.size() ? line->cells_[k] : table::PlainCell{};
+    }
+  };
+
+  PlainCells(std::span<const table::PlainCell> cells,
+             const table::Mapper<int, table::Align>& aligns,
+             const table::Mapper<int, table::Padding>& paddings)
+      : cells_(cells), aligns_(aligns), paddings_(paddings) {}
+  Cell at(int i) { return {this, i}; }
+
+ private:
+  std::span<const table::PlainCell> cells_;
+  Cursor<table::Mapper<int, table::Align>> aligns_;
+  Cursor<table::Mapper<int, table::Padding>> paddings_;
+};
+
+// What a content line is drawn with besides its cells.
+struct LineLook {
+  std::string_view column;  // the column glyph, styled
+  bool left, right, between;
+  table::Logger& logger;
+};
+
+LineLook lookOf(const table::Rendition& settings, std::string_view column, table::Logger& logger) {
+  return {.column = column,
+          .left = settings.Borders.Left.Enabled(),
+          .right = settings.Borders.Right.Enabled(),
+          .between = settings.Settings.Separators.BetweenColumns.Enabled(),
+          .logger = logger};
+}
+
+// Appends the column glyph to out.
+[[gnu::always_inline]] inline void separate(std::string& out, std::string_view column) {
+  out += column;
+}
+
+// Appends one content line, "\n" included, to out.
+template <class Cells>
+[[gnu::always_inline]] inline void drawContent(std::string& out, const LineLook& look, Cells cells,
+                                               const table::WidthMap& widthMap, Position position) {
+  const bool between = look.between;
+  const int n = columnCount(widthMap);
   int sw = -1;  // measured only when a span needs it
 
-  if (config_.Borders.Left.Enabled()) line_ += column;
+  if (look.left) separate(out, look.column);
   bool drawnAny = false;
-  Cursor widths(row.Widths);
-  Cursor cells(row.Current);
+  Cursor widths(widthMap);
   for (int i = 0; i < n;) {
     const int* wp = widths.at(i);
     const int w = wp != nullptr ? *wp : 0;
-    const CellContext* c = cells.at(i);
-    const table::MergeStateOption* h = c != nullptr ? &c->Merge.Horizontal : nullptr;
-    const bool starts = h != nullptr && h->Present && h->Start;
-    const bool continues = h != nullptr && h->Present && !h->Start;
+    const typename Cells::Cell c = cells.at(i);
+    bool starts = false;
+    bool continues = false;
+    int span = 1;
+    int cellWidth = w;
+    if constexpr (Cells::kMerged) {
+      if (c.present()) {
+        const table::MergeStateOption& h = c.merge().Horizontal;
+        starts = h.Present && h.Start;
+        continues = h.Present && !h.Start;
+      }
+    }
     if (w <= 0 && !starts) {  // hidden: no cell, no separator
       ++i;
       continue;
     }
-
-    int span = 1;
-    int cellWidth = w;
-    if (starts) {
-      span = std::max(1, h->Span);
-      if (row.Position == Position::Row) {
-        // The block covers its visible columns and the separators between
-        // them; hidden ones (width 0) are drawn nowhere else either.
-        if (sw < 0) sw = between ? width::Width(column) : 0;
-        cellWidth = 0;
-        int shown = 0;
-        for (int k = i; k < i + span && k < n; ++k) {
-          const int nw = std::max(0, fm.NormalizedWidths.Get(k));
-          if (nw == 0) continue;
-          cellWidth += nw + (shown > 0 ? sw : 0);
-          ++shown;
+    if constexpr (Cells::kMerged) {
+      if (starts) {
+        span = std::max(1, c.merge().Horizontal.Span);
+        if (position == Position::Row) {
+          // The block covers its visible columns and the separators between
+          // them; hidden ones (width 0) are drawn nowhere else either.
+          if (sw < 0) sw = between ? width::Width(look.column) : 0;
+          cellWidth = 0;
+          int shown = 0;
+          for (int k = i; k < i + span && k < n; ++k) {
+            const int nw = std::max(0, cells.normalizedWidth(k));
+            if (nw == 0) continue;
+            cellWidth += nw + (shown > 0 ? sw : 0);
+            ++shown;
+          }
         }
       }
+      cellWidth = std::max(0, cellWidth);
+      if (starts && cellWidth == 0 && w <= 0) {  // a block over hidden columns only
+        ++i;
+        continue;
+      }
     }
-    cellWidth = std::max(0, cellWidth);
-    if (starts && cellWidth == 0 && w <= 0) {  // a block over hidden columns only
-      ++i;
-      continue;
-    }
-    if (between && drawnAny && !continues) line_ += column;
+    if (between && drawnAny && !continues) separate(out, look.column);
 
-    if (c == nullptr) {
-      line_.append(static_cast<std::size_t>(cellWidth), ' ');
+    if (!c.present()) {
+      out.append(static_cast<std::size_t>(cellWidth), ' ');
     } else if (continues) {
       ++i;  // drawn by the cell that starts its block
       continue;
     } else {
-      std::string_view align = c->Align;
-      // A block merged after a cell reading "total" holds the sum of the
-      // columns it spans: right-aligned like the figures it sums.
-      if (align == table::AlignNone && starts &&
-          (row.Position == Position::Footer ||
-           (i > 0 && mentionsTotal(row.Current.Get(i - 1).Data)))) {
-        align = table::AlignRight;
-      } else if (align.empty()) {
-        align = sectionDefault(row.Position);
-        if (logger_->Enabled())
-          logger_->Debug("column " + std::to_string(i) + ": no alignment, using " +
-                         std::string(align));
+      CellAlign align = c.align();
+      std::string_view text = c.text();
+      if constexpr (Cells::kMerged) {
+        // A block merged after a cell reading "total" holds the sum of the
+        // columns it spans: right-aligned like the figures it sums.
+        if (align == CellAlign::None && starts &&
+            (position == Position::Footer || (i > 0 && mentionsTotal(cells.textOf(i - 1)))))
+          align = CellAlign::Right;
+        const table::MergeState& m = c.merge();
+        if ((m.Vertical.Present && !m.Vertical.Start) ||
+            (m.Hierarchical.Present && !m.Hierarchical.Start))
+          text = {};
       }
-      const table::MergeState& m = c->Merge;
-      const bool mergedAway = (m.Vertical.Present && !m.Vertical.Start) ||
-                              (m.Hierarchical.Present && !m.Hierarchical.Start);
-      appendCell(line_, mergedAway ? std::string_view() : std::string_view(c->Data), cellWidth,
-                 align, c->Padding);
+      if (align == CellAlign::Unset) {
+        align = sectionDefault(position);
+        if (look.logger.Enabled())
+          look.logger.Debug("column " + std::to_string(i) + ": no alignment, using " +
+                            std::string(alignName(align)));
+      }
+      writeCell(out, text, c.textWidth(), cellShape(cellWidth, align, c.padding()));
     }
     drawnAny = true;
     i += span;
   }
-  if (config_.Borders.Right.Enabled()) line_ += column;
-  line_ += '\n';
+  if (look.right) separate(out, look.column);
+  out += '\n';
+}
+
+}  // namespace
+
+void Blueprint::renderLine(const Formatting& fm) {
+  line_.clear();
+  drawContent(line_, lookOf(config_, column_, *logger_), FormattedCells(fm), fm.Row.Widths,
+              fm.Row.Position);
   write();
 }
 
 void Blueprint::PlainLine(std::span<const table::PlainCell> cells, const table::WidthMap& widths,
                           const table::Mapper<int, table::Align>& aligns,
                           const table::Mapper<int, table::Padding>& paddings, Position position) {
-  static const table::Padding kNoPadding;
   line_.clear();
-  const std::string_view column = column_;
-  const bool between = config_.Settings.Separators.BetweenColumns.Enabled();
-  // The usual column glyph is one byte: appended as such, not as a text.
-  auto separate = [&] {
-    if (column.size() == 1) {
-      line_.push_back(column[0]);
-    } else {
-      line_ += column;
-    }
-  };
-  if (config_.Borders.Left.Enabled()) separate();
-  bool drawnAny = false;
-  Cursor alignAt(aligns);
-  Cursor paddingAt(paddings);
-  for (const auto& [i, w] : widths) {
-    // Hidden: no cell, no separator. Columns are counted from 0, as a
-    // content line counts them; a key below is none.
-    if (w <= 0 || i < 0) continue;
-    if (between && drawnAny) separate();
-    const table::Align* set = alignAt.at(i);
-    std::string_view align = set != nullptr ? std::string_view(*set) : std::string_view();
-    if (align.empty()) {
-      align = sectionDefault(position);
-      if (logger_->Enabled())
-        logger_->Debug("column " + std::to_string(i) + ": no alignment, using " +
-                       std::string(align));
-    }
-    const table::Padding* padding = paddingAt.at(i);
-    const auto k = static_cast<std::size_t>(i);
-    const table::PlainCell cell = k < cells.size() ? cells[k] : table::PlainCell{};
-    appendCell(line_, cell.text, w, align, padding != nullptr ? *padding : kNoPadding,
-               cell.text.empty() ? 0 : cell.width);
-    drawnAny = true;
-  }
-  if (config_.Borders.Right.Enabled()) separate();
-  line_ += '\n';
+  drawContent(line_, lookOf(config_, column_, *logger_), PlainCells(cells, aligns, paddings),
+              widths, position);
   write();
 }
 
@@ -687,18 +729,14 @@ std::string footerPaddingLine(std::string_view column, const table::Rendition& s
     // past it.
     const table::MergeStateOption before = horizontal(i - 1);
     if (between && drawnAny && !(before.Present && !before.End)) line += column;
+    // The padding text repeated as often as it fits whole (at least once),
+    // then cut or filled with spaces to the column.
     const CellContext* c = cells.Find(i);
     const std::string_view pad = c != nullptr ? std::string_view(c->Data) : std::string_view();
     const int times = std::max(w / std::max(width::Width(pad), 1), 1);
-    std::string cell;
-    for (int k = 0; k < times; ++k) cell += pad;
-    int cw = width::Width(cell);
-    if (cw > w) {
-      cell = width::Truncate(cell, w);
-      cw = width::Width(cell);
-    }
-    line += cell;
-    if (cw < w) line.append(static_cast<std::size_t>(w - cw), ' ');
+    std::string fill;
+    for (int k = 0; k < times; ++k) fill += pad;
+    writeCell(line, fill, -1, {.width = w});
     drawnAny = true;
     i += span;
   }
@@ -724,38 +762,36 @@ std::string FooterPaddingLine(const table::Rendition& settings, const Formatting
 
 // ---- text padding ---------------------------------------------------------------
 
-std::string PadRight(std::string_view text, std::string_view pad, int width) {
-  const int gap = width - width::Width(text);
-  std::string out(text);
-  if (gap >= 1) repeat(out, pad, gap);
+namespace {
+
+// text with pad repeated once per cell it falls short of width, placed as
+// align says; an odd cell of centring room goes to the left.
+std::string padText(std::string_view text, int textWidth, std::string_view pad, int width,
+                    CellAlign align) {
+  std::string out;
+  writeCell(out, text, textWidth,
+            {.width = width, .align = align, .odd = OddCell::Left, .fit = Fit::Loose, .fill = pad});
   return out;
+}
+
+}  // namespace
+
+std::string PadRight(std::string_view text, std::string_view pad, int width) {
+  return padText(text, -1, pad, width, CellAlign::Left);
 }
 
 std::string PadLeft(std::string_view text, std::string_view pad, int width) {
-  const int gap = width - width::Width(text);
-  if (gap < 1) return std::string(text);
-  std::string out;
-  repeat(out, pad, gap);
-  out += text;
-  return out;
+  return padText(text, -1, pad, width, CellAlign::Right);
 }
 
 std::string PadCenter(std::string_view text, std::string_view pad, int width) {
-  const int gap = width - width::Width(text);
-  if (gap < 1) return std::string(text);
-  const int before = (gap + 1) / 2;
-  std::string out;
-  repeat(out, pad, before);
-  out += text;
-  repeat(out, pad, gap - before);
-  return out;
+  return padText(text, -1, pad, width, CellAlign::Center);
 }
 
 std::string Pad(std::string_view text, std::string_view pad, int width, std::string_view align) {
-  if (width::Width(text) > width) return width::Truncate(text, width);
-  if (align == table::AlignRight) return PadLeft(text, pad, width);
-  if (align == table::AlignCenter) return PadCenter(text, pad, width);
-  return PadRight(text, pad, width);
+  const int t = width::Width(text);
+  if (t > width) return width::Truncate(text, width);
+  return padText(text, t, pad, width, resolveAlign(align));
 }
 
 }  // namespace valquin::renderer

@@ -1,27 +1,136 @@
 #pragma once
-// Cell formatting shared by the Blueprint's content lines and its tests.
+// The Blueprint's one cell writer: every cell of a content line, every
+// padding text of the footer's bottom padding line and every Pad* result is
+// measured, padded and aligned by writeCell. Not installed.
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "table/types/state.hpp"
+#include "width/utf8.hpp"
 
 namespace valquin::renderer {
 
-// Appends the text of one cell, exactly width display cells wide (nothing when
-// width < 1), to out:
-//   left    padLeft + text + fill          (padRight only serves as the fill unit)
-//   right   fill + text + padRight
-//   center  fill + padLeft + text + padRight + fill, an odd cell to the right
-// A fill unit is the padding text on its side, or " " when that is empty. The
-// text is first cut to the room between the paddings. textWidth, when not -1,
-// is the text's display width, known to the caller for a text without
-// control bytes, and spares measuring it again.
-void appendCell(std::string& out, std::string_view text, int width, std::string_view align,
-                const table::Padding& padding, int textWidth = -1);
+// A cell's alignment as the renderer places it. Unset (no alignment given)
+// takes its section's default; None, and any text the renderer does not
+// know, is placed like Left.
+enum class CellAlign { Unset, None, Left, Right, Center };
+
+// The alignment an Align stands for: the one place that reads its text,
+// once per cell of a line, by its length first.
+constexpr CellAlign resolveAlign(std::string_view align) {
+  switch (align.size()) {
+    case 0:
+      return CellAlign::Unset;
+    case table::AlignLeft.size():  // and "none"
+      return align == table::AlignLeft ? CellAlign::Left : CellAlign::None;
+    case table::AlignRight.size():
+      return align == table::AlignRight ? CellAlign::Right : CellAlign::None;
+    case table::AlignCenter.size():
+      return align == table::AlignCenter ? CellAlign::Center : CellAlign::None;
+    default:
+      return CellAlign::None;
+  }
+}
+
+// The name of an alignment, as the trace writes it.
+constexpr std::string_view alignName(CellAlign a) {
+  switch (a) {
+    case CellAlign::Left:
+      return table::AlignLeft;
+    case CellAlign::Right:
+      return table::AlignRight;
+    case CellAlign::Center:
+      return table::AlignCenter;
+    case CellAlign::None:
+      return table::AlignNone;
+    case CellAlign::Unset:
+      break;
+  }
+  return table::AlignDefault;
+}
+
+// Which side of a centred text takes an odd cell of room: a table cell puts
+// it on the right, text padding (PadCenter, captions) on the left.
+enum class OddCell { Left, Right };
+
+// Exact: a table cell, exactly its width: the text first cut to the room
+// between its paddings, the finished cell cut or filled with spaces to the
+// width, nothing at all below width 1.
+// Loose: text padding: nothing cut, and the fill units written once per
+// missing cell whatever their own width.
+enum class Fit { Exact, Loose };
+
+// How one cell is laid out.
+struct CellShape {
+  int width = 0;
+  CellAlign align = CellAlign::Left;
+  OddCell odd = OddCell::Right;
+  Fit fit = Fit::Exact;
+  // A table cell's paddings, written beside the text, each also the fill
+  // unit of its side (a space when it is empty); null: none.
+  const table::Padding* padding = nullptr;
+  // Without paddings, the fill unit of both sides.
+  std::string_view fill = " ";
+};
+
+// A table cell of width in align with padding.
+inline CellShape cellShape(int width, CellAlign align, const table::Padding& padding) {
+  return {.width = width, .align = align, .padding = &padding};
+}
+
+// Where the parts of a cell go: before fill units, the left padding when
+// lead is 1, the text, the right padding when trail is 1, after fill units.
+// gap is the cell's width less the text's, l and r the paddings' widths. A
+// count below 0 (a text and paddings wider than the cell) means none. (The
+// flags are ints: as bools they cost the usual cell byte moves.)
+struct Placement {
+  int before = 0;
+  int after = 0;
+  int lead = 1;
+  int trail = 1;
+};
+[[gnu::always_inline]] inline Placement place(CellAlign align, OddCell odd, int gap, int l, int r) {
+  Placement p;
+  if (align == CellAlign::Right) {
+    p.before = gap - r;
+    p.lead = 0;
+  } else if (align == CellAlign::Center) {
+    const int room = gap - l - r;
+    p.before = odd == OddCell::Right ? room / 2 : room - room / 2;
+    p.after = room - p.before;
+  } else {
+    // Left, and every other value: the right padding only serves as fill.
+    p.after = gap - l;
+    p.trail = 0;
+  }
+  return p;
+}
+
+// Appends text laid out as shape says to out:
+//   Left    padLeft + text + fill          (padRight is not written)
+//   Right   fill + text + padRight
+//   Center  fill + padLeft + text + padRight + fill, the odd cell on shape.odd's side
+// textWidth, when not -1, is the text's display width, known to the caller
+// for a text without control bytes, and spares measuring it again.
+void writeCell(std::string& out, std::string_view text, int textWidth, const CellShape& shape);
+
+// The text of one table cell, exactly width display cells wide (nothing when
+// width < 1), appended to out: writeCell with cellShape. align is an
+// alignment's text ("" not set, placed like "left").
+inline void appendCell(std::string& out, std::string_view text, int width, std::string_view align,
+                       const table::Padding& padding, int textWidth = -1) {
+  writeCell(out, text, textWidth, cellShape(width, resolveAlign(align), padding));
+}
 
 // The same, as a new text.
-std::string formatCell(std::string_view text, int width, std::string_view align,
-                       const table::Padding& padding);
+inline std::string formatCell(std::string_view text, int width, std::string_view align,
+                              const table::Padding& padding) {
+  std::string out;
+  appendCell(out, text, width, align, padding);
+  return out;
+}
 
 }  // namespace valquin::renderer
