@@ -3,13 +3,10 @@
 // padding text of the footer's bottom padding line and every Pad* result is
 // measured, padded and aligned by writeCell. Not installed.
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "table/types/state.hpp"
-#include "width/utf8.hpp"
 
 namespace valquin::renderer {
 
@@ -81,38 +78,10 @@ inline CellShape cellShape(int width, CellAlign align, const table::Padding& pad
   return {.width = width, .align = align, .padding = &padding};
 }
 
-// Where the parts of a cell go: before fill units, the left padding when
-// lead is 1, the text, the right padding when trail is 1, after fill units.
-// gap is the cell's width less the text's, l and r the paddings' widths. A
-// count below 0 (a text and paddings wider than the cell) means none. (The
-// flags are ints: as bools they cost the usual cell byte moves.)
-struct Placement {
-  int before = 0;
-  int after = 0;
-  int lead = 1;
-  int trail = 1;
-};
-[[gnu::always_inline]] inline Placement place(CellAlign align, OddCell odd, int gap, int l, int r) {
-  Placement p;
-  if (align == CellAlign::Right) {
-    p.before = gap - r;
-    p.lead = 0;
-  } else if (align == CellAlign::Center) {
-    const int room = gap - l - r;
-    p.before = odd == OddCell::Right ? room / 2 : room - room / 2;
-    p.after = room - p.before;
-  } else {
-    // Left, and every other value: the right padding only serves as fill.
-    p.after = gap - l;
-    p.trail = 0;
-  }
-  return p;
-}
-
-// Appends text laid out as shape says to out:
-//   Left    padLeft + text + fill          (padRight is not written)
-//   Right   fill + text + padRight
-//   Center  fill + padLeft + text + padRight + fill, the odd cell on shape.odd's side
+// Appends text laid out as shape says to out (left and right: the paddings):
+//   Left    left + text + fill           (right only serves as the fill unit)
+//   Right   fill + text + right
+//   Center  fill + left + text + right + fill, the odd cell on shape.odd's side
 // textWidth, when not -1, is the text's display width, known to the caller
 // for a text without control bytes, and spares measuring it again.
 void writeCell(std::string& out, std::string_view text, int textWidth, const CellShape& shape);
