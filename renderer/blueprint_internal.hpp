@@ -3,6 +3,8 @@
 // padding text of the footer's bottom padding line and every Pad* result is
 // measured, padded and aligned by writeCell. Not installed.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,19 +36,10 @@ constexpr CellAlign resolveAlign(std::string_view align) {
 
 // The name of an alignment, as the trace writes it.
 constexpr std::string_view alignName(CellAlign a) {
-  switch (a) {
-    case CellAlign::Left:
-      return table::AlignLeft;
-    case CellAlign::Right:
-      return table::AlignRight;
-    case CellAlign::Center:
-      return table::AlignCenter;
-    case CellAlign::None:
-      return table::AlignNone;
-    case CellAlign::Unset:
-      break;
-  }
-  return table::AlignDefault;
+  constexpr std::array<std::string_view, 5> kNames = {table::AlignDefault, table::AlignNone,
+                                                      table::AlignLeft, table::AlignRight,
+                                                      table::AlignCenter};
+  return kNames[static_cast<std::size_t>(a)];
 }
 
 // Which side of a centred text takes an odd cell of room: a table cell puts

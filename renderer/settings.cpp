@@ -1,36 +1,30 @@
-// The Blueprint's default settings and how a caller's settings are laid
-// over them.
+// The renderers' settings: the Blueprint's defaults and how a caller's
+// settings are laid over them, and the settings of a renderer that lays
+// itself out.
 
 #include <memory>
 
 #include "renderer/blueprint.hpp"
+#include "renderer/whole_text_internal.hpp"
 
 namespace valquin::renderer {
 
 using table::State;
 
-table::Rendition defaultBlueprint() {
+namespace {
+
+// Every border, separator and rule in state; compact mode off, streaming on.
+table::Rendition everywhere(State state) {
   table::Rendition r;
-  r.Borders = {.Left = State::On,
-               .Right = State::On,
-               .Top = State::On,
-               .Bottom = State::On,
-               .Overwrite = false};
-  r.Symbols = table::NewSymbols(2);
-  r.Settings.Separators = {.ShowHeader = State::On,
-                           .ShowFooter = State::On,
-                           .BetweenRows = State::Off,
-                           .BetweenColumns = State::On};
-  r.Settings.Lines = {.ShowTop = State::On,
-                      .ShowBottom = State::On,
-                      .ShowHeaderLine = State::On,
-                      .ShowFooterLine = State::On};
+  r.Borders = {.Left = state, .Right = state, .Top = state, .Bottom = state, .Overwrite = false};
+  r.Settings.Separators = {
+      .ShowHeader = state, .ShowFooter = state, .BetweenRows = state, .BetweenColumns = state};
+  r.Settings.Lines = {
+      .ShowTop = state, .ShowBottom = state, .ShowHeaderLine = state, .ShowFooterLine = state};
   r.Settings.CompactMode = State::Off;
   r.Streaming = true;
   return r;
 }
-
-namespace {
 
 void takeIfSet(State& into, State from) {
   if (from != State::Unset) into = from;
@@ -61,6 +55,15 @@ table::Rendition mergeSettings(table::Rendition base, const table::Rendition& in
 }
 
 }  // namespace
+
+table::Rendition defaultBlueprint() {
+  table::Rendition r = everywhere(State::On);
+  r.Symbols = table::NewSymbols(2);
+  r.Settings.Separators.BetweenRows = State::Off;
+  return r;
+}
+
+table::Rendition ownLayoutSettings() { return everywhere(State::Off); }
 
 std::shared_ptr<Blueprint> NewBlueprint() {
   return std::make_shared<Blueprint>(defaultBlueprint());
