@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,23 +16,18 @@ namespace valquin::renderer {
 // A cell's alignment as the renderer places it. Unset (no alignment given)
 // takes its section's default; None, and any text the renderer does not
 // know, is placed like Left.
-enum class CellAlign { Unset, None, Left, Right, Center };
+enum class CellAlign : std::uint8_t { Unset, None, Left, Right, Center };
 
 // The alignment an Align stands for: the one place that reads its text,
-// once per cell of a line, by its length first.
+// once per cell of a line, by its length first (the usual "left" first).
 constexpr CellAlign resolveAlign(std::string_view align) {
-  switch (align.size()) {
-    case 0:
-      return CellAlign::Unset;
-    case table::AlignLeft.size():  // and "none"
-      return align == table::AlignLeft ? CellAlign::Left : CellAlign::None;
-    case table::AlignRight.size():
-      return align == table::AlignRight ? CellAlign::Right : CellAlign::None;
-    case table::AlignCenter.size():
-      return align == table::AlignCenter ? CellAlign::Center : CellAlign::None;
-    default:
-      return CellAlign::None;
-  }
+  const std::size_t n = align.size();
+  if (n == table::AlignLeft.size())  // or "none"
+    return align == table::AlignLeft ? CellAlign::Left : CellAlign::None;
+  if (n == 0) return CellAlign::Unset;
+  if (n == table::AlignRight.size() && align == table::AlignRight) return CellAlign::Right;
+  if (n == table::AlignCenter.size() && align == table::AlignCenter) return CellAlign::Center;
+  return CellAlign::None;
 }
 
 // The name of an alignment, as the trace writes it.
@@ -44,14 +40,14 @@ constexpr std::string_view alignName(CellAlign a) {
 
 // Which side of a centred text takes an odd cell of room: a table cell puts
 // it on the right, text padding (PadCenter, captions) on the left.
-enum class OddCell { Left, Right };
+enum class OddCell : std::uint8_t { Left, Right };
 
 // Exact: a table cell, exactly its width: the text first cut to the room
 // between its paddings, the finished cell cut or filled with spaces to the
 // width, nothing at all below width 1.
 // Loose: text padding: nothing cut, and the fill units written once per
 // missing cell whatever their own width.
-enum class Fit { Exact, Loose };
+enum class Fit : std::uint8_t { Exact, Loose };
 
 // How one cell is laid out.
 struct CellShape {

@@ -106,6 +106,7 @@ class PlainCells {
   struct Cell {
     PlainCells* line;
     int i;
+    const table::PlainCell* cell;  // null past the given cells: an empty text
     static bool present() { return true; }
     CellAlign align() const {
       const table::Align* set = line->aligns_.at(i);
@@ -115,19 +116,18 @@ class PlainCells {
       const table::Padding* pad = line->paddings_.at(i);
       return pad != nullptr ? *pad : kNoPadding;
     }
-    std::string_view text() const { return cell().text; }
-    int textWidth() const { return cell().text.empty() ? 0 : cell().width; }
-    table::PlainCell cell() const {
-      const auto k = static_cast<std::size_t>(i);
-      return k < line->cells_.size() ? line->cells_[k] : table::PlainCell{};
-    }
+    std::string_view text() const { return cell != nullptr ? cell->text : std::string_view(); }
+    int textWidth() const { return cell != nullptr && !cell->text.empty() ? cell->width : 0; }
   };
 
   PlainCells(std::span<const table::PlainCell> cells,
              const table::Mapper<int, table::Align>& aligns,
              const table::Mapper<int, table::Padding>& paddings)
       : cells_(cells), aligns_(aligns), paddings_(paddings) {}
-  Cell at(int i) { return {this, i}; }
+  Cell at(int i) {
+    const auto k = static_cast<std::size_t>(i);
+    return {this, i, k < cells_.size() ? &cells_[k] : nullptr};
+  }
 
  private:
   std::span<const table::PlainCell> cells_;
