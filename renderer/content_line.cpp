@@ -24,10 +24,12 @@ template <class Map>
 class Cursor {
  public:
   explicit Cursor(const Map& map) : it_(map.begin()), end_(map.end()) {}
-  // The value at key, or nullptr; keys must come in ascending order.
+  // The value at key, or nullptr; keys must come in strictly ascending
+  // order, and the next is mostly the next entry.
   const typename Map::value_type::second_type* at(int key) {
     while (it_ != end_ && it_->first < key) ++it_;
-    return it_ != end_ && it_->first == key ? &it_->second : nullptr;
+    if (it_ == end_ || it_->first != key) return nullptr;
+    return &(it_++)->second;
   }
 
  private:
@@ -106,7 +108,8 @@ class PlainCells {
   struct Cell {
     PlainCells* line;
     int i;
-    const table::PlainCell* cell;  // null past the given cells: an empty text
+    std::string_view text_;  // empty past the given cells
+    int width_;              // text_'s width, 0 for an empty one
     static bool present() { return true; }
     CellAlign align() const {
       const table::Align* set = line->aligns_.at(i);
@@ -116,8 +119,8 @@ class PlainCells {
       const table::Padding* pad = line->paddings_.at(i);
       return pad != nullptr ? *pad : kNoPadding;
     }
-    std::string_view text() const { return cell != nullptr ? cell->text : std::string_view(); }
-    int textWidth() const { return cell != nullptr && !cell->text.empty() ? cell->width : 0; }
+    std::string_view text() const { return text_; }
+    int textWidth() const { return width_; }
   };
 
   PlainCells(std::span<const table::PlainCell> cells,
@@ -126,7 +129,9 @@ class PlainCells {
       : cells_(cells), aligns_(aligns), paddings_(paddings) {}
   Cell at(int i) {
     const auto k = static_cast<std::size_t>(i);
-    return {this, i, k < cells_.size() ? &cells_[k] : nullptr};
+    if (k >= cells_.size()) return {this, i, {}, 0};
+    const table::PlainCell& c = cells_[k];
+    return {this, i, c.text, c.text.empty() ? 0 : c.width};
   }
 
  private:
