@@ -27,6 +27,7 @@ class Cursor {
   // The value at key, or nullptr; keys must come in strictly ascending
   // order, and the next is mostly the next entry.
   const typename Map::value_type::second_type* at(int key) {
+    if (it_ != end_ && it_->first == key) return &(it_++)->second;  // the usual: the next one
     while (it_ != end_ && it_->first < key) ++it_;
     if (it_ == end_ || it_->first != key) return nullptr;
     return &(it_++)->second;
@@ -155,9 +156,13 @@ LineLook lookOf(const table::Rendition& settings, std::string_view column, table
           .logger = logger};
 }
 
-// Appends the column glyph to out.
+// Appends the column glyph to out; the usual one is a byte, appended as such.
 [[gnu::always_inline]] inline void separate(std::string& out, std::string_view column) {
-  out += column;
+  if (column.size() == 1) {
+    out.push_back(column[0]);
+  } else {
+    out += column;
+  }
 }
 
 // Appends one content line, "\n" included, to out.
