@@ -40,7 +40,7 @@ constexpr std::string_view alignName(CellAlign a) {
 
 // Which side of a centred text takes an odd cell of room: a table cell puts
 // it on the right, text padding (PadCenter, captions) on the left.
-enum class OddCell : std::uint8_t { Left, Right };
+enum class OddCell : std::uint8_t { Right, Left };
 
 // Exact: a table cell, exactly its width: the text first cut to the room
 // between its paddings, the finished cell cut or filled with spaces to the
@@ -58,8 +58,8 @@ struct CellShape {
   // A table cell's paddings, written beside the text, each also the fill
   // unit of its side (a space when it is empty); null: none.
   const table::Padding* padding = nullptr;
-  // Without paddings, the fill unit of both sides.
-  std::string_view fill = " ";
+  // Without paddings, the fill unit of both sides; empty: a space.
+  std::string_view fill;
 };
 
 // A table cell of width in align with padding.

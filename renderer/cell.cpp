@@ -120,8 +120,9 @@ std::string cutTo(std::string_view text, int width) {
   Placement p = place(shape.align, shape.odd, std::max(0, width - t), l, r);
   p.before = std::max(0, p.before);
   p.after = std::max(0, p.after);
-  const std::string_view fillL = shape.padding == nullptr ? shape.fill : padL.empty() ? " " : padL;
-  const std::string_view fillR = shape.padding == nullptr ? shape.fill : padR.empty() ? " " : padR;
+  const std::string_view fill = shape.fill.empty() ? " " : shape.fill;
+  const std::string_view fillL = shape.padding == nullptr ? fill : padL.empty() ? " " : padL;
+  const std::string_view fillR = shape.padding == nullptr ? fill : padR.empty() ? " " : padR;
   const std::string_view lead = p.lead != 0 ? padL : std::string_view();
   const std::string_view trail = p.trail != 0 ? padR : std::string_view();
   const std::size_t size = start + static_cast<std::size_t>(p.before) * fillL.size() + lead.size() +
@@ -182,8 +183,9 @@ void writeCell(std::string& out, std::string_view text, int textWidth, const Cel
     if (usual && !padL.empty()) fillL = padL[0];
     if (usual && !padR.empty()) fillR = padR[0];
   } else {
-    usual = usual && shape.fill.size() == 1 && width::IsPrintableAscii(shape.fill[0]);
-    if (usual) fillL = fillR = shape.fill[0];
+    usual = usual && shape.fill.size() <= 1 &&
+            (shape.fill.empty() || width::IsPrintableAscii(shape.fill[0]));
+    if (usual && !shape.fill.empty()) fillL = fillR = shape.fill[0];
   }
   if (usual) {
     const int l = static_cast<int>(padL.size());
@@ -225,6 +227,8 @@ namespace {
 // align says; an odd cell of centring room goes to the left.
 std::string padText(std::string_view text, int textWidth, std::string_view pad, int width,
                     CellAlign align) {
+  // Repeated, an empty pad adds nothing.
+  if (pad.empty()) return std::string(text);
   std::string out;
   writeCell(out, text, textWidth,
             {.width = width, .align = align, .odd = OddCell::Left, .fit = Fit::Loose, .fill = pad});
