@@ -99,6 +99,7 @@ std::string cutTo(std::string_view text, int width) {
 [[gnu::noinline]] void writeAnyCell(std::string& out, std::string_view text, Measure mt,
                                     const CellShape& shape) {
   const int width = shape.width;
+  if (shape.fit == Fit::Exact && width < 1) return;
   const std::size_t start = out.size();
   const std::string_view padL = shape.padding != nullptr ? shape.padding->Left : std::string_view();
   const std::string_view padR =
@@ -158,7 +159,8 @@ std::string cutTo(std::string_view text, int width) {
 
 void writeCell(std::string& out, std::string_view text, int textWidth, const CellShape& shape) {
   const int width = shape.width;
-  if (shape.fit == Fit::Exact && width < 1) return;
+  // (A cell of width below 1 is nothing: the usual one then has no room,
+  // but for an empty text in a cell of width 0, which it writes as nothing.)
   const Measure mt = textWidth >= 0 ? Measure{textWidth, true} : measure(text);
 
   // The usual cell: paddings of at most one printable ASCII byte (mostly
