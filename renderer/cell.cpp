@@ -159,8 +159,6 @@ std::string cutTo(std::string_view text, int width) {
 
 void writeCell(std::string& out, std::string_view text, int textWidth, const CellShape& shape) {
   const int width = shape.width;
-  // (A cell of width below 1 is nothing: the usual one then has no room,
-  // but for an empty text in a cell of width 0, which it writes as nothing.)
   const Measure mt = textWidth >= 0 ? Measure{textWidth, true} : measure(text);
 
   // The usual cell: paddings of at most one printable ASCII byte (mostly
@@ -170,7 +168,9 @@ void writeCell(std::string& out, std::string_view text, int textWidth, const Cel
   // cells wide: written straight into the line, which grows once and is not
   // filled first. The operation sees single bytes only: texts held in memory
   // for it cost the usual cell a stall. (The size is returned as asked: g++
-  // 12 may hand the operation the grown capacity as its length.)
+  // 12 may hand the operation the grown capacity as its length.) A table
+  // cell below width 1, which is nothing, is never the usual one but for an
+  // empty text at width 0, written as nothing; writeAnyCell drops the rest.
   std::string_view padL, padR;
   char fillL = ' ';
   char fillR = ' ';
