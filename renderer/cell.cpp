@@ -99,7 +99,6 @@ std::string cutTo(std::string_view text, int width) {
 [[gnu::noinline]] void writeAnyCell(std::string& out, std::string_view text, Measure mt,
                                     const CellShape& shape) {
   const int width = shape.width;
-  if (shape.fit == Fit::Exact && width < 1) return;
   const std::size_t start = out.size();
   const std::string_view padL = shape.padding != nullptr ? shape.padding->Left : std::string_view();
   const std::string_view padR =
@@ -159,6 +158,7 @@ std::string cutTo(std::string_view text, int width) {
 
 void writeCell(std::string& out, std::string_view text, int textWidth, const CellShape& shape) {
   const int width = shape.width;
+  if (shape.fit == Fit::Exact && width < 1) return;
   const Measure mt = textWidth >= 0 ? Measure{textWidth, true} : measure(text);
 
   // The usual cell: paddings of at most one printable ASCII byte (mostly
@@ -168,9 +168,7 @@ void writeCell(std::string& out, std::string_view text, int textWidth, const Cel
   // cells wide: written straight into the line, which grows once and is not
   // filled first. The operation sees single bytes only: texts held in memory
   // for it cost the usual cell a stall. (The size is returned as asked: g++
-  // 12 may hand the operation the grown capacity as its length.) A table
-  // cell below width 1, which is nothing, is never the usual one but for an
-  // empty text at width 0, written as nothing; writeAnyCell drops the rest.
+  // 12 may hand the operation the grown capacity as its length.)
   std::string_view padL, padR;
   char fillL = ' ';
   char fillR = ' ';
