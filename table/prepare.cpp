@@ -20,7 +20,6 @@
 #include "table/wrap/visible_internal.hpp"
 #include "table/wrap/wrap.hpp"
 #include "width/escape_state.hpp"
-#include "width/text_walk.hpp"
 #include "width/utf8.hpp"
 #include "width/width.hpp"
 
@@ -38,13 +37,6 @@ bool hasControl(std::string_view s) {
   return std::any_of(s.begin(), s.end(), width::IsControlByte);
 }
 
-// The pieces Width takes no room for: the escape sequences its pattern
-// matches (CSI and OSC, SGR and OSC 8 among them).
-constexpr bool skippedByWidth(width::PieceKind k) noexcept {
-  using K = width::PieceKind;
-  return k == K::Sgr || k == K::LinkOpen || k == K::LinkClose || k == K::Csi || k == K::Osc;
-}
-
 // The trimming rule (Behavior.TrimSpace and TrimTab, text::trim) applied to
 // what a text shows: the white space at its ends goes and its escape
 // sequences stay, so that it trims as it would without them.
@@ -53,38 +45,37 @@ std::string trimVisible(std::string_view s, const Behavior& behavior) {
   const bool tab = behavior.TrimTab.Enabled();
   if (!space && !tab) return std::string(s);
   auto strips = [&](char32_t c) { return c == U'\t' ? tab : space && text::isSpace(c); };
-  // The characters from the first to the last that the rule keeps; the
-  // sequences Width skips (CSI and OSC) are no characters. A string sequence
-  // starts and ends with characters that are kept, so whatever it holds
-  // lies inside them.
+  // The characters from the first to the last that the rule keeps.
   std::size_t from = s.size();
   std::size_t to = 0;
-  for (const width::Piece& p : width::TextWalk(s, width::ClusterMode::CodePoints)) {
-    if (skippedByWidth(p.kind)) continue;
-    const auto at = static_cast<std::size_t>(p.text.data() - s.data());
-    for (std::size_t k = 0; k < p.text.size();) {
-      const width::Decoded d = width::DecodeUtf8(p.text, k);
-      if (!strips(d.cp)) {
-        from = std::min(from, at + k);
-        to = at + k + d.size;
-      }
-      k += d.size;
-    }
-  }
+  auto offset = [&s](std::string_view part) {
+    return static_cast<std::size_t>(part.data() - s.data());
+  };
+  text::walkAsWidth(
+      s, [](std::string_view) {},
+      [&](std::string_view chars) {
+        const std::size_t at = offset(chars);
+        for (std::size_t k = 0; k < chars.size();) {
+          const width::Decoded d = width::DecodeUtf8(chars, k);
+          if (!strips(d.cp)) {
+            from = std::min(from, at + k);
+            to = at + k + d.size;
+          }
+          k += d.size;
+        }
+      });
   std::string out;
   out.reserve(s.size());
-  for (const width::Piece& p : width::TextWalk(s, width::ClusterMode::CodePoints)) {
-    const auto at = static_cast<std::size_t>(p.text.data() - s.data());
-    if (skippedByWidth(p.kind) || (at >= from && at + p.text.size() <= to)) {
-      out.append(p.text);
-      continue;
-    }
-    for (std::size_t k = 0; k < p.text.size();) {
-      const std::size_t len = width::DecodeUtf8(p.text, k).size;
-      if (at + k >= from && at + k < to) out.append(p.text.substr(k, len));
-      k += len;
-    }
-  }
+  text::walkAsWidth(
+      s, [&out](std::string_view seq) { out.append(seq); },
+      [&](std::string_view chars) {
+        const std::size_t at = offset(chars);
+        for (std::size_t k = 0; k < chars.size();) {
+          const std::size_t len = width::DecodeUtf8(chars, k).size;
+          if (at + k >= from && at + k < to) out.append(chars.substr(k, len));
+          k += len;
+        }
+      });
   return out;
 }
 
@@ -132,12 +123,10 @@ std::string formatVisible(std::string_view text) {
     out.append(bytes);
     k += c.size;
   }
-  for (; i < text.size(); ++i) {
-    if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
-      out.append(text.substr(i, len));
-      i += len - 1;
-    }
-  }
+  // The sequences after the last character.
+  text::walkAsWidth(
+      text.substr(std::min(i, text.size())), [&out](std::string_view seq) { out.append(seq); },
+      [](std::string_view) {});
   return out;
 }
 
@@ -164,20 +153,14 @@ std::vector<std::string> wrapEscaped(std::string_view line, int w, bool trimming
   }
   const WrapResult white = trimming ? WrapString(visible, w) : WrapStringWithSpaces(visible, w);
   std::size_t keep = white.lines.front().size();  // a leading part of visible
-  const width::EscapePattern pattern = width::Filter();
   std::string out;
-  for (std::size_t i = 0; i < line.size();) {
-    if (const std::size_t len = pattern.MatchAt(line, i); len > 0) {
-      out.append(line.substr(i, len));
-      i += len;
-    } else {
-      if (keep > 0) {
-        out.push_back(line[i]);
-        --keep;
-      }
-      ++i;
-    }
-  }
+  text::walkAsWidth(
+      line, [&out](std::string_view seq) { out.append(seq); },
+      [&](std::string_view chars) {
+        const std::size_t n = std::min(keep, chars.size());
+        out.append(chars.substr(0, n));
+        keep -= n;
+      });
   return {out};
 }
 
@@ -348,14 +331,10 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap, boo
       const std::size_t first = out.size();
       fitText(std::string(shown.visible()), room, mode, trimmingWrap, cutWords, out);
       if (out.size() == first) return;
-      const width::EscapePattern pattern = width::Filter();
       std::string sequences;
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
-          sequences.append(text.substr(i, len));
-          i += len - 1;
-        }
-      }
+      text::walkAsWidth(
+          text, [&sequences](std::string_view seq) { sequences.append(seq); },
+          [](std::string_view) {});
       std::vector<std::string> lines(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
       out.resize(first);
       lines.front().insert(0, sequences);
