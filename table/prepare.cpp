@@ -94,25 +94,40 @@ std::string trimVisible(std::string_view s, const Behavior& behavior) {
 // character it stood before (at the end when none follows), so that the
 // text is formatted as it would be without them.
 std::string formatVisible(std::string_view text) {
-  const width::EscapePattern pattern = width::Filter();
-  const std::string formatted = HeaderFormat(pattern.ReplaceAll(text));
+  // The text as Width reads it: its sequences and its characters, in order.
+  struct Item {
+    std::string_view bytes;
+    bool sequence = false;
+  };
+  std::vector<Item> items;
+  std::string shown;
+  text::walkAsWidth(
+      text,
+      [&items](std::string_view seq) {
+        items.push_back({seq, true});
+      },
+      [&](std::string_view chars) {
+        shown.append(chars);
+        for (std::size_t k = 0; k < chars.size(); k += text::charLen(chars, k))
+          items.push_back({chars.substr(k, text::charLen(chars, k))});
+      });
+  const std::string formatted = HeaderFormat(shown);
   std::string out;
   out.reserve(formatted.size() + text.size());
-  std::size_t i = 0;  // how far the text has been read
+  std::size_t i = 0;  // how many items have been read
   // Copies the sequences of the text up to the character that became c
   // (white space and what became white space are passed over).
   auto sequencesBefore = [&](const width::Decoded& c, std::string_view bytes) {
-    while (i < text.size()) {
-      if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
-        out.append(text.substr(i, len));
-        i += len;
+    while (i < items.size()) {
+      const Item& item = items[i++];
+      if (item.sequence) {
+        out.append(item.bytes);
         continue;
       }
-      const width::Decoded d = width::DecodeUtf8(text, i);
-      const std::string_view was = text.substr(i, d.size);
-      i += d.size;
-      if (was == bytes || (d.cp != width::kInvalidByte && c.cp != width::kInvalidByte &&
-                           static_cast<char32_t>(u_toupper(static_cast<UChar32>(d.cp))) == c.cp))
+      const width::Decoded d = width::DecodeUtf8(item.bytes, 0);
+      if (item.bytes == bytes ||
+          (d.cp != width::kInvalidByte && c.cp != width::kInvalidByte &&
+           static_cast<char32_t>(u_toupper(static_cast<UChar32>(d.cp))) == c.cp))
         return;
     }
   };
@@ -124,9 +139,9 @@ std::string formatVisible(std::string_view text) {
     k += c.size;
   }
   // The sequences after the last character.
-  text::walkAsWidth(
-      text.substr(std::min(i, text.size())), [&out](std::string_view seq) { out.append(seq); },
-      [](std::string_view) {});
+  for (; i < items.size(); ++i) {
+    if (items[i].sequence) out.append(items[i].bytes);
+  }
   return out;
 }
 
