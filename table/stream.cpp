@@ -203,7 +203,7 @@ void TableState::layoutStream() {
   flush(s);
 }
 
-Status TableState::streamRow(std::expected<CellLine, Error> cells) {
+Status TableState::streamRow(std::expected<CellLine, Error>&& cells) {
   StreamState& s = *stream;
   const width::RulesScope rules(s.entry.rules);
   if (!cells) return Fail(std::string(kAppendFailed), std::move(cells.error()));
