@@ -18,23 +18,33 @@ namespace valquin::renderer {
 // know, is placed like Left.
 enum class CellAlign : std::uint8_t { Unset, None, Left, Right, Center };
 
-// The alignment an Align stands for: the one place that reads its text,
-// once per cell of a line, by its length first (the usual "left" first).
-constexpr CellAlign resolveAlign(std::string_view align) {
-  const std::size_t n = align.size();
-  if (n == table::AlignLeft.size())  // or "none"
-    return align == table::AlignLeft ? CellAlign::Left : CellAlign::None;
-  if (n == 0) return CellAlign::Unset;
-  if (n == table::AlignRight.size() && align == table::AlignRight) return CellAlign::Right;
-  if (n == table::AlignCenter.size() && align == table::AlignCenter) return CellAlign::Center;
+// The alignment an Align stands for: the one place that maps it, once per
+// cell of a line, through the kind the Align keeps sorted.
+constexpr CellAlign resolveAlign(table::AlignKind kind) {
+  switch (kind) {
+    case table::AlignKind::Unset:
+      return CellAlign::Unset;
+    case table::AlignKind::Left:
+      return CellAlign::Left;
+    case table::AlignKind::Right:
+      return CellAlign::Right;
+    case table::AlignKind::Center:
+      return CellAlign::Center;
+    case table::AlignKind::None:
+    case table::AlignKind::Other:
+      return CellAlign::None;
+  }
   return CellAlign::None;
+}
+inline CellAlign resolveAlign(const table::Align& align) { return resolveAlign(align.Kind()); }
+// A text given where an Align is asked for (the Pad* functions take a view).
+constexpr CellAlign resolveAlign(std::string_view align) {
+  return resolveAlign(table::AlignKindOf(align));
 }
 
 // The name of an alignment, as the trace writes it.
 constexpr std::string_view alignName(CellAlign a) {
-  constexpr std::array<std::string_view, 5> kNames = {table::AlignDefault, table::AlignNone,
-                                                      table::AlignLeft, table::AlignRight,
-                                                      table::AlignCenter};
+  constexpr std::array<std::string_view, 5> kNames = {"", "none", "left", "right", "center"};
   return kNames[static_cast<std::size_t>(a)];
 }
 
