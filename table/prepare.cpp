@@ -659,8 +659,9 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   return true;
 }
 
-bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, CellLine& out) {
-  const bool format = cfg.Formatting.AutoFormat.Enabled();
+bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, bool displayFormat,
+                  CellLine& out) {
+  const bool format = displayFormat && cfg.Formatting.AutoFormat.Enabled();
   const std::size_t n = cells.size();
   std::size_t j = 0;
   if (!format) {
@@ -675,10 +676,11 @@ bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, C
   return true;
 }
 
-CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg) {
+CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg,
+                              bool displayFormat) {
   if (cells.empty()) return {};
   CellLine line;
-  if (!prepareWhole(t, cells, cfg, line)) line = cells;
+  if (!prepareWhole(t, cells, cfg, displayFormat, line)) line = cells;
   return CellLines{std::move(line)};
 }
 

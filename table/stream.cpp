@@ -128,7 +128,8 @@ void drawRow(StreamState& s, CellLine cells) {
     if (ctx.ownLayout) {
       cells.resize(static_cast<std::size_t>(std::max(n, 0)));
       CellLine whole;
-      lines.push_back(prepareWhole(t, cells, body, whole) ? std::move(whole) : std::move(cells));
+      lines.push_back(prepareWhole(t, cells, body, true, whole) ? std::move(whole)
+                                                                : std::move(cells));
     } else {
       lines = prepareFitted(*s.rowPreparer, std::move(cells), n, s.rowRooms, settings);
     }
