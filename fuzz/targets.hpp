@@ -39,6 +39,13 @@ std::string CheckWrap(Input data);
 // read from the input; see render_check.cpp for the layout of the bytes.
 std::string CheckRender(Input data);
 
+// The Markdown, HTML and CSV renderers: a table from the input, drawn and
+// read back by the project's readers; see formats_check.cpp for the layout
+// of the bytes.
+std::string CheckMarkdownRender(Input data);
+std::string CheckHtmlRender(Input data);
+std::string CheckCsvRender(Input data);
+
 struct Target {
   std::string_view name;  // fuzz/corpus/<name>, fuzz/crashes/<name>, <name>_fuzz
   std::string (*check)(Input);
@@ -47,9 +54,14 @@ struct Target {
 };
 
 inline constexpr Target kTargets[] = {
-    {"decode", CheckDecode}, {"command_line", CheckCommandLine},
-    {"width", CheckWidth},   {"wrap", CheckWrap},
+    {"decode", CheckDecode},
+    {"command_line", CheckCommandLine},
+    {"width", CheckWidth},
+    {"wrap", CheckWrap},
     {"render", CheckRender},
+    {"render_markdown", CheckMarkdownRender},
+    {"render_html", CheckHtmlRender},
+    {"render_csv", CheckCsvRender},
 };
 
 }  // namespace valquin::fuzz
