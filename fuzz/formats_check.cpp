@@ -27,10 +27,11 @@
 // breaks, noncharacters; each byte that is not UTF-8 becomes U+FFFD; a line
 // break reads as "\n" in Markdown and HTML, and Markdown trims white space.
 // A merged footer's lead text moves to the left edge, taking the empty
-// cells before it into its block. A merged block shows its text once in Markdown, and its slots in
-// HTML may stay empty: there an empty cell passes where the cell to its left (a horizontal merge)
-// or above (vertical) holds the same text. A CSV repeats a block's text in every cell, so there
-// every cell must match.
+// cells before it into its block. A merged block shows its text once in
+// Markdown, and HTML may leave some of its slots empty; a CSV repeats the
+// block's text in every cell. So a cell whose left or upper neighbour in a
+// merge holds the same text may read back empty (Markdown, HTML) or as that
+// neighbour's text; every other cell must read back as its own text.
 
 #include <algorithm>
 #include <cstdint>
@@ -161,8 +162,11 @@ struct Case {
   std::size_t sample = 0;
   bool footerFirst = false;
   std::vector<bool> shown;  // per column, of the batch render
-  // Per line (header, body rows, footer), per column: the text as read.
+  // Per line (header, body rows, footer), per column: the text as read, and
+  // as the table compares texts to merge them (escape sequences removed,
+  // then trimmed).
   Grid expected;
+  Grid compared;
   std::size_t bodyBegin = 0;  // the first body line of expected
   std::size_t bodyEnd = 0;
 };
@@ -278,8 +282,13 @@ Case caseOf(Kind kind, Input data) {
     if (c > 0 && c < columns && prepared[c] != "-") {
       for (std::size_t j = 0; j < c; ++j) prepared[j] = prepared[c];
     }
+    static const width::EscapePattern kPattern = width::Filter();
     Texts& out = k.expected.emplace_back();
-    for (const std::string& text : prepared) out.push_back(readAs(kind, text));
+    Texts& compared = k.compared.emplace_back();
+    for (const std::string& text : prepared) {
+      out.push_back(readAs(kind, text));
+      compared.push_back(trimmedAsTheTable(kPattern.ReplaceAll(text), trimSpace, trimTab));
+    }
   };
   if (hasHeader) expect(k.header, headerFormat, false);
   k.bodyBegin = k.expected.size();
@@ -319,16 +328,31 @@ std::string draw(const Case& k, bool stream) {
   return out->String();
 }
 
-// An empty cell where a merge may have taken the text away.
-bool mergedAway(const Case& k, std::size_t line, std::size_t j) {
-  const Texts& texts = k.expected[line];
+// A cell that a merge may have given another text: empty where the format
+// shows a block once (Markdown, HTML), or the text of a cell of its block
+// (CSV, and HTML's spread spans). The table merges cells whose texts are
+// equal once their escape sequences are gone and they are trimmed again, so
+// the block's text can differ from the cell's own: by white space a
+// sequence kept from the ends, or by bytes around a sequence that join into
+// a character neither cell read alone has.
+bool mergedAway(const Case& k, std::size_t line, std::size_t j, const std::string& got) {
   const bool body = line >= k.bodyBegin && line < k.bodyEnd;
   const bool horizontal = body                 ? (k.bodyMerge & table::kMergeHorizontal) != 0
                           : line < k.bodyBegin ? k.headerMerge
                                                : k.footerMerge;
-  if (horizontal && j > 0 && texts[j - 1] == texts[j]) return true;
-  const bool down = (k.bodyMerge & (table::kMergeVertical | table::kMergeHierarchical)) != 0;
-  return body && down && line > k.bodyBegin && k.expected[line - 1][j] == texts[j];
+  const bool down =
+      body && (k.bodyMerge & (table::kMergeVertical | table::kMergeHierarchical)) != 0;
+  const std::string& own = k.compared[line][j];
+  const auto fits = [&](std::size_t l, std::size_t c) {
+    return (got.empty() && k.kind != Kind::Csv) || got == k.expected[l][c];
+  };
+  for (std::size_t c = j; horizontal && c > 0 && k.compared[line][c - 1] == own; --c) {
+    if (fits(line, c - 1)) return true;
+  }
+  for (std::size_t l = line; down && l > k.bodyBegin && k.compared[l - 1][j] == own; --l) {
+    if (fits(l - 1, j)) return true;
+  }
+  return false;
 }
 
 std::string shownRow(const std::vector<std::string>& row) {
@@ -338,8 +362,7 @@ std::string shownRow(const std::vector<std::string>& row) {
 }
 
 // The lines read back, row against row of what the table holds.
-std::string checkGrid(const Case& k, const Grid& read, const std::vector<std::size_t>& lines,
-                      bool exact) {
+std::string checkGrid(const Case& k, const Grid& read, const std::vector<std::size_t>& lines) {
   if (read.size() != lines.size()) {
     return "read back " + std::to_string(read.size()) + " lines, drew " +
            std::to_string(lines.size());
@@ -353,7 +376,7 @@ std::string checkGrid(const Case& k, const Grid& read, const std::vector<std::si
     for (std::size_t j = 0, s = 0; same && j < want.size(); ++j) {
       if (!k.shown[j]) continue;
       const std::string& got = read[i][s++];
-      same = got == want[j] || (!exact && got.empty() && mergedAway(k, lines[i], j));
+      same = got == want[j] || mergedAway(k, lines[i], j, got);
     }
     if (!same) {
       return "line " + std::to_string(i + 1) + " reads back as " + shownRow(read[i]) + ", not " +
@@ -408,7 +431,8 @@ std::string checkMarkdown(const Case& k, const nlohmann::json& r) {
     if (!b.contains("rows")) continue;
     Case padded = k;  // the empty first row of a table without header
     padded.expected.emplace_back(k.shown.size());
-    return checkGrid(padded, gridOf(b["rows"]), lines, false);
+    padded.compared.emplace_back(k.shown.size());
+    return checkGrid(padded, gridOf(b["rows"]), lines);
   }
   return "";
 }
@@ -435,7 +459,7 @@ std::string checkHtml(const Case& k, const nlohmann::json& r) {
     }
     ++i;
   }
-  return checkGrid(k, gridOf(r["grid"]), lines, false);
+  return checkGrid(k, gridOf(r["grid"]), lines);
 }
 
 std::string checkCsv(const Case& k, const nlohmann::json& r) {
@@ -443,7 +467,7 @@ std::string checkCsv(const Case& k, const nlohmann::json& r) {
   std::vector<std::size_t> lines;
   const bool anyShown = std::find(k.shown.begin(), k.shown.end(), true) != k.shown.end();
   for (std::size_t i = 0; anyShown && i < k.expected.size(); ++i) lines.push_back(i);
-  return checkGrid(k, gridOf(r["records"]), lines, true);
+  return checkGrid(k, gridOf(r["records"]), lines);
 }
 
 std::string check(Kind kind, Input data) {

@@ -46,6 +46,10 @@ std::string CheckMarkdownRender(Input data);
 std::string CheckHtmlRender(Input data);
 std::string CheckCsvRender(Input data);
 
+// A table streamed with fitting and styles, against the same rendered in one
+// batch; see stream_check.cpp for the layout of the bytes.
+std::string CheckStream(Input data);
+
 struct Target {
   std::string_view name;  // fuzz/corpus/<name>, fuzz/crashes/<name>, <name>_fuzz
   std::string (*check)(Input);
@@ -62,6 +66,7 @@ inline constexpr Target kTargets[] = {
     {"render_markdown", CheckMarkdownRender},
     {"render_html", CheckHtmlRender},
     {"render_csv", CheckCsvRender},
+    {"stream", CheckStream},
 };
 
 }  // namespace valquin::fuzz
