@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "width/neutralize.hpp"
+#include "width/text_walk.hpp"
 #include "width/utf8.hpp"
 #include "width/width.hpp"
 #include "width/width_internal.hpp"
@@ -284,5 +286,67 @@ void BM_TruncateColoured(benchmark::State& state) {
 BENCHMARK(BM_TruncateColoured);
 
 }  // namespace
+
+// Per byte, on 192 bytes of ASCII (arg 0) and of Chinese (arg 1): the
+// neutraliser's check and its rewrite beside the width walk (a miss) and
+// Width itself (ASCII counted, Chinese a cache hit). Arg 2 and 3 are the
+// same texts with one control at the end, which the rewrite walks whole.
+std::string perByteText(std::int64_t arg) {
+  std::string text = arg % 2 == 0 ? std::string(192, 'x') : chinese(64);
+  if (arg >= 2) text.back() = '\x01';
+  return text;
+}
+void perByte(benchmark::internal::Benchmark* b) {
+  for (const int arg : {0, 1}) b->Arg(arg);
+}
+void perByteWithControl(benchmark::internal::Benchmark* b) {
+  for (const int arg : {0, 1, 2, 3}) b->Arg(arg);
+}
+
+void BM_PerByteWidthWalk(benchmark::State& state) {
+  const std::string text = perByteText(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(valquin::width::measure(text, Flags{}));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_PerByteWidthWalk)->Apply(perByte);
+
+void BM_PerByteWidth(benchmark::State& state) {
+  const std::string text = perByteText(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(Width(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_PerByteWidth)->Apply(perByte);
+
+void BM_PerByteNeedsNeutralizing(benchmark::State& state) {
+  const std::string text = perByteText(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(valquin::width::NeedsNeutralizing(text, valquin::width::kKeepStyles));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_PerByteNeedsNeutralizing)->Apply(perByte);
+
+void BM_PerByteNeutralize(benchmark::State& state) {
+  const std::string text = perByteText(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(valquin::width::Neutralize(text, valquin::width::kKeepStyles));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_PerByteNeutralize)->Apply(perByteWithControl);
+
+void BM_PerByteTextWalk(benchmark::State& state) {
+  const std::string text = perByteText(state.range(0));
+  for (auto _ : state) {
+    std::size_t pieces = 0;
+    for (const auto& p : valquin::width::TextWalk(text, ClusterMode::CodePoints)) {
+      benchmark::DoNotOptimize(p);
+      ++pieces;
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_PerByteTextWalk)->Apply(perByte);
 
 BENCHMARK_MAIN();

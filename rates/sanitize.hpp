@@ -21,10 +21,11 @@ namespace valquin::rates {
 
 // text with every C0 control but tab and line feed, DEL, every C1 control
 // (U+0080 to U+009F, or a stray byte 0x80 to 0x9F that an 8-bit terminal
-// would take for one) and every bidirectional-text control (U+061C, U+200E,
-// U+200F, U+202A to U+202E, U+2066 to U+2069) replaced by U+FFFD. With
+// would take for one), every bidirectional-text control (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069) and every byte that starts no
+// valid UTF-8 sequence replaced by U+FFFD: width::Neutralize keeping no
+// escape sequence, so the bank's text never colours the terminal. With
 // keepCrBeforeLf a carriage return directly before a line feed stays.
-// Everything else, invalid UTF-8 included, passes unchanged.
 std::string NeutralizeControls(std::string_view text, bool keepCrBeforeLf);
 
 // The most bytes of the service's answer (or of a token or value from it)

@@ -44,7 +44,7 @@ TEST(NeutralizeControls, ReplacesEveryTerminalControl) {
        "a\x9b"
        "b",
        "a" + kFffd + "b", "a" + kFffd + "b"},
-      {"other invalid UTF-8 passes", "a\xff\xc3", "a\xff\xc3", "a\xff\xc3"},
+      {"every invalid byte is replaced", "a\xff\xc3", "a" + replacements(2), "a" + replacements(2)},
       {"empty", "", "", ""},
       // Bidirectional-text controls, each as UTF-8, and their neighbours.
       {"RLO reorders a rate", "\u202E95.127", kFffd + "95.127", kFffd + "95.127"},

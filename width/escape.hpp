@@ -12,6 +12,10 @@
 // An unterminated command, or one broken by a line feed, is no match: its
 // characters stay visible. Matching is a hand-written scan of the same
 // language as Source(), which is the pattern as a regular expression.
+//
+// Width skips only those two. A terminal acts on more: the text walk
+// (width/text_walk.hpp) names every kind, with the string sequences of
+// StringSequenceAt below, and nothing else recognises escape sequences.
 
 #include <cstddef>
 #include <string>
@@ -34,5 +38,14 @@ class EscapePattern {
 
 // A newly compiled escape pattern.
 EscapePattern Filter();
+
+// Length of the string sequence starting at text[pos], 0 when none starts
+// there: ESC and "P" (device control string), "X" (start of string), "^"
+// (privacy message) or "_" (application program command), then the shortest
+// run of anything but a line feed up to the string terminator ESC "\".
+// Width does not skip these: they are the walk's to name.
+//
+//   StringSequenceAt("\x1bPq#0\x1b\\x", 0) == 7
+std::size_t StringSequenceAt(std::string_view text, std::size_t pos) noexcept;
 
 }  // namespace valquin::width

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstddef>
 
-#include "width/escape.hpp"
+#include "width/text_walk.hpp"
 
 namespace valquin::width {
 namespace {
@@ -53,24 +53,6 @@ std::vector<std::string_view> splitParams(std::string_view params) {
     if (semi == std::string_view::npos) return out;
     params.remove_prefix(semi + 1);
   }
-}
-
-// An SGR sequence (IsSgr), and then its parameters ("\x1b[1;31m": "1;31").
-bool isSgr(std::string_view seq, std::string_view& params) {
-  if (!IsSgr(seq)) return false;
-  params = seq.substr(2, seq.size() - 3);
-  return true;
-}
-
-// An OSC 8 sequence: ESC "]8;" params ";" URI, then ESC "\" or BEL.
-bool isLink(std::string_view seq, bool& opens) {
-  if (!seq.starts_with("\x1b]8;")) return false;
-  std::string_view body = seq.substr(4);
-  body.remove_suffix(body.ends_with('\a') ? 1 : body.ends_with("\x1b\\") ? 2 : 0);
-  const std::size_t semi = body.find(';');
-  if (semi == std::string_view::npos) return false;
-  opens = semi + 1 < body.size();
-  return true;
 }
 
 }  // namespace
@@ -147,27 +129,14 @@ void EscapeState::applySgr(std::string_view params) {
 }
 
 void EscapeState::Feed(std::string_view text) {
-  const EscapePattern pattern = Filter();
-  for (std::size_t pos = text.find('\x1b'); pos != std::string_view::npos;
-       pos = text.find('\x1b', pos)) {
-    const std::size_t len = pattern.MatchAt(text, pos);
-    if (len == 0) {
-      ++pos;
-      continue;
+  for (const Piece& p : TextWalk(text, ClusterMode::CodePoints)) {
+    if (p.kind == PieceKind::Sgr) {
+      applySgr(p.text.substr(2, p.text.size() - 3));  // "\x1b[1;31m": "1;31"
+    } else if (p.kind == PieceKind::LinkOpen) {
+      link_.assign(p.text);
+    } else if (p.kind == PieceKind::LinkClose) {
+      link_.clear();
     }
-    const std::string_view seq = text.substr(pos, len);
-    std::string_view params;
-    bool opens = false;
-    if (isSgr(seq, params)) {
-      applySgr(params);
-    } else if (isLink(seq, opens)) {
-      if (opens) {
-        link_.assign(seq);
-      } else {
-        link_.clear();
-      }
-    }
-    pos += len;
   }
 }
 
@@ -208,14 +177,11 @@ bool IsSgr(std::string_view sequence) noexcept {
 }
 
 bool StateOnly(std::string_view text) {
-  const EscapePattern pattern = Filter();
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t len = pattern.MatchAt(text, pos);
-    if (len == 0) return false;
-    const std::string_view seq = text.substr(pos, len);
-    bool opens = false;
-    if (!IsSgr(seq) && !isLink(seq, opens)) return false;
-    pos += len;
+  for (const Piece& p : TextWalk(text, ClusterMode::CodePoints)) {
+    if (p.kind != PieceKind::Sgr && p.kind != PieceKind::LinkOpen &&
+        p.kind != PieceKind::LinkClose) {
+      return false;
+    }
   }
   return true;
 }

@@ -11,7 +11,8 @@
 // ends bold and dim, 39 the foreground colour, …), so a line re-opens one
 // canonical sequence however many led to its state. Parameters this model does
 // not know are kept in order and re-sent as they came, a bounded number of
-// them. Escape sequences are recognised as Width skips them (width/escape.hpp).
+// them. Sequences are the text walk's (width/text_walk.hpp): an OSC 8 with a
+// control inside is no link.
 
 #include <cstdint>
 #include <string>

@@ -105,6 +105,39 @@ TEST(EscapePattern, MatchAtGivesTheLength) {
   EXPECT_EQ(pattern.MatchAt("", 0), 0u);
 }
 
+// Many unterminated commands stay, each looked at once; a command after the
+// line feed that breaks them is still removed.
+TEST(EscapePattern, UnterminatedCommandsInBulk) {
+  std::string openings;
+  for (int k = 0; k < 20000; ++k) openings += "\x1b]0;";
+  EXPECT_EQ(Filter().ReplaceAll(openings + "\n\x1b]0;t\ax"), openings + "\nx");
+}
+
+TEST(StringSequenceAt, ShortestRunUpToTheTerminator) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t want;
+  } cases[] = {
+      {"device control", "\x1bPq#0\x1b\\x", 7},
+      {"start of string, privacy message, program command", "\x1bX\x1b\\", 4},
+      {"privacy message", "\x1b^a\x1b\\", 5},
+      {"program command, first terminator wins", "\x1b_a\x1b\\b\x1b\\", 5},
+      {"ESC inside is content", "\x1bPa\x1b[1m\x1b\\", 9},
+      {"BEL ends nothing", "\x1bPa\a", 0},
+      {"a line feed breaks it", "\x1bPa\n\x1b\\", 0},
+      {"unterminated", "\x1bPa", 0},
+      {"no string opener", "\x1b[1m", 0},
+      {"ESC alone", "\x1b", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StringSequenceAt(c.text, 0), c.want);
+  }
+  EXPECT_EQ(StringSequenceAt("ab\x1bP\x1b\\", 2), 4u);
+  EXPECT_EQ(Filter().ReplaceAll("\x1bPq\x1b\\"), "\x1bPq\x1b\\") << "Width does not skip them";
+}
+
 // The one place where engines differ: ECMAScript's "." stops at a carriage
 // return too, the pattern's "." only at a line feed.
 TEST(EscapePattern, CarriageReturnInsideACommandIsContent) {

@@ -5,7 +5,12 @@
 //   out->Write("hello\n");
 //
 // A renderer writes each line with one call; a Writer never splits or buffers
-// on its own beyond what its target does.
+// on its own beyond what its target does. What its target buffers (a
+// std::ostream's or a FILE*'s buffer) may fail only when it is passed on:
+// Flush passes it on, so that the failure is seen where it happens.
+//
+//   if (auto done = out->Flush(); !done) report(done.error().What());
+//   // "write failed: No space left on device"
 //
 // Whether the bytes reach a terminal, and how wide it is, is asked of the
 // writer once, here, for every decision that depends on it (fitting a table
@@ -32,6 +37,9 @@ class Writer {
   virtual ~Writer() = default;
   // Writes all of bytes, or fails; gives the count written.
   virtual std::expected<std::size_t, Error> Write(std::string_view bytes) = 0;
+  // Passes on whatever the writer's target holds back, or fails. By default
+  // there is nothing to pass on.
+  virtual Status Flush() { return {}; }
   // The open file descriptor the bytes end up on, or -1 when they stay in
   // memory or the writer cannot tell. A writer that passes its bytes on
   // answers for the writer it stands for. Only read by IsTerminal and
@@ -50,16 +58,18 @@ int TerminalColumns(const Writer& w);
 // A writer is shared by its table, the renderer and the caller.
 using WriterPtr = std::shared_ptr<Writer>;
 
+// The failures of the writers below are "write failed", caused by the
+// system's text for errno ("No space left on device") when the system gave
+// one; a stream that had failed before fails every later call.
+
 // Writes to a std::ostream the caller keeps alive.
 class OstreamWriter final : public Writer {
  public:
   // Writes to out, which must outlive the writer.
   explicit OstreamWriter(std::ostream& out) : out_(&out) {}
-  std::expected<std::size_t, Error> Write(std::string_view bytes) override {
-    out_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!*out_) return std::unexpected(Error("write failed"));
-    return bytes.size();
-  }
+  std::expected<std::size_t, Error> Write(std::string_view bytes) override;
+  // Flushes the stream.
+  Status Flush() override;
   // The descriptor under the stream's buffer as it is now: that of standard
   // output for std::cout (std::cerr: standard error) unless its buffer was
   // replaced, that of a __gnu_cxx::stdio_filebuf; -1 for any other buffer (a
@@ -76,6 +86,8 @@ class FileWriter final : public Writer {
   // A writer to file, which the caller keeps open.
   explicit FileWriter(std::FILE* file) : file_(file) {}
   std::expected<std::size_t, Error> Write(std::string_view bytes) override;
+  // Flushes the C stream (fflush).
+  Status Flush() override;
   int Descriptor() const override;
 
  private:
@@ -152,6 +164,15 @@ class MultiWriter final : public Writer {
     std::expected<std::size_t, Error> result = bytes.size();
     for (auto& m : members_) {
       auto r = m->Write(bytes);
+      if (!r && result) result = std::unexpected(r.error());
+    }
+    return result;
+  }
+  // Every member is flushed; the first failure is reported after all tried.
+  Status Flush() override {
+    Status result;
+    for (auto& m : members_) {
+      auto r = m->Flush();
       if (!r && result) result = std::unexpected(r.error());
     }
     return result;
