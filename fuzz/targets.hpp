@@ -50,6 +50,10 @@ std::string CheckCsvRender(Input data);
 // batch; see stream_check.cpp for the layout of the bytes.
 std::string CheckStream(Input data);
 
+// width::Neutralize against a model of its own: a flags byte (bit 0 keep
+// styles, bit 1 keep CR before LF, bits 2-3 the width flags), then the text.
+std::string CheckNeutralize(Input data);
+
 struct Target {
   std::string_view name;  // fuzz/corpus/<name>, fuzz/crashes/<name>, <name>_fuzz
   std::string (*check)(Input);
@@ -67,6 +71,7 @@ inline constexpr Target kTargets[] = {
     {"render_html", CheckHtmlRender},
     {"render_csv", CheckCsvRender},
     {"stream", CheckStream},
+    {"neutralize", CheckNeutralize},
 };
 
 }  // namespace valquin::fuzz
