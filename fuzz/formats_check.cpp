@@ -298,6 +298,11 @@ Case caseOf(Kind kind, Input data) {
   return k;
 }
 
+// A failure as draw gives it: marked by a leading 0x01.
+std::string failed(std::string_view what, const table::Error& error) {
+  return "\x01" + std::string(what) + " failed: " + error.Message();
+}
+
 std::string draw(const Case& k, bool stream) {
   const auto out = std::make_shared<table::StringWriter>();
   table::Config cfg = k.config;
@@ -310,21 +315,18 @@ std::string draw(const Case& k, bool stream) {
   t.Caption(k.caption);
   std::size_t r = 0;
   if (stream) {
-    for (; r < k.sample; ++r) (void)t.Append(k.rows[r]);
+    for (; r < k.sample; ++r) {
+      if (auto appended = t.Append(k.rows[r]); !appended) return failed("Append", appended.error());
+    }
     if (k.footerFirst && !k.footer.empty()) t.Footer(k.footer);
-    if (auto started = t.Start(); !started) return "\x01Start failed: " + started.error().Message();
+    if (auto started = t.Start(); !started) return failed("Start", started.error());
   }
   for (; r < k.rows.size(); ++r) {
-    if (auto appended = t.Append(k.rows[r]); !appended)
-      return "\x01"
-             "Append failed: " +
-             appended.error().Message();
+    if (auto appended = t.Append(k.rows[r]); !appended) return failed("Append", appended.error());
   }
   if (!k.footer.empty() && !(stream && k.footerFirst)) t.Footer(k.footer);
-  auto done = stream ? t.Close() : t.Render();
-  if (!done)
-    return std::string("\x01") + (stream ? "Close" : "Render") +
-           " failed: " + done.error().Message();
+  if (auto done = stream ? t.Close() : t.Render(); !done)
+    return failed(stream ? "Close" : "Render", done.error());
   return out->String();
 }
 
