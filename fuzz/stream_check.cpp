@@ -25,7 +25,9 @@
 // Every line of either drawing is as wide as the first (captions aside); a
 // styled drawing, its escape sequences removed, is the same drawing without
 // styles. Where every column's width is fixed, the columns are all known at
-// Start and none is refused, the stream writes exactly what Render writes.
+// Start and none is refused, the stream writes exactly what Render writes,
+// but for what a stream cannot know at Start and the open faults (both
+// below).
 
 #include <algorithm>
 #include <cstdint>
@@ -262,7 +264,14 @@ std::string CheckStream(Input data) {
              FirstDifference(unstyled(got), unstyled(plainGot));
     }
   }
-  if (fixed && known == columns && !refused && !cut(r) && got != want) {
+  // What a stream cannot know at Start, as the stream property test has it:
+  // without a header a batch render leaves out the top border when a footer
+  // follows, and it fits a caption above to its last line less the trailing
+  // blanks, which tells only with a right border.
+  const bool unknowable =
+      (r.header.empty() && !r.rows.empty() && !r.footer.empty() && !r.footerFirst) ||
+      (r.caption.Spot >= 1 && r.caption.Spot <= 3 && r.look.Borders.Right != State::On);
+  if (fixed && known == columns && !refused && !unknowable && !cut(r) && got != want) {
     return "the stream differs from the batch render, " + FirstDifference(got, want) +
            "\nstreamed:\n" + Readable(got) + "\nrendered:\n" + Readable(want);
   }
