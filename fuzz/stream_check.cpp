@@ -126,18 +126,24 @@ std::string unstyled(std::string_view drawn) {
 // line_too_wide_unwrapped_in_fixed_column); and where it hard-breaks into a
 // room too small for a character and its mark, the stream puts the marks on
 // lines of their own while a batch render leaves them out
-// (break_marks_on_lines_of_their_own). Until the two agree, such tables are
-// not compared: some line of a cell there is wider than its column's room
-// (the fixed width less the padding), in a section that does not truncate
-// or break, or in a room under 4 cells.
+// (break_marks_on_lines_of_their_own); and where it hard-breaks in a column
+// narrower than its padding, a batch render draws no line for a row of
+// empty cells (empty_rows_lost_in_a_column_narrower_than_its_padding). Until
+// the two agree, such tables are not compared: some line of a cell there is
+// wider than its column's room (the fixed width less the padding), in a
+// section that does not truncate or break, or in a room under 4 cells; or
+// a section that does has a room under 1.
 bool cut(const Recipe& r) {
   const auto tooWide = [&](const Texts& cells, const table::CellConfig& section, bool format) {
     const bool fitted = section.Formatting.AutoWrap == table::kWrapTruncate ||
                         section.Formatting.AutoWrap == table::kWrapBreak;
-    for (std::size_t j = 0; j < cells.size(); ++j) {
+    // Every column, the ones a short row leaves empty too.
+    for (std::size_t j = 0; j < static_cast<std::size_t>(r.cfg.Widths.PerColumn.Len()); ++j) {
       const int room = r.cfg.Widths.PerColumn.Get(static_cast<int>(j)) - 2;
+      if (fitted && room < 1) return true;
       if (fitted && room >= 4) continue;
-      const std::string text = format ? table::HeaderFormat(cells[j]) : cells[j];
+      const std::string cell = j < cells.size() ? cells[j] : std::string();
+      const std::string text = format ? table::HeaderFormat(cell) : cell;
       std::string_view rest = text;
       for (std::size_t end = 0; end != std::string_view::npos; rest.remove_prefix(end + 1)) {
         end = rest.find('\n');
@@ -268,8 +274,12 @@ std::string CheckStream(Input data) {
   // without a header a batch render leaves out the top border when a footer
   // follows, and it fits a caption above to its last line less the trailing
   // blanks, which tells only with a right border.
+  // A header of blank cells counts as none there.
+  const bool blankHeader = std::all_of(r.header.begin(), r.header.end(), [](const std::string& c) {
+    return unstyled(c).find_first_not_of(" \t\n") == std::string::npos;
+  });
   const bool unknowable =
-      (r.header.empty() && !r.rows.empty() && !r.footer.empty() && !r.footerFirst) ||
+      (blankHeader && !r.rows.empty() && !r.footer.empty() && !r.footerFirst) ||
       (r.caption.Spot >= 1 && r.caption.Spot <= 3 && r.look.Borders.Right != State::On);
   if (fixed && known == columns && !refused && !unknowable && !cut(r) && got != want) {
     return "the stream differs from the batch render, " + FirstDifference(got, want) +
