@@ -120,7 +120,7 @@ class CSV final : public table::Renderer, public table::PlainLineDrawer {
   // holds a byte that must be, or is alone and empty.
   void field(std::string_view text, bool clean, bool alone) {
     const std::size_t start = line_.size();
-    bool quote = alone && text.empty();
+    bool quote = false;
     auto mark = [&quote](std::string& to, std::string_view t, std::size_t i) {
       quote = true;
       if (t[i] == '"') to += '"';
@@ -132,6 +132,8 @@ class CSV final : public table::Renderer, public table::PlainLineDrawer {
     } else {
       appendCleaned(line_, text, quoted_, mark);
     }
+    // Alone and empty once cleaned ("", "\x01", a lone colour).
+    quote = quote || (alone && line_.size() == start);
     if (!quote) return;
     line_.insert(start, 1, '"');
     line_ += '"';

@@ -107,6 +107,9 @@ std::vector<Case> cases() {
        {{"h"}, {{"x"}}, {}, {.Text = "# Rates *now* <b> | 1. ok", .Spot = 2}},
        {"x"}},
       {"caption below", {{"h"}, {{"x"}}, {}, {.Text = "2. Below\nthe table", .Spot = 6}}, {"x"}},
+      {"caption above, opening with a byte order mark",
+       {{"h"}, {{"x"}}, {}, {.Text = "\xEF\xBB\xBF# Rates", .Spot = 1}},
+       {"x"}},
   };
 }
 
@@ -246,6 +249,16 @@ TEST(HTMLReadBack, AlignmentsAreStyles) {
   EXPECT_EQ(results[0]["rows"][0]["cells"][0]["style"], "text-align:center");  // the header's
 }
 
+TEST(HTMLReadBack, ACrLfAroundWhatCleaningRemovesIsOneBreak) {
+  const std::string doc = draw(Spec{{"h", "i"},
+                                    {{"a\r\x01\nb",
+                                      "c\r\x1b[31m\nd\r\x01"
+                                      "e"}}},
+                               NewHTML());
+  EXPECT_NE(doc.find(">a<br>b</td>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find(">c<br>d<br>e</td>"), std::string::npos) << doc;
+}
+
 TEST(CSVReadBack, PythonCsvReadsEveryFieldBack) {
   if (const std::string missing = missingTool("csv"); !missing.empty()) GTEST_SKIP() << missing;
   const std::vector<Case> all = cases();
@@ -276,6 +289,7 @@ TEST(CSVReadBack, RecordsEndInCrLfAndAFieldIsQuotedOnlyWhenItMustBe) {
   // One empty field alone would read as a blank line; a delimiter that
   // cannot be told apart from a field's text is a comma.
   EXPECT_EQ(draw(Spec{{"h"}, {{""}}}, NewCSV()), "h\r\n\"\"\r\n");
+  EXPECT_EQ(draw(Spec{{"h"}, {{"\x01"}, {"\x1b[31m\x1b[0m"}}}, NewCSV()), "h\r\n\"\"\r\n\"\"\r\n");
   EXPECT_EQ(draw(Spec{{"a", "b"}, {{"1", "2"}}}, NewCSV('"')), "a,b\r\n1,2\r\n");
   EXPECT_EQ(draw(Spec{{"a", "b"}, {{"1", "2"}}}, NewCSV('\n')), "a,b\r\n1,2\r\n");
   EXPECT_EQ(draw(Spec{{"a", "b"}, {{"1", "2"}}}, NewCSV(';')), "a;b\r\n1;2\r\n");
