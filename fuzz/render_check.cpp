@@ -47,6 +47,7 @@
 
 #include "fuzz/flags_internal.hpp"
 #include "fuzz/input_internal.hpp"
+#include "fuzz/table_text_internal.hpp"
 #include "fuzz/targets.hpp"
 #include "fuzz/utf8_internal.hpp"
 #include "table/table.hpp"
@@ -188,91 +189,6 @@ class Watch final : public table::Renderer, public table::PlainLineDrawer {
   std::string fault_;
 };
 
-std::string tame(std::string_view cell) {
-  static const width::EscapePattern kPattern = width::Filter();
-  std::string out;
-  for (std::size_t i = 0; i < cell.size();) {
-    if (const std::size_t match = kPattern.MatchAt(cell, i); match > 0) {
-      out.append(cell.substr(i, match));
-      i += match;
-      continue;
-    }
-    const CodePoint cp = ReadCodePoint(cell, i);
-    if (cp.value == kBadByte) {
-      out += "\uFFFD";
-    } else if ((cp.value < 0x20 && cp.value != '\t' && cp.value != '\n') || cp.value == 0x7F) {
-      out.push_back('?');
-    } else {
-      out.append(cell.substr(i, cp.size));
-    }
-    i += cp.size;
-  }
-  return out;
-}
-
-std::vector<std::vector<std::string>> splitCells(std::string_view text) {
-  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
-  for (const char c : text) {
-    if (c == '\x1e') {
-      rows.emplace_back(1);
-    } else if (c == '\x1f') {
-      rows.back().emplace_back();
-    } else {
-      rows.back().back().push_back(c);
-    }
-  }
-  return rows;
-}
-
-// Every line whole, and all of one width. A style whose rule glyph is empty
-// ("nothing") draws its rules as empty lines, which are left out.
-std::string checkLines(const std::string& out, const table::Rendition& rendition,
-                       const width::Flags& flags) {
-  if (!out.empty() && !out.ends_with('\n')) return "the table does not end with a line feed";
-  const bool emptyRules = width::Width(rendition.Symbols->Row()) == 0;
-  std::vector<std::string_view> drawn;
-  for (std::string_view rest = out; !rest.empty();) {
-    const std::size_t end = rest.find('\n');
-    drawn.push_back(rest.substr(0, end));
-    rest.remove_prefix(end + 1);
-  }
-  std::vector<int> widths;
-  widths.reserve(drawn.size());
-  for (const std::string_view line : drawn) widths.push_back(width::Width(line));
-  int first = -1;
-  bool aligned = true;
-  for (const int w : widths) {
-    if (w == 0 && emptyRules) continue;
-    if (first < 0) first = w;
-    aligned = aligned && w == first;
-  }
-  if (!aligned) {
-    std::string shown = "the lines are not all of one width (style \"" +
-                        std::string(rendition.Symbols->Name()) + "\"" +
-                        (flags.eastAsian ? ", East Asian" : "") +
-                        (flags.narrowBoxDrawing ? ", narrow box" : "") + "):";
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-      shown += "\n  " + std::to_string(widths[i]) + "\t" + Readable(drawn[i]);
-    }
-    return shown;
-  }
-  return "";
-}
-
-// The first line in which two drawings differ, shown from both.
-std::string firstDifference(std::string_view a, std::string_view b) {
-  for (int line = 1;; ++line) {
-    const std::size_t endA = std::min(a.find('\n'), a.size());
-    const std::size_t endB = std::min(b.find('\n'), b.size());
-    if (a.substr(0, endA) != b.substr(0, endB) || a.empty() || b.empty()) {
-      return "line " + std::to_string(line) + ":\n  " + Readable(a.substr(0, endA)) + "\n  " +
-             Readable(b.substr(0, endB));
-    }
-    a.remove_prefix(std::min(endA + 1, a.size()));
-    b.remove_prefix(std::min(endB + 1, b.size()));
-  }
-}
-
 }  // namespace
 
 std::string CheckRender(Input data) {
@@ -284,10 +200,10 @@ std::string CheckRender(Input data) {
   const std::uint8_t tableWidth = in.Byte();
   const std::uint8_t limits = in.Byte();
   const std::uint8_t merging = in.Byte();
-  auto rows = splitCells(in.Rest());
+  auto rows = SplitCells(in.Rest());
   const bool raw = (merging & 0x80) != 0;
   for (auto& row : rows) {
-    for (auto& cell : row) cell = raw ? cell : tame(cell);
+    for (auto& cell : row) cell = raw ? cell : Tame(cell);
   }
 
   const InputFlags inputFlags(look);
@@ -345,7 +261,7 @@ std::string CheckRender(Input data) {
   if (auto rendered = t.Render(); !rendered) return "Render failed: " + rendered.error().Message();
   if (!watch->Fault().empty()) return watch->Fault();
   if (!raw && !watch->SawHiddenColumn()) {
-    std::string fault = checkLines(writer->String(), rendition, flags);
+    std::string fault = CheckLinesAligned(writer->String(), rendition, flags);
     if (!fault.empty()) return fault;
   }
   if (styled && !raw) {
@@ -363,7 +279,7 @@ std::string CheckRender(Input data) {
     const std::string plainText = escapes.ReplaceAll(plainWriter->String());
     if (styledText != plainText) {
       return "a styled table differs from the same without styles, " +
-             firstDifference(styledText, plainText);
+             FirstDifference(styledText, plainText);
     }
   }
   if (plainLines) {
@@ -374,7 +290,7 @@ std::string CheckRender(Input data) {
     if (auto again = t.Render(); !again) return "Render failed: " + again.error().Message();
     if (writer->String() != drawn) {
       return "Render with plain lines differs from Render without, " +
-             firstDifference(drawn, writer->String());
+             FirstDifference(drawn, writer->String());
     }
   }
 
@@ -401,7 +317,8 @@ std::string CheckRender(Input data) {
   if (auto closed = s.Close(); !closed) return "Close failed: " + closed.error().Message();
   if (!streamWatch->Fault().empty()) return "streamed: " + streamWatch->Fault();
   if (raw || streamWatch->SawHiddenColumn()) return "";
-  if (std::string fault = checkLines(streamWriter->String(), rendition, flags); !fault.empty()) {
+  if (std::string fault = CheckLinesAligned(streamWriter->String(), rendition, flags);
+      !fault.empty()) {
     return "streamed: " + fault;
   }
   return "";

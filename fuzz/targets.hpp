@@ -43,6 +43,21 @@ std::string CheckRender(Input data);
 // input; the records read, written back as CSV, read the same.
 std::string CheckCsv(Input data);
 
+// The Markdown, HTML and CSV renderers: a table from the input, drawn and
+// read back by the project's readers; see formats_check.cpp for the layout
+// of the bytes.
+std::string CheckMarkdownRender(Input data);
+std::string CheckHtmlRender(Input data);
+std::string CheckCsvRender(Input data);
+
+// A table streamed with fitting and styles, against the same rendered in one
+// batch; see stream_check.cpp for the layout of the bytes.
+std::string CheckStream(Input data);
+
+// width::Neutralize against a model of its own: a flags byte (bit 0 keep
+// styles, bit 1 keep CR before LF, bits 2-3 the width flags), then the text.
+std::string CheckNeutralize(Input data);
+
 struct Target {
   std::string_view name;  // fuzz/corpus/<name>, fuzz/crashes/<name>, <name>_fuzz
   std::string (*check)(Input);
@@ -51,9 +66,17 @@ struct Target {
 };
 
 inline constexpr Target kTargets[] = {
-    {"decode", CheckDecode}, {"command_line", CheckCommandLine},
-    {"width", CheckWidth},   {"wrap", CheckWrap},
-    {"render", CheckRender}, {"csv", CheckCsv},
+    {"decode", CheckDecode},
+    {"command_line", CheckCommandLine},
+    {"width", CheckWidth},
+    {"wrap", CheckWrap},
+    {"render", CheckRender},
+    {"csv", CheckCsv},
+    {"render_markdown", CheckMarkdownRender},
+    {"render_html", CheckHtmlRender},
+    {"render_csv", CheckCsvRender},
+    {"stream", CheckStream},
+    {"neutralize", CheckNeutralize},
 };
 
 }  // namespace valquin::fuzz

@@ -52,6 +52,8 @@ class CSV final : public table::Renderer, public table::PlainLineDrawer {
     record(LineView(cells, widths, aligns), position == table::Position::Row);
   }
   bool Columns() const noexcept override { return false; }
+  // Data read back by column name: the header's and footer's texts as given.
+  bool DisplayFormat() const noexcept override { return false; }
 
  private:
   // One record. A cell covered by a merged block takes the block's text: from
@@ -118,7 +120,7 @@ class CSV final : public table::Renderer, public table::PlainLineDrawer {
   // holds a byte that must be, or is alone and empty.
   void field(std::string_view text, bool clean, bool alone) {
     const std::size_t start = line_.size();
-    bool quote = alone && text.empty();
+    bool quote = false;
     auto mark = [&quote](std::string& to, std::string_view t, std::size_t i) {
       quote = true;
       if (t[i] == '"') to += '"';
@@ -130,6 +132,8 @@ class CSV final : public table::Renderer, public table::PlainLineDrawer {
     } else {
       appendCleaned(line_, text, quoted_, mark);
     }
+    // Alone and empty once cleaned ("", "\x01", a lone colour).
+    quote = quote || (alone && line_.size() == start);
     if (!quote) return;
     line_.insert(start, 1, '"');
     line_ += '"';

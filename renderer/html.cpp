@@ -37,9 +37,19 @@ void appendEscaped(std::string& out, std::string_view text) {
       case '\'':
         to += "&#39;";
         return std::size_t{1};
-      default:
+      default: {
         to += "<br>";
-        return lineBreakAt(t, i);
+        if (t[i] == '\n') return std::size_t{1};
+        // "\r", what cleaning removes, then "\n": one break, as in the cleaned text.
+        std::size_t j = i + 1;
+        bool replaced = false;
+        while (j < t.size() && t[j] != '\n') {
+          const std::size_t gone = unclean(t, j, replaced);
+          if (gone == 0 || replaced) break;
+          j += gone;
+        }
+        return j < t.size() && t[j] == '\n' ? j + 1 - i : std::size_t{1};
+      }
     }
   });
 }

@@ -47,6 +47,14 @@ std::string paragraph(std::string_view text) {
   const std::string_view clean = trimSpace(cleanText(text, scratch));
   std::string out;
   if (clean.empty()) return out;
+  // A byte order mark that opens the document is dropped by the readers
+  // (and the block start after it read as one): a character reference keeps it.
+  if (constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+      clean.starts_with(kByteOrderMark)) {
+    out += "&#xFEFF;";
+    appendEscaped(out, clean.substr(kByteOrderMark.size()));
+    return out;
+  }
   std::size_t digits = 0;
   while (digits < clean.size() && digits < 10 && clean[digits] >= '0' && clean[digits] <= '9')
     ++digits;

@@ -80,7 +80,9 @@ void prepareFooter(renderContext& ctx, mergeContext& mc) {
     // merging would no longer match.
     padSectionLines(footers, ctx.numCols);
     const CellConfig& fc = *ctx.settings[Position::Footer].cell;
-    CellLines lines = ctx.ownLayout ? prepareWholeSection(t, t.footerCells, fc) : footers;
+    CellLines lines = ctx.ownLayout
+                          ? prepareWholeSection(t, t.footerCells, fc, ctx.renderer->DisplayFormat())
+                          : footers;
     mc.footerMerges = prepareWithMerges(t, lines, Position::Footer,
                                         ctx.settings[Position::Footer].mergeMode, ctx.numCols);
     ctx.footerLines = std::move(lines);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/wrap/visible_internal.hpp"
+#include "table/text_internal.hpp"
 #include "width/text_walk.hpp"
 #include "width/utf8_internal.hpp"
 #include "width/width.hpp"
@@ -43,7 +43,7 @@ class Characters {
       walk_.Seek(at_);
       width::Piece piece;
       walk_.Next(piece);
-      if (skippedByWidth(piece.kind)) {
+      if (text::skippedByWidth(piece.kind)) {
         c = {piece.text, 0, true};
         at_ += piece.text.size();
         return true;

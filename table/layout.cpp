@@ -442,7 +442,7 @@ std::pair<renderContext, mergeContext> layOut(TableState& t, bool stream) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
       if (rows.cellCount(r) == 0) {
         ctx.rowLines.push_back(PreparedRow::Own(CellLines()));
-      } else if (prepareWhole(t, LineTexts(rows, r), cfg.Row, whole)) {
+      } else if (prepareWhole(t, LineTexts(rows, r), cfg.Row, true, whole)) {
         ctx.rowLines.push_back(PreparedRow::Own(CellLines{std::move(whole)}));
         whole = CellLine();
       } else {
@@ -477,8 +477,9 @@ std::pair<renderContext, mergeContext> layOut(TableState& t, bool stream) {
   const bool bodyMerges = bodyMode != 0;
   if (bodyMerges) mc.rowMerges.resize(rows.size());
   if (ctx.ownLayout) {
-    ctx.headerLines = prepareWholeSection(t, t.headerCells, cfg.Header);
-    ctx.footerLines = prepareWholeSection(t, t.footerCells, cfg.Footer);
+    const bool displayFormat = ctx.renderer->DisplayFormat();
+    ctx.headerLines = prepareWholeSection(t, t.headerCells, cfg.Header, displayFormat);
+    ctx.footerLines = prepareWholeSection(t, t.footerCells, cfg.Footer, displayFormat);
     // Nothing is measured: every column is there (1) until AutoHide hides it
     // (0), and no fit narrows it.
     WidthMap shown;

@@ -25,7 +25,6 @@
 #include "table/wrap/wrap_internal.hpp"
 #include "width/escape.hpp"
 #include "width/escape_state.hpp"
-#include "width/text_walk.hpp"
 #include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
@@ -42,13 +41,6 @@ bool hasControl(std::string_view s) {
   return std::any_of(s.begin(), s.end(), width::IsControlByte);
 }
 
-// The pieces Width takes no room for: the escape sequences its pattern
-// matches (CSI and OSC, SGR and OSC 8 among them).
-constexpr bool skippedByWidth(width::PieceKind k) noexcept {
-  using K = width::PieceKind;
-  return k == K::Sgr || k == K::LinkOpen || k == K::LinkClose || k == K::Csi || k == K::Osc;
-}
-
 // The trimming rule (Behavior.TrimSpace and TrimTab, text::trim) applied to
 // what a text shows: the white space at its ends goes and its escape
 // sequences stay, so that it trims as it would without them.
@@ -57,38 +49,37 @@ std::string trimVisible(std::string_view s, const Behavior& behavior) {
   const bool tab = behavior.TrimTab.Enabled();
   if (!space && !tab) return std::string(s);
   auto strips = [&](char32_t c) { return c == U'\t' ? tab : space && text::isSpace(c); };
-  // The characters from the first to the last that the rule keeps; the
-  // sequences Width skips (CSI and OSC) are no characters. A string sequence
-  // starts and ends with characters that are kept, so whatever it holds
-  // lies inside them.
+  // The characters from the first to the last that the rule keeps.
   std::size_t from = s.size();
   std::size_t to = 0;
-  for (const width::Piece& p : width::TextWalk(s, width::ClusterMode::CodePoints)) {
-    if (skippedByWidth(p.kind)) continue;
-    const auto at = static_cast<std::size_t>(p.text.data() - s.data());
-    for (std::size_t k = 0; k < p.text.size();) {
-      const width::Decoded d = width::DecodeUtf8(p.text, k);
-      if (!strips(d.cp)) {
-        from = std::min(from, at + k);
-        to = at + k + d.size;
-      }
-      k += d.size;
-    }
-  }
+  auto offset = [&s](std::string_view part) {
+    return static_cast<std::size_t>(part.data() - s.data());
+  };
+  text::walkAsWidth(
+      s, [](std::string_view) {},
+      [&](std::string_view chars) {
+        const std::size_t at = offset(chars);
+        for (std::size_t k = 0; k < chars.size();) {
+          const width::Decoded d = width::DecodeUtf8(chars, k);
+          if (!strips(d.cp)) {
+            from = std::min(from, at + k);
+            to = at + k + d.size;
+          }
+          k += d.size;
+        }
+      });
   std::string out;
   out.reserve(s.size());
-  for (const width::Piece& p : width::TextWalk(s, width::ClusterMode::CodePoints)) {
-    const auto at = static_cast<std::size_t>(p.text.data() - s.data());
-    if (skippedByWidth(p.kind) || (at >= from && at + p.text.size() <= to)) {
-      out.append(p.text);
-      continue;
-    }
-    for (std::size_t k = 0; k < p.text.size();) {
-      const std::size_t len = width::DecodeUtf8(p.text, k).size;
-      if (at + k >= from && at + k < to) out.append(p.text.substr(k, len));
-      k += len;
-    }
-  }
+  text::walkAsWidth(
+      s, [&out](std::string_view seq) { out.append(seq); },
+      [&](std::string_view chars) {
+        const std::size_t at = offset(chars);
+        for (std::size_t k = 0; k < chars.size();) {
+          const std::size_t len = width::DecodeUtf8(chars, k).size;
+          if (at + k >= from && at + k < to) out.append(chars.substr(k, len));
+          k += len;
+        }
+      });
   return out;
 }
 
@@ -107,25 +98,40 @@ std::string trimVisible(std::string_view s, const Behavior& behavior) {
 // character it stood before (at the end when none follows), so that the
 // text is formatted as it would be without them.
 std::string formatVisible(std::string_view text) {
-  const width::EscapePattern pattern = width::Filter();
-  const std::string formatted = HeaderFormat(pattern.ReplaceAll(text));
+  // The text as Width reads it: its sequences and its characters, in order.
+  struct Item {
+    std::string_view bytes;
+    bool sequence = false;
+  };
+  std::vector<Item> items;
+  std::string shown;
+  text::walkAsWidth(
+      text,
+      [&items](std::string_view seq) {
+        items.push_back({seq, true});
+      },
+      [&](std::string_view chars) {
+        shown.append(chars);
+        for (std::size_t k = 0; k < chars.size(); k += text::charLen(chars, k))
+          items.push_back({chars.substr(k, text::charLen(chars, k))});
+      });
+  const std::string formatted = HeaderFormat(shown);
   std::string out;
   out.reserve(formatted.size() + text.size());
-  std::size_t i = 0;  // how far the text has been read
+  std::size_t i = 0;  // how many items have been read
   // Copies the sequences of the text up to the character that became c
   // (white space and what became white space are passed over).
   auto sequencesBefore = [&](const width::Decoded& c, std::string_view bytes) {
-    while (i < text.size()) {
-      if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
-        out.append(text.substr(i, len));
-        i += len;
+    while (i < items.size()) {
+      const Item& item = items[i++];
+      if (item.sequence) {
+        out.append(item.bytes);
         continue;
       }
-      const width::Decoded d = width::DecodeUtf8(text, i);
-      const std::string_view was = text.substr(i, d.size);
-      i += d.size;
-      if (was == bytes || (d.cp != width::kInvalidByte && c.cp != width::kInvalidByte &&
-                           static_cast<char32_t>(u_toupper(static_cast<UChar32>(d.cp))) == c.cp))
+      const width::Decoded d = width::DecodeUtf8(item.bytes, 0);
+      if (item.bytes == bytes ||
+          (d.cp != width::kInvalidByte && c.cp != width::kInvalidByte &&
+           static_cast<char32_t>(u_toupper(static_cast<UChar32>(d.cp))) == c.cp))
         return;
     }
   };
@@ -136,11 +142,9 @@ std::string formatVisible(std::string_view text) {
     out.append(bytes);
     k += c.size;
   }
-  for (; i < text.size(); ++i) {
-    if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
-      out.append(text.substr(i, len));
-      i += len - 1;
-    }
+  // The sequences after the last character.
+  for (; i < items.size(); ++i) {
+    if (items[i].sequence) out.append(items[i].bytes);
   }
   return out;
 }
@@ -168,20 +172,14 @@ std::vector<std::string> wrapEscaped(std::string_view line, int w, bool trimming
   }
   const WrapResult white = trimming ? WrapString(visible, w) : WrapStringWithSpaces(visible, w);
   std::size_t keep = white.lines.front().size();  // a leading part of visible
-  const width::EscapePattern pattern = width::Filter();
   std::string out;
-  for (std::size_t i = 0; i < line.size();) {
-    if (const std::size_t len = pattern.MatchAt(line, i); len > 0) {
-      out.append(line.substr(i, len));
-      i += len;
-    } else {
-      if (keep > 0) {
-        out.push_back(line[i]);
-        --keep;
-      }
-      ++i;
-    }
-  }
+  text::walkAsWidth(
+      line, [&out](std::string_view seq) { out.append(seq); },
+      [&](std::string_view chars) {
+        const std::size_t n = std::min(keep, chars.size());
+        out.append(chars.substr(0, n));
+        keep -= n;
+      });
   return {out};
 }
 
@@ -263,14 +261,10 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap, boo
       const std::size_t first = out.size();
       fitText(std::string(shown.visible()), room, mode, trimmingWrap, cutWords, out);
       if (out.size() == first) return;
-      const width::EscapePattern pattern = width::Filter();
       std::string sequences;
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
-          sequences.append(text.substr(i, len));
-          i += len - 1;
-        }
-      }
+      text::walkAsWidth(
+          text, [&sequences](std::string_view seq) { sequences.append(seq); },
+          [](std::string_view) {});
       std::vector<std::string> lines(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
       out.resize(first);
       lines.front().insert(0, sequences);
@@ -621,8 +615,9 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   return true;
 }
 
-bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, CellLine& out) {
-  const bool format = cfg.Formatting.AutoFormat.Enabled();
+bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, bool displayFormat,
+                  CellLine& out) {
+  const bool format = displayFormat && cfg.Formatting.AutoFormat.Enabled();
   const std::size_t n = cells.size();
   std::size_t j = 0;
   if (!format) {
@@ -637,10 +632,11 @@ bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, C
   return true;
 }
 
-CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg) {
+CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg,
+                              bool displayFormat) {
   if (cells.empty()) return {};
   CellLine line;
-  if (!prepareWhole(t, cells, cfg, line)) line = cells;
+  if (!prepareWhole(t, cells, cfg, displayFormat, line)) line = cells;
   return CellLines{std::move(line)};
 }
 

@@ -315,13 +315,17 @@ std::pair<renderContext, mergeContext> prepareStreamContexts(TableState& t);
 std::vector<int> contentRooms(const SectionSettings& c, const WidthMap& widths, int n);
 
 // Preparation for a renderer that lays itself out (prepare.cpp): each cell
-// trimmed by the table's rule and, with the section's AutoFormat on,
-// header-formatted; no tab expansion, split or limit. Fills out and gives
-// true, or gives false (out untouched) when every cell stays as it is.
-bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, CellLine& out);
+// trimmed by the table's rule and, with the section's AutoFormat on and
+// displayFormat (the renderer's Renderer::DisplayFormat), header-formatted;
+// no tab expansion, split or limit. Fills out and gives true, or gives false
+// (out untouched) when every cell stays as it is.
+bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, bool displayFormat,
+                  CellLine& out);
 // A header's or footer's cells so prepared, as the section's one line (none
-// without cells).
-CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg);
+// without cells). A renderer of data (CSV) asks for no display formatting:
+// its header names the columns a program reads back.
+CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg,
+                              bool displayFormat);
 
 // Fit (layout.cpp). The width every drawn line of the table is fitted to:
 // Fit.Width; with Fit.Terminal on, the width of the terminal that target

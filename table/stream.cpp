@@ -128,7 +128,8 @@ void drawRow(StreamState& s, CellLine cells) {
     if (ctx.ownLayout) {
       cells.resize(static_cast<std::size_t>(std::max(n, 0)));
       CellLine whole;
-      lines.push_back(prepareWhole(t, cells, body, whole) ? std::move(whole) : std::move(cells));
+      lines.push_back(prepareWhole(t, cells, body, true, whole) ? std::move(whole)
+                                                                : std::move(cells));
     } else {
       lines = prepareFitted(*s.rowPreparer, std::move(cells), n, s.rowRooms, settings);
     }
@@ -203,7 +204,7 @@ void TableState::layoutStream() {
   flush(s);
 }
 
-Status TableState::streamRow(std::expected<CellLine, Error> cells) {
+Status TableState::streamRow(std::expected<CellLine, Error>&& cells) {
   StreamState& s = *stream;
   const width::RulesScope rules(s.entry.rules);
   if (!cells) return Fail(std::string(kAppendFailed), std::move(cells.error()));

@@ -118,13 +118,17 @@ Table::Intake Table::intake() {
 }
 
 bool Table::beginHeader() { return self().beginHeader(); }
-void Table::setHeader(std::expected<CellLine, Error> cells) { self().setHeader(std::move(cells)); }
+void Table::setHeader(std::expected<CellLine, Error>&& cells) {
+  self().setHeader(std::move(cells));
+}
 bool Table::beginFooter() { return self().beginFooter(); }
-void Table::setFooter(std::expected<CellLine, Error> cells) { self().setFooter(std::move(cells)); }
-Status Table::appendRow(std::expected<CellLine, Error> cells) {
+void Table::setFooter(std::expected<CellLine, Error>&& cells) {
+  self().setFooter(std::move(cells));
+}
+Status Table::appendRow(std::expected<CellLine, Error>&& cells) {
   return self().appendRow(std::move(cells));
 }
-Status Table::streamRow(std::expected<CellLine, Error> cells) {
+Status Table::streamRow(std::expected<CellLine, Error>&& cells) {
   return self().streamRow(std::move(cells));
 }
 Status Table::Render() { return self().render(); }
@@ -172,7 +176,7 @@ CellLines TableState::prepareSection(std::expected<CellLine, Error> cells, const
   return prepareContent(*cells, cfg);
 }
 
-void TableState::setHeader(std::expected<CellLine, Error> cells) {
+void TableState::setHeader(std::expected<CellLine, Error>&& cells) {
   headers = prepareSection(std::move(cells), config.Header, "header", headerCells);
 }
 
@@ -181,7 +185,7 @@ bool TableState::beginFooter() {
   return !config.Behavior.Footer.Hide.Enabled();
 }
 
-void TableState::setFooter(std::expected<CellLine, Error> cells) {
+void TableState::setFooter(std::expected<CellLine, Error>&& cells) {
   if (streamNumCols >= 0) {
     footers = streamFooter(std::move(cells));
     return;
@@ -193,7 +197,7 @@ bool TableState::wantsAutoHeader() const {
   return config.Behavior.Structs.AutoHeader.Enabled() && headers.empty() && rows.empty();
 }
 
-Status TableState::appendRow(std::expected<CellLine, Error> cells) {
+Status TableState::appendRow(std::expected<CellLine, Error>&& cells) {
   if (!cells) return std::unexpected(std::move(cells.error()));
   applyFilters(*cells, config.Row);
   if (!rows.add(*cells)) return Fail(std::string(kRowTooLarge));

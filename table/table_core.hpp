@@ -192,11 +192,11 @@ class Table {
   Intake intake();
   Table& applyOptions(std::span<TableOption> options);
   bool beginHeader();
-  void setHeader(std::expected<CellLine, Error> cells);
+  void setHeader(std::expected<CellLine, Error>&& cells);
   bool beginFooter();
-  void setFooter(std::expected<CellLine, Error> cells);
-  Status appendRow(std::expected<CellLine, Error> cells);
-  Status streamRow(std::expected<CellLine, Error> cells);
+  void setFooter(std::expected<CellLine, Error>&& cells);
+  Status appendRow(std::expected<CellLine, Error>&& cells);
+  Status streamRow(std::expected<CellLine, Error>&& cells);
   static Status appendAfterClose();
   detail::ConvertContext convertContext() const;
   void setStringer(std::shared_ptr<const Stringer> stringer);

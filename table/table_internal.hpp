@@ -117,16 +117,16 @@ struct TableState {
 
   // The entries (table.cpp, render.cpp, stream.cpp).
   bool beginHeader();
-  void setHeader(std::expected<CellLine, Error> cells);
+  void setHeader(std::expected<CellLine, Error>&& cells);
   bool beginFooter();
-  void setFooter(std::expected<CellLine, Error> cells);
+  void setFooter(std::expected<CellLine, Error>&& cells);
   CellLines prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg,
                            std::string_view name, CellLine& kept) const;
   bool wantsAutoHeader() const;
-  Status appendRow(std::expected<CellLine, Error> cells);
+  Status appendRow(std::expected<CellLine, Error>&& cells);
   Status render();
   Status start();
-  Status streamRow(std::expected<CellLine, Error> cells);
+  Status streamRow(std::expected<CellLine, Error>&& cells);
   void layoutStream();
   // A footer given while streaming, fitted to the stream's columns.
   CellLines streamFooter(std::expected<CellLine, Error> cells);

@@ -138,4 +138,5 @@ def main():
     json.dump(results, sys.stdout, ensure_ascii=False)
 
 
-main()
+if __name__ == "__main__":
+    main()

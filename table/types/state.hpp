@@ -58,6 +58,22 @@ inline constexpr State State::Unset{0};
 // placed as Left is.
 enum class AlignKind : unsigned char { Unset, Left, Right, Center, None, Other };
 
+// The alignment a text names, by its length first.
+constexpr AlignKind AlignKindOf(std::string_view t) noexcept {
+  switch (t.size()) {
+    case 0:
+      return AlignKind::Unset;
+    case 4:
+      return t == "left" ? AlignKind::Left : t == "none" ? AlignKind::None : AlignKind::Other;
+    case 5:
+      return t == "right" ? AlignKind::Right : AlignKind::Other;
+    case 6:
+      return t == "center" ? AlignKind::Center : AlignKind::Other;
+    default:
+      return AlignKind::Other;
+  }
+}
+
 // Alignment is a text: "left", "right", "center", "none"; empty means not set.
 // Any other text is kept as given (a renderer may know it). Kind() sorts it
 // without comparing texts, for code that asks per cell.
@@ -69,21 +85,7 @@ class Align : public std::string {
   Align(std::string_view text) : std::string(text) {}        // NOLINT: an Align is a text
 
   // The alignment the text names.
-  AlignKind Kind() const noexcept {
-    const std::string_view t = *this;
-    switch (t.size()) {
-      case 0:
-        return AlignKind::Unset;
-      case 4:
-        return t == "left" ? AlignKind::Left : t == "none" ? AlignKind::None : AlignKind::Other;
-      case 5:
-        return t == "right" ? AlignKind::Right : AlignKind::Other;
-      case 6:
-        return t == "center" ? AlignKind::Center : AlignKind::Other;
-      default:
-        return AlignKind::Other;
-    }
-  }
+  AlignKind Kind() const noexcept { return AlignKindOf(*this); }
 };
 // Content at the left, padded after.
 inline const Align AlignLeft{"left"};

@@ -1,0 +1,6 @@
+// libFuzzer entry for the html read-back checks (fuzz/formats_check.cpp).
+#include "fuzz/shim_internal.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return valquin::fuzz::RunFuzzInput(valquin::fuzz::CheckHtmlRender, data, size);
+}
