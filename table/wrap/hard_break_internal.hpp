@@ -11,8 +11,9 @@
 // that takes no room gives none. The breaks of a line with escape sequences
 // are those of the line without them, each cut placed as VisibleText::cut
 // places it; in the cluster modes the sequences are pieces of their own that
-// take no room, and go with the piece they follow. Every byte is measured a bounded number of
-// times, so the cost is linear in the line's length in every mode.
+// take no room, and go with the piece they follow. Every byte is measured a
+// bounded number of times, so the cost is linear in the line's length in
+// every mode.
 
 #include <cstddef>
 #include <string>
