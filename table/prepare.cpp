@@ -479,7 +479,8 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
     const int limit = cols[j].limit;
     int w = -1;  // the cell's width, once known
     bool control = false;
-    if (printableAscii(cell)) {
+    const bool ascii = printableAscii(cell);
+    if (ascii) {
       // The usual cell, settled by the one pass: no tab, no line break, and
       // nothing to trim but a space at an end; one cell per byte.
       if (trimSpace && !cell.empty() && (cell.front() == ' ' || cell.back() == ' ')) return false;
@@ -507,6 +508,7 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
         // Word wrap may respace even a line that fits; one already spaced as
         // the wrap spaces it comes back whole. (A control byte measures one
         // cell alone and none within a line: such a line is wrapped.)
+        if (ascii && w <= limit && cell.find("  ") == std::string_view::npos) break;
         if (control || !wrapKeepsLine(cell, limit, trimmingWrap_, w)) return false;
         break;
       case kWrapTruncate:

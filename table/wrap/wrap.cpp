@@ -30,12 +30,14 @@ constexpr std::size_t kKeptItems = 4096;
 // limit is taken only when no arrangement avoids it.
 constexpr std::int64_t kOverflowPenalty = 100000;
 
-// Unicode White_Space. ASCII's (tab to carriage return, and space) is
-// decided here: most texts are mostly ASCII, and asking ICU per character
-// costs more than the rest of finding words.
+// Unicode White_Space, decided here: asking ICU per character costs more
+// than the rest of finding words (the wrap test holds the list to ICU's).
 bool isWhiteSpace(UChar32 c) {
-  if (c >= 0 && c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-  return c >= 0 && u_isUWhiteSpace(c);
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  // The rest of the property, which holds no character above U+3000.
+  if (c < 0x85 || c > 0x3000) return false;
+  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // The code point at text[i] as Width decodes it, negative for an invalid

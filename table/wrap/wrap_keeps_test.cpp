@@ -2,6 +2,7 @@
 // fits its limit, never wrong for one that does not), on random lines of words,
 // spaces of every kind and wide characters, in both counting modes.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <random>
 #include <string>
@@ -55,6 +56,29 @@ TEST(WrapKeepsLine, IsWhetherTheWrapGivesTheLineBack) {
     }
   }
   width::SetClusterMode(before);
+}
+
+// The wrap's white space is Unicode's, as ICU has it: what parts words and
+// what the fast path calls spacing.
+TEST(WrapKeepsLine, WhiteSpaceIsUnicodes) {
+  for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string encoded;
+    if (c < 0x80) {
+      encoded = {static_cast<char>(c)};
+    } else if (c < 0x800) {
+      encoded = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      encoded = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      encoded = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                 static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    if (c == 0x1b) continue;  // an escape belongs to its word
+    const bool white = u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+    ASSERT_EQ(SplitWords("a" + encoded + "b").size(), white ? 2u : 1u) << static_cast<unsigned>(c);
+  }
 }
 
 }  // namespace
