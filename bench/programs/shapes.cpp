@@ -98,10 +98,12 @@ void merged(int mode, std::size_t rows, std::size_t columns) {
   (void)t.Render();
 }
 
-// One header cell of the long text (header formatting on, as by default).
-void header(std::size_t bytes) {
+// One header cell of the long text (header formatting on, as by default),
+// plain or coloured.
+void header(std::size_t bytes, bool colour = false) {
   auto t = blueprint({});
-  t.Header(Texts{repeated("rateValue_of.item ", bytes)});
+  t.Header(
+      Texts{repeated(colour ? "\x1b[1mrateValue\x1b[22m_of.item " : "rateValue_of.item ", bytes)});
   (void)t.Append(Texts{"x"});
   (void)t.Render();
 }
@@ -198,6 +200,7 @@ const std::map<std::string, std::function<void(std::size_t)>, std::less<>>& shap
       {"merge-none-100", [](std::size_t n) { merged(vt::kMergeNone, n, 100); }},
       {"merge-horizontal-100", [](std::size_t n) { merged(vt::kMergeHorizontal, n, 100); }},
       {"header", [](std::size_t n) { header(n); }},
+      {"header-color", [](std::size_t n) { header(n, true); }},
       {"rows-batch", [](std::size_t n) { sheetRows(n, false, false); }},
       {"rows-batch-limits", [](std::size_t n) { sheetRows(n, false, true); }},
       {"rows-stream", [](std::size_t n) { sheetRows(n, true, false); }},
