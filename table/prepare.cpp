@@ -25,6 +25,7 @@
 #include "table/wrap/wrap_internal.hpp"
 #include "width/escape.hpp"
 #include "width/escape_state.hpp"
+#include "width/text_walk.hpp"
 #include "width/utf8_internal.hpp"
 #include "width/width.hpp"
 
@@ -98,32 +99,46 @@ std::string trimVisible(std::string_view s, const Behavior& behavior) {
 // character it stood before (at the end when none follows), so that the
 // text is formatted as it would be without them.
 std::string formatVisible(std::string_view text) {
-  // The text as Width reads it: its sequences and its characters, in order.
+  std::string shown;  // the text without its sequences
+  shown.reserve(text.size());
+  text::walkAsWidth(
+      text, [](std::string_view) {}, [&shown](std::string_view chars) { shown.append(chars); });
+  const std::string formatted = HeaderFormat(shown);
+  std::string out;
+  out.reserve(formatted.size() + text.size());
+  // The text read again as Width reads it, a sequence or a character at a
+  // time (as text::walkAsWidth gives them), while the formatted text is
+  // written: nothing of it is kept but where the reading stands.
+  width::TextWalk walk(text, width::ClusterMode::CodePoints);
+  std::string_view chars;  // the characters of the piece being read
   struct Item {
     std::string_view bytes;
     bool sequence = false;
   };
-  std::vector<Item> items;
-  std::string shown;
-  text::walkAsWidth(
-      text,
-      [&items](std::string_view seq) {
-        items.push_back({seq, true});
-      },
-      [&](std::string_view chars) {
-        shown.append(chars);
-        for (std::size_t k = 0; k < chars.size(); k += text::charLen(chars, k))
-          items.push_back({chars.substr(k, text::charLen(chars, k))});
-      });
-  const std::string formatted = HeaderFormat(shown);
-  std::string out;
-  out.reserve(formatted.size() + text.size());
-  std::size_t i = 0;  // how many items have been read
+  auto nextItem = [&](Item& item) {
+    while (chars.empty()) {
+      width::Piece p;
+      if (!walk.Next(p)) return false;
+      if (text::skippedByWidth(p.kind)) {
+        item = {p.text, true};
+        return true;
+      }
+      chars = p.text;
+      if (p.kind == width::PieceKind::StringSequence) {
+        // Its ESC is a character; what follows is read again.
+        walk.Seek(static_cast<std::size_t>(p.text.data() - text.data()) + 1);
+        chars = p.text.substr(0, 1);
+      }
+    }
+    const std::size_t len = text::charLen(chars, 0);
+    item = {chars.substr(0, len), false};
+    chars.remove_prefix(len);
+    return true;
+  };
   // Copies the sequences of the text up to the character that became c
   // (white space and what became white space are passed over).
   auto sequencesBefore = [&](const width::Decoded& c, std::string_view bytes) {
-    while (i < items.size()) {
-      const Item& item = items[i++];
+    for (Item item; nextItem(item);) {
       if (item.sequence) {
         out.append(item.bytes);
         continue;
@@ -143,8 +158,8 @@ std::string formatVisible(std::string_view text) {
     k += c.size;
   }
   // The sequences after the last character.
-  for (; i < items.size(); ++i) {
-    if (items[i].sequence) out.append(items[i].bytes);
+  for (Item item; nextItem(item);) {
+    if (item.sequence) out.append(item.bytes);
   }
   return out;
 }
