@@ -218,6 +218,28 @@ TEST_F(TestbedTest, LostSheetIsOneDatedLineAndStatusOne) {
   }
 }
 
+// A reader that closed standard error loses the report, not the status.
+TEST_F(TestbedTest, AClosedErrorPipeKeepsTheStatus) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::string stdoutPath;
+    int status;
+  } cases[] = {
+      {"failed fetch", "/code1", "", 0},
+      {"lost sheet", "/ok", "/dev/full", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildOptions options;
+    options.env = environmentWith({"VALQUIN_TESTBED_URL=" + server_.url(c.path), roots(ca_),
+                                   "VALQUIN_TESTBED_TIMEOUT_MS=10000"});
+    options.stdoutPath = c.stdoutPath;
+    options.closeStderrEarly = true;
+    EXPECT_EQ(runChild({testbedPath()}, options).status, c.status);
+  }
+}
+
 // Without a limit of its own the testbed keeps the real one: 5 seconds.
 TEST_F(TestbedTest, RealTimeLimitIsFiveSeconds) {
   const auto got = fetch("/stall-header", {roots(ca_)}, "");

@@ -28,10 +28,11 @@ const table::Error& rootCause(const table::Error& error) {
   return *root;
 }
 
-// SIGPIPE ignored while the rate client talks to the service: a peer that
-// hangs up mid-exchange must fail the request, not end the process. Outside
-// it the process keeps the disposition it started with, so that standard
-// output closed by its reader ends the tool as it ends any other program.
+// SIGPIPE ignored while the rate client talks to the service (a peer that
+// hangs up mid-exchange must fail the request, not end the process) and
+// while a report goes to standard error. Outside these the process keeps the
+// disposition it started with, so that standard output closed by its reader
+// ends the tool as it ends any other program.
 class IgnoringBrokenPipes {
  public:
   IgnoringBrokenPipes() : before_(std::signal(SIGPIPE, SIG_IGN)) {}
@@ -45,6 +46,13 @@ class IgnoringBrokenPipes {
   void (*before_)(int);
 };
 
+// A report on err: whatever becomes of err, the status stays the one the
+// report goes with, so a reader that closed err only loses the line.
+void report(std::ostream& err, std::string_view line) {
+  IgnoringBrokenPipes whileReporting;
+  err << line << std::flush;
+}
+
 // The status for what became of standard output: 0 when everything was
 // written; when the reader closed it (seen as EPIPE where SIGPIPE was ignored
 // or blocked before the tool started), that of a process SIGPIPE ended,
@@ -52,7 +60,7 @@ class IgnoringBrokenPipes {
 int outputStatus(const table::Status& written, std::ostream& err) {
   if (written) return 0;
   if (rootCause(written.error()).Message() == std::strerror(EPIPE)) return kClosedPipeStatus;
-  err << OutputFailureLine(written.error(), std::time(nullptr)) << std::flush;
+  report(err, OutputFailureLine(written.error(), std::time(nullptr)));
   return 1;
 }
 
@@ -109,7 +117,7 @@ int ReportingFailures(const std::function<int()>& program, std::ostream& err) {
     cause = "unexpected failure";
   }
   try {
-    err << FailureLine({std::move(cause)}, std::time(nullptr)) << std::flush;
+    report(err, FailureLine({std::move(cause)}, std::time(nullptr)));
   } catch (...) {
     // Nothing is left to report with.
   }
@@ -120,7 +128,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
         rates::ClientSettings client) {
   const auto line = ParseCommandLine(args);
   if (!line) {
-    err << line.error().text << std::flush;
+    report(err, line.error().text);
     return line.error().status;
   }
   rates::SetUpClient(std::move(client));
@@ -130,7 +138,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
     return rates::GetLatest();
   }();
   if (!records) {
-    err << FailureLine(records.error(), std::time(nullptr)) << std::flush;
+    report(err, FailureLine(records.error(), std::time(nullptr)));
     return 0;
   }
   return outputStatus(sheet::PrintTable(*records, out), err);

@@ -80,6 +80,7 @@ struct ChildResult {
 struct ChildOptions {
   std::vector<std::string> env = environmentWith({});
   bool closeStdoutEarly = false;  // the reader of standard output goes away at once
+  bool closeStderrEarly = false;  // the same for standard error
   std::string stdoutPath;         // when set, standard output is this file ("/dev/full")
 };
 
@@ -116,9 +117,10 @@ inline ChildResult runChild(const std::vector<std::string>& argv,
   }
   ChildResult result;
   if (options.closeStdoutEarly) close(outPipe[0]);
+  if (options.closeStderrEarly) close(errPipe[0]);
   std::vector<pollfd> fds;
   if (!options.closeStdoutEarly) fds.push_back({outPipe[0], POLLIN, 0});
-  fds.push_back({errPipe[0], POLLIN, 0});
+  if (!options.closeStderrEarly) fds.push_back({errPipe[0], POLLIN, 0});
   while (!fds.empty()) {
     poll(fds.data(), fds.size(), -1);
     for (std::size_t i = 0; i < fds.size();) {
