@@ -163,7 +163,7 @@ TEST(MarkdownReadBack, CmarkGfmReadsTheModel) {
   for (std::size_t k = 0; k < all.size(); ++k) {
     const Case& c = all[k];
     SCOPED_TRACE(std::string(c.name) + "\n" + docs[k]);
-    const Model m = modelOf(c.spec);
+    const Model m = modelOf(c.spec, *NewMarkdown());
     const auto& blocks = results[k]["blocks"];
     const bool captioned = m.caption.has_value();
     ASSERT_EQ(blocks.size(), captioned ? 2u : 1u);
@@ -203,7 +203,7 @@ TEST(HTMLReadBack, Html5libReadsTheModelWithoutParseErrors) {
     SCOPED_TRACE(std::string(c.name) + "\n" + docs[k]);
     const auto& r = results[k];
     ASSERT_FALSE(r.contains("error")) << r["error"];
-    const Model m = modelOf(c.spec);
+    const Model m = modelOf(c.spec, *NewHTML());
     if (m.caption) {
       EXPECT_EQ(r["caption"], oneBreak(visible(m.caption->Text)));
       const std::string style = r["captionStyle"];
@@ -257,7 +257,7 @@ TEST(CSVReadBack, PythonCsvReadsEveryFieldBack) {
     for (std::size_t k = 0; k < all.size(); ++k) {
       const Case& c = all[k];
       SCOPED_TRACE(std::string(c.name) + "\n" + docs[k]);
-      const Model m = modelOf(c.spec);
+      const Model m = modelOf(c.spec, *NewCSV(delimiter));
       const Grid want = filledGrid(m);
       EXPECT_EQ(gridOf(results[k]["records"]), want);
       // The reader gets the texts exactly, line breaks as they were.
@@ -270,15 +270,36 @@ TEST(CSVReadBack, PythonCsvReadsEveryFieldBack) {
 TEST(CSVReadBack, RecordsEndInCrLfAndAFieldIsQuotedOnlyWhenItMustBe) {
   Spec s{{"a", "b"}, {{"plain", "x,y"}, {"say \"hi\"", "two\nlines"}, {"", ""}}};
   EXPECT_EQ(draw(s, NewCSV()),
-            "A,B\r\nplain,\"x,y\"\r\n\"say \"\"hi\"\"\",\"two\nlines\"\r\n,\r\n");
+            "a,b\r\nplain,\"x,y\"\r\n\"say \"\"hi\"\"\",\"two\nlines\"\r\n,\r\n");
   EXPECT_EQ(draw(s, NewCSV('\t')),
-            "A\tB\r\nplain\tx,y\r\n\"say \"\"hi\"\"\"\t\"two\nlines\"\r\n\t\r\n");
+            "a\tb\r\nplain\tx,y\r\n\"say \"\"hi\"\"\"\t\"two\nlines\"\r\n\t\r\n");
   // One empty field alone would read as a blank line; a delimiter that
   // cannot be told apart from a field's text is a comma.
-  EXPECT_EQ(draw(Spec{{"h"}, {{""}}}, NewCSV()), "H\r\n\"\"\r\n");
-  EXPECT_EQ(draw(Spec{{"a", "b"}, {{"1", "2"}}}, NewCSV('"')), "A,B\r\n1,2\r\n");
-  EXPECT_EQ(draw(Spec{{"a", "b"}, {{"1", "2"}}}, NewCSV('\n')), "A,B\r\n1,2\r\n");
-  EXPECT_EQ(draw(Spec{{"a", "b"}, {{"1", "2"}}}, NewCSV(';')), "A;B\r\n1;2\r\n");
+  EXPECT_EQ(draw(Spec{{"h"}, {{""}}}, NewCSV()), "h\r\n\"\"\r\n");
+  EXPECT_EQ(draw(Spec{{"a", "b"}, {{"1", "2"}}}, NewCSV('"')), "a,b\r\n1,2\r\n");
+  EXPECT_EQ(draw(Spec{{"a", "b"}, {{"1", "2"}}}, NewCSV('\n')), "a,b\r\n1,2\r\n");
+  EXPECT_EQ(draw(Spec{{"a", "b"}, {{"1", "2"}}}, NewCSV(';')), "a;b\r\n1;2\r\n");
+}
+
+// A CSV is data read back by column name: its header and footer stay as
+// given, batch and stream, even with the header's formatting asked for
+// explicitly; the renderers for people format them as the Blueprint does.
+TEST(CSVReadBack, HeaderAndFooterKeepTheirTextsWhereDocumentsFormatThem) {
+  Spec s{{"e-mail", "ISO4217", "rate_usd"}, {{"a@b.c", "USD", "7.1"}}, {"total", "", "7.1"}};
+  s.config.Header.Formatting.AutoFormat = table::State::On;
+  s.config.Footer.Formatting.AutoFormat = table::State::On;
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "stream" : "batch");
+    EXPECT_EQ(draw(s, NewCSV(), stream),
+              "e-mail,ISO4217,rate_usd\r\na@b.c,USD,7.1\r\ntotal,,7.1\r\n");
+    EXPECT_EQ(draw(s, NewCSV('\t'), stream),
+              "e-mail\tISO4217\trate_usd\r\na@b.c\tUSD\t7.1\r\ntotal\t\t7.1\r\n");
+    const std::string markdown = draw(s, NewMarkdown(), stream);
+    EXPECT_NE(markdown.find("E - MAIL"), std::string::npos) << markdown;
+    EXPECT_NE(markdown.find("ISO 4217"), std::string::npos) << markdown;
+    const std::string html = draw(s, NewHTML(), stream);
+    EXPECT_NE(html.find("RATE USD"), std::string::npos) << html;
+  }
 }
 
 }  // namespace
