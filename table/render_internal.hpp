@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "table/output_guard_internal.hpp"
 #include "table/settings_internal.hpp"
 #include "table/table_internal.hpp"
 #include "table/types/renderer.hpp"
@@ -177,6 +178,11 @@ struct renderContext {
   // line without merged cells from its texts alone; else null.
   PlainLineDrawer* plainLines = nullptr;
   std::vector<PlainCell> plainCells;  // the line handed to it, reused
+
+  // The writer the renderer draws through (OutputGuard): once a write has
+  // failed, no line is drawn any more.
+  std::shared_ptr<OutputGuard> output;
+  bool outputLost() const noexcept { return output && output->Failed(); }
 
   // The body as drawn so far: the cursor on its last drawn line (a row
   // without lines leaves it where the row before left it), the body's style

@@ -201,6 +201,7 @@ class ContentPreparer {
   const Config& config_;
   const Behavior& behavior_;
   bool autoFormat_ = false, trimSpace_ = false, trimmingWrap_ = false;
+  bool neutralize_ = true;  // controls become U+FFFD (Config::RawControls off)
   int plannedFor_ = -1;
   std::vector<Column> columns_;
 };
