@@ -40,14 +40,16 @@ class OutputGuard final : public Writer {
   }
 
   std::expected<std::size_t, Error> Write(std::string_view bytes) override {
-    if (*cause_) return std::unexpected(**cause_);
+    if (const std::optional<Error>& cause = *cause_; cause.has_value())
+      return std::unexpected(*cause);
     if (!to_) return bytes.size();  // a table that writes nowhere
     auto written = to_->Write(bytes);
     if (!written) *cause_ = written.error();
     return written;
   }
   Status Flush() override {
-    if (*cause_) return std::unexpected(**cause_);
+    if (const std::optional<Error>& cause = *cause_; cause.has_value())
+      return std::unexpected(*cause);
     if (!to_) return {};
     auto flushed = to_->Flush();
     if (!flushed) *cause_ = flushed.error();
@@ -58,8 +60,9 @@ class OutputGuard final : public Writer {
   // Ok while every write has gone through; after a failure, "table output
   // failed" caused by the writer's first error, the same every time.
   Status Failure() const {
-    if (!*cause_) return {};
-    return Fail(std::string(kOutputFailed), **cause_);
+    const std::optional<Error>& cause = *cause_;
+    if (!cause.has_value()) return {};
+    return Fail(std::string(kOutputFailed), *cause);
   }
   bool Failed() const noexcept { return cause_->has_value(); }
 
