@@ -1,8 +1,9 @@
 # Thin wrappers over the CMake presets (CMakePresets.json). `make run` and
 # `make test` are all a newcomer needs: on a fresh machine each first installs
 # the Debian packages it needs (scripts/install-deps), and after that never
-# again. `make run` and `make demo` build only the program they run, quietly
-# (scripts/build: the build's output is shown only when it fails).
+# again. `make run` and `make demo` build only the program they run, and
+# `make test` everything, quietly (scripts/build: the build's output is shown
+# only when it fails).
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # CI sets VALQUIN_WERROR=ON: a warning in Valquin's own code fails the build.
@@ -38,8 +39,9 @@ build: $(call DEPS,test)
 run: $(call DEPS,build)
 	@$(BUILD_TARGETS) valquin && build/valquin
 
+# Quiet build of the whole tree, then ctest's results (scripts/test).
 test: $(call DEPS,test)
-	@$(BUILD) && ctest --preset default -j $(JOBS)
+	@JOBS=$(JOBS) VALQUIN_WERROR=$(VALQUIN_WERROR) scripts/test
 
 # A real sheet without the bank: a local HTTPS server with a sample answer.
 demo: $(call DEPS,build)
@@ -69,8 +71,9 @@ install: $(call DEPS,build)
 package: $(call DEPS,package)
 	@$(BUILD_TARGETS) valquin_dist && cd build && cpack -G DEB
 
-# lintian, then the unpacked packages at work: valquin -author, and a CMake and
-# a pkg-config program built against libvalquin-dev.
+# lintian, then the unpacked packages at work: valquin -author, and the
+# README's programs built against libvalquin-dev with the README's CMake and
+# pkg-config recipes.
 package-check: package
 	@scripts/check-packages build
 

@@ -36,7 +36,7 @@ void BM_PrepareContent(benchmark::State& state) {
   }
   const long long before = allocations();
   for (auto _ : state) {
-    auto lines = vt::TableInternals::prepareContent(t, kRow, cfg);
+    auto lines = vt::TableInternals::state(t).prepareContent(kRow, cfg);
     benchmark::DoNotOptimize(lines);
   }
   state.counters["allocs_per_op"] =

@@ -10,27 +10,17 @@ set(VALQUIN_DOCS_OUTPUT "${PROJECT_BINARY_DIR}/docs/api")
 set(valquin_docs_stage "${PROJECT_BINARY_DIR}/docs/stage")
 set(VALQUIN_DOCS_HEADERS "${valquin_docs_stage}/${VALQUIN_INSTALL_INCLUDEDIR}")
 
-# One page that lists every example, each linked to its source.
+# Every example gets a page of its own, listed on the Examples page. The
+# example's opening comment describes it, at the top of its source, so the
+# page adds no text of its own: each description stands there once.
 file(GLOB valquin_examples CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/examples/*.cpp")
-set(page "/** \\page examples Examples\n\nPrograms that use the libraries, built into build/examples/ with the\ntool; each prints what the .expected file beside it holds.\n\n")
 set(entries "")
 foreach(example IN LISTS valquin_examples)
   get_filename_component(name "${example}" NAME)
-  # The example's opening comment, up to its first blank line, describes it.
-  file(STRINGS "${example}" head LIMIT_COUNT 12 ENCODING UTF-8)
-  set(about "")
-  foreach(line IN LISTS head)
-    if(NOT line MATCHES "^// ?(.*)$" OR CMAKE_MATCH_1 STREQUAL "")
-      break()
-    endif()
-    string(APPEND about " ${CMAKE_MATCH_1}")
-  endforeach()
-  string(APPEND page "- \\ref ${name} \"${name}\":${about}\n")
-  string(APPEND entries "/** \\example ${name}\n${about}\n */\n")
+  string(APPEND entries "/** \\example ${name} */\n")
 endforeach()
-string(APPEND page "*/\n${entries}")
-set(VALQUIN_DOCS_EXAMPLES_PAGE "${PROJECT_BINARY_DIR}/docs/examples.dox")
-file(CONFIGURE OUTPUT "${VALQUIN_DOCS_EXAMPLES_PAGE}" CONTENT "${page}" @ONLY)
+set(VALQUIN_DOCS_EXAMPLES "${PROJECT_BINARY_DIR}/docs/examples.dox")
+file(CONFIGURE OUTPUT "${VALQUIN_DOCS_EXAMPLES}" CONTENT "${entries}" @ONLY)
 configure_file("${PROJECT_SOURCE_DIR}/docs/Doxyfile.in" "${PROJECT_BINARY_DIR}/docs/Doxyfile" @ONLY)
 
 if(DOXYGEN_FOUND AND Python3_Interpreter_FOUND)

@@ -83,6 +83,10 @@ function(valquin_folder_library target alias)
     $<INSTALL_INTERFACE:${VALQUIN_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS}
     PRIVATE $<BUILD_INTERFACE:valquin_warnings> ${ARG_PRIVATE_DEPS})
+  # The public headers are C++23 (std::expected, std::format): a program that
+  # includes them needs that standard, and gets it from the target itself,
+  # in this build, through find_package(Valquin) and as a subdirectory alike.
+  target_compile_features(${target} PUBLIC cxx_std_23)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${alias})
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_INSTALL)
@@ -111,8 +115,12 @@ function(valquin_folder_tests)
       VALQUIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VALQUIN_BINARY_DIR="${PROJECT_BINARY_DIR}"
       VALQUIN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
-    # Labelled by folder, so that a test preset can pick folders.
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${rel}")
+    # Labelled by folder, so that a test preset can pick folders. A suite
+    # named *Child is the half of a test that the test runs itself in a child
+    # process (in tmux, with an environment of its own): not a test of its
+    # own, so never registered, and a skip that ctest reports is a real one.
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Child.*"
+                         PROPERTIES TIMEOUT 120 LABELS "${rel}")
     list(APPEND made ${exe})
   endforeach()
   # valquin_<folder>_tests builds the folder's tests alone.

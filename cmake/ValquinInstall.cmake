@@ -42,12 +42,4 @@ install(CODE "
     endforeach()
   endif()" COMPONENT libraries)
 
-# The pkg-config files name the prefix the tree is installed to, so they are
-# written when it is known: at install time (ValquinPkgConfig.cmake).
-install(CODE "
-  set(VALQUIN_PC_SOURCE_DIR \"${CMAKE_CURRENT_LIST_DIR}\")
-  set(VALQUIN_PC_BINARY_DIR \"${PROJECT_BINARY_DIR}/pkgconfig\")
-  set(VALQUIN_PC_VERSION \"${PROJECT_VERSION}\")
-  set(VALQUIN_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
-  set(VALQUIN_PC_INCLUDEDIR \"${VALQUIN_INSTALL_INCLUDEDIR}\")
-  include(\"${CMAKE_CURRENT_LIST_DIR}/ValquinPkgConfig.cmake\")" COMPONENT libraries)
+include(ValquinPkgConfig)

@@ -20,11 +20,25 @@ Comments inside function bodies and initialisers say how the code works, not
 what it promises: they stay plain. So do NOLINT markers. Every output line
 is the input line it came from, so Doxygen's line numbers stay true.
 
-  doxygen_filter.py <header>   (prints the filtered header)
+Two other kinds of input pass through here too:
+
+  - an example (*.cpp) is shown with the names it reaches through a
+    namespace alias ("namespace tbl = valquin::table;") spelled out, since
+    Doxygen links a call on "tbl::Table t" only when it knows the type;
+  - in the README (*.md), a plain code block that holds characters other
+    than ASCII (the rate sheet, a drawn table) becomes a <pre> in which each
+    such character stands in a box as wide as the terminal cells it takes,
+    in units of the font's digit (ch): a browser's CJK and box-drawing
+    glyphs are not exactly two and one of those, and the columns would
+    drift apart.
+
+  doxygen_filter.py <file>   (prints the filtered file)
 """
 
+import html
 import re
 import sys
+import unicodedata
 
 DECLARATION_SCOPE = re.compile(r"\b(namespace|class|struct|union|enum)\b|^\s*extern\s*\"C\"")
 TEMPLATE_ARGUMENTS = re.compile(r"<[^<>]*>")
@@ -207,12 +221,79 @@ def filter_header(text: str) -> str:
     return "\n".join(out)
 
 
+NAMESPACE_ALIAS = re.compile(r"^\s*namespace\s+(\w+)\s*=\s*([\w:]+)\s*;", re.MULTILINE)
+
+
+def filter_example(text: str) -> str:
+    """The example with every "alias::" after its alias's declaration spelled out."""
+    for m in NAMESPACE_ALIAS.finditer(text):
+        alias, target = m.group(1), m.group(2).lstrip(":")
+        end = m.end()
+        text = text[:end] + re.sub(rf"(?<![\w:]){alias}::", target + "::", text[end:])
+    return text
+
+
+FENCE = re.compile(r"^(\s*)(```+)\s*(\w*)\s*$")
+
+
+def cells(ch: str) -> int:
+    """Terminal cells of one character, as the drawn tables count them."""
+    if unicodedata.combining(ch):
+        return 0
+    return 2 if unicodedata.east_asian_width(ch) in ("W", "F") else 1
+
+
+def boxed_line(line: str) -> str:
+    out = []
+    for ch in line:
+        if ch.isascii():
+            out.append(html.escape(ch))
+        else:
+            width = cells(ch)
+            out.append(f'<span style="display:inline-block;width:{width}ch;text-align:center">'
+                       f"{html.escape(ch)}</span>")
+    return "".join(out)
+
+
+def filter_markdown(text: str) -> str:
+    """Plain code blocks with characters beyond ASCII as <pre> of cell-wide boxes."""
+    lines = text.split("\n")
+    out: list[str] = []
+    k = 0
+    while k < len(lines):
+        m = FENCE.match(lines[k])
+        if not m:
+            out.append(lines[k])
+            k += 1
+            continue
+        end = k + 1
+        while end < len(lines) and lines[end].strip() != m.group(2):
+            end += 1
+        body = lines[k + 1 : end]
+        if m.group(3) in ("", "text") and end < len(lines) and not all(line.isascii() for line in body):
+            # Line for line: a browser drops the line break right after <pre>.
+            out.append(m.group(1) + '\\htmlonly<pre class="fragment">')
+            out.extend(boxed_line(line) for line in body)
+            out.append("</pre>\\endhtmlonly")
+        else:
+            out.extend(lines[k : end + 1])
+        k = end + 1
+    return "\n".join(out)
+
+
 def main() -> int:
     if len(sys.argv) != 2:
-        print("usage: doxygen_filter.py <header>", file=sys.stderr)
+        print("usage: doxygen_filter.py <file>", file=sys.stderr)
         return 2
-    with open(sys.argv[1], encoding="utf-8") as f:
-        sys.stdout.write(filter_header(f.read()))
+    path = sys.argv[1]
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    if path.endswith(".cpp"):
+        sys.stdout.write(filter_example(text))
+    elif path.endswith(".md"):
+        sys.stdout.write(filter_markdown(text))
+    else:
+        sys.stdout.write(filter_header(text))
     return 0
 
 

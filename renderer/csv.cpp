@@ -52,6 +52,8 @@ class CSV final : public table::Renderer, public table::PlainLineDrawer {
     record(LineView(cells, widths, aligns), position == table::Position::Row);
   }
   bool Columns() const noexcept override { return false; }
+  // Data read back by column name: the header's and footer's texts as given.
+  bool DisplayFormat() const noexcept override { return false; }
 
  private:
   // One record. A cell covered by a merged block takes the block's text: from

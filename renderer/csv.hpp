@@ -7,7 +7,7 @@
 //   t.Render();
 //
 // prints, each record ended by CR LF,
-//   CODE,NAME
+//   Code,Name
 //   USD,"US ""dollar"", cash"
 //
 // The header record, the body records, then the footer records; a table
@@ -19,13 +19,16 @@
 //    delimiter, a double quote, CR or LF is quoted, its quotes doubled; a
 //    record of one empty field is written "" so that it is not read as a
 //    blank line.
-//  - A CSV is data, not layout: a merged block's text is repeated in every
-//    cell it covers. A column that AutoHide hides is left out.
+//  - A CSV is data, not layout, read back by column name: the header's and
+//    footer's texts are kept as given (trimmed), never display-formatted,
+//    even with Header.Formatting.AutoFormat on (Renderer::DisplayFormat);
+//    a merged block's text is repeated in every cell it covers. A column
+//    that AutoHide hides is left out.
 //  - A caption has no place in a CSV and is not written.
-// NewCSV with a tab as the delimiter writes TSV with the same quoting. A delimiter that a field
-// could not be told apart from (a double quote, CR, LF, another control or a
-// byte above 0x7F) is taken as ','. Each record is written with one Write;
-// streamed output is batch output.
+// NewCSV with a tab as the delimiter writes TSV with the same quoting and
+// headers. A delimiter that a field could not be told apart from (a double
+// quote, CR, LF, another control or a byte above 0x7F) is taken as ','. Each
+// record is written with one Write; streamed output is batch output.
 
 #include "table/types/renderer.hpp"
 

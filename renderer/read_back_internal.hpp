@@ -78,9 +78,11 @@ struct Model {
   bool hasHeader() const { return !lines.empty() && lines[0].position == table::Position::Header; }
 };
 
-// Records the model, as a renderer that lays itself out receives it.
+// Records the model, as a renderer that lays itself out receives it, with
+// header and footer texts display-formatted or not (Renderer::DisplayFormat).
 class ModelRenderer final : public table::Renderer {
  public:
+  explicit ModelRenderer(bool displayFormat = true) : displayFormat_(displayFormat) {}
   table::Status Close() override { return {}; }
   table::Rendition Config() const override { return {}; }
   void Footer(const std::vector<Texts>&, const table::Formatting& fm) override { keep(fm); }
@@ -90,11 +92,13 @@ class ModelRenderer final : public table::Renderer {
   void Row(const Texts&, const table::Formatting& fm) override { keep(fm); }
   table::Status Start(table::WriterPtr) override { return {}; }
   bool Columns() const noexcept override { return false; }
+  bool DisplayFormat() const noexcept override { return displayFormat_; }
   void Caption(const table::Caption& c) override { model.caption = c; }
 
   Model model;
 
  private:
+  bool displayFormat_;
   void keep(const table::Formatting& fm) {
     ModelLine line{fm.Row.Position, {}};
     const bool first = model.lines.empty();
@@ -107,8 +111,9 @@ class ModelRenderer final : public table::Renderer {
   }
 };
 
-inline Model modelOf(const Spec& s) {
-  auto recorder = std::make_shared<ModelRenderer>();
+// What a renderer like the one given receives for s.
+inline Model modelOf(const Spec& s, const table::Renderer& like) {
+  auto recorder = std::make_shared<ModelRenderer>(like.DisplayFormat());
   (void)draw(s, recorder);
   return recorder->model;
 }

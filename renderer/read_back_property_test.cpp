@@ -128,7 +128,7 @@ TEST(ReadBackProperty, RandomTablesReadBackAsTheirModelAndStreamAsTheyRender) {
     ASSERT_EQ(results.size(), docs.size());
     for (std::size_t k = 0; k < docs.size(); ++k) {
       SCOPED_TRACE("seed " + std::to_string(k + 1) + "\n" + docs[k]);
-      expectReadBack(f, results[k], modelOf(specs[k]));
+      expectReadBack(f, results[k], modelOf(specs[k], *f.make()));
     }
   }
   const std::string missing = missingTool("html") + missingTool("markdown");

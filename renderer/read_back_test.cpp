@@ -163,7 +163,7 @@ TEST(MarkdownReadBack, CmarkGfmReadsTheModel) {
   for (std::size_t k = 0; k < all.size(); ++k) {
     const Case& c = all[k];
     SCOPED_TRACE(std::string(c.name) + "\n" + docs[k]);
-    const Model m = modelOf(c.spec);
+    const Model m = modelOf(c.spec, *NewMarkdown());
     const auto& blocks = results[k]["blocks"];
     const bool captioned = m.caption.has_value();
     ASSERT_EQ(blocks.size(), captioned ? 2u : 1u);
@@ -203,7 +203,7 @@ TEST(HTMLReadBack, Html5libReadsTheModelWithoutParseErrors) {
     SCOPED_TRACE(std::string(c.name) + "\n" + docs[k]);
     const auto& r = results[k];
     ASSERT_FALSE(r.contains("error")) << r["error"];
-    const Model m = modelOf(c.spec);
+    const Model m = modelOf(c.spec, *NewHTML());
     if (m.caption) {
       EXPECT_EQ(r["caption"], oneBreak(visible(m.caption->Text)));
       const std::string style = r["captionStyle"];
@@ -257,7 +257,7 @@ TEST(CSVReadBack, PythonCsvReadsEveryFieldBack) {
     for (std::size_t k = 0; k < all.size(); ++k) {
       const Case& c = all[k];
       SCOPED_TRACE(std::string(c.name) + "\n" + docs[k]);
-      const Model m = modelOf(c.spec);
+      const Model m = modelOf(c.spec, *NewCSV(delimiter));
       const Grid want = filledGrid(m);
       EXPECT_EQ(gridOf(results[k]["records"]), want);
       // The reader gets the texts exactly, line breaks as they were.

@@ -30,23 +30,6 @@ bool whiteSpace(char32_t c) {
 
 }  // namespace
 
-table::Rendition ownLayoutSettings() {
-  using table::State;
-  table::Rendition r;
-  r.Borders = {.Left = State::Off, .Right = State::Off, .Top = State::Off, .Bottom = State::Off};
-  r.Settings.Separators = {.ShowHeader = State::Off,
-                           .ShowFooter = State::Off,
-                           .BetweenRows = State::Off,
-                           .BetweenColumns = State::Off};
-  r.Settings.Lines = {.ShowTop = State::Off,
-                      .ShowBottom = State::Off,
-                      .ShowHeaderLine = State::Off,
-                      .ShowFooterLine = State::Off};
-  r.Settings.CompactMode = State::Off;
-  r.Streaming = true;
-  return r;
-}
-
 int lineColumns(const table::Formatting& fm) {
   const auto& cells = fm.Row.Current;
   const auto& widths = fm.NormalizedWidths;

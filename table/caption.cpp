@@ -73,24 +73,24 @@ void LineMeter::add(std::string_view text) {
   }
 }
 
-std::string emptyTableBox(const Table& t) {
-  const std::string& newLine = TableInternals::newLine(t);
-  const Rendition settings = TableInternals::renderer(t)->Config();
+std::string emptyTableBox(const TableState& t) {
+  const std::string& newLine = t.newLine;
+  const Rendition settings = t.renderer->Config();
   std::string box;
   if (settings.Borders.Top.Enabled()) box = "+--+" + newLine;
   if (settings.Borders.Bottom.Enabled()) box += "+--+";
   return box;
 }
 
-bool hasCaption(const Table& t) {
-  const Caption& c = TableInternals::caption(t);
+bool hasCaption(const TableState& t) {
+  const Caption& c = t.caption;
   // A caption of nothing but attributes and links shows nothing: none.
   return !c.Text.empty() && c.Spot >= 1 && c.Spot <= 6 && !width::StateOnly(c.Text);
 }
 
-void drawCaption(Table& t, Writer& out, int tableWidth, const FitState& fit) {
+void drawCaption(TableState& t, Writer& out, int tableWidth, const FitState& fit) {
   if (!hasCaption(t)) return;
-  const Caption& c = TableInternals::caption(t);
+  const Caption& c = t.caption;
   // Escape sequences take no part in the caption's layout.
   const bool escapes = c.Text.find('\x1b') != std::string::npos;
   const int textWidth = width::Width(escapes ? width::Filter().ReplaceAll(c.Text) : c.Text);
@@ -131,11 +131,11 @@ void drawCaption(Table& t, Writer& out, int tableWidth, const FitState& fit) {
       state = std::move(end);
     }
   }
-  TableInternals::renderer(t)->CaptionLines(c, lines, out);
+  t.renderer->CaptionLines(c, lines, out);
 }
 
-std::string captionedTable(const Table& t, const std::string& buffered, int& tableWidth) {
-  const std::string& newLine = TableInternals::newLine(t);
+std::string captionedTable(const TableState& t, const std::string& buffered, int& tableWidth) {
+  const std::string& newLine = t.newLine;
   std::string table = buffered.empty() ? emptyTableBox(t) : buffered;
   // Whatever follows the table starts on a line of its own.
   if (!table.empty() && !std::string_view(table).ends_with(newLine)) table += "\n";

@@ -315,7 +315,7 @@ TEST(Config, BuildPaddingPrefersSetPerColumnEntries) {
       Padding{.Overwrite = true},  // set although empty: no padding at all
       stars,
   };
-  const auto m = TableInternals::buildPadding(t, kSpaces, perColumn);
+  const auto m = TableInternals::state(t).buildPadding(kSpaces, perColumn);
   EXPECT_EQ(m.Len(), 4);
   EXPECT_EQ(m.Get(0), kSpaces);
   EXPECT_EQ(m.Get(1), Padding{.Overwrite = true});
@@ -361,10 +361,28 @@ TEST(Config, BuildAligns) {
     cfg.Alignment.Global = c.global;
     cfg.Alignment.PerColumn = c.perColumn;
     cfg.ColumnAligns = c.columnAligns;
-    const auto m = TableInternals::buildAligns(t, cfg);
+    const auto m = TableInternals::state(t).buildAligns(cfg);
     std::vector<Align> got;
     for (const auto& [k, v] : m) got.push_back(v);
     EXPECT_EQ(got, c.want);
+  }
+}
+
+// The named alignments are Align values: a list of them is a per-column
+// setting as written, and each text sorts into its kind, an unknown one kept.
+TEST(Config, AlignValuesAndKinds) {
+  CellConfig cfg;
+  cfg.Alignment.PerColumn = {AlignLeft, AlignRight};
+  EXPECT_EQ(cfg.Alignment.PerColumn, (std::vector<Align>{"left", "right"}));
+  const std::pair<Align, AlignKind> cases[] = {
+      {AlignDefault, AlignKind::Unset}, {AlignLeft, AlignKind::Left},
+      {AlignRight, AlignKind::Right},   {AlignCenter, AlignKind::Center},
+      {AlignNone, AlignKind::None},     {"justify", AlignKind::Other},
+      {"Left", AlignKind::Other},       {"centre", AlignKind::Other},
+  };
+  for (const auto& [align, kind] : cases) {
+    SCOPED_TRACE(align);
+    EXPECT_EQ(align.Kind(), kind);
   }
 }
 

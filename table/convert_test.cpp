@@ -104,6 +104,19 @@ class FailingBuffer : public std::streambuf {
 namespace valquin::table {
 namespace {
 
+// The conversion steps Table's intake instantiates.
+using detail::convertCellsToStrings;
+using detail::ConvertContext;
+using detail::convertHeaderCells;
+using detail::convertItemToCells;
+using detail::convertRowCells;
+using detail::convertToString;
+using detail::convertToStringer;
+using detail::extractFieldsAndValuesFromStruct;
+using detail::isZeroValue;
+using detail::RecordCells;
+using detail::rowSourceColumnNames;
+
 using convert_test::Address;
 using convert_test::Blank;
 using convert_test::Code;

@@ -112,7 +112,7 @@ TEST(EscapeLines, EveryLineOfACellReopensAndClosesItsOwnState) {
     if (c.limit > 0) cfg.Widths.PerColumn = Mapper<int, int>{{0, c.limit}};
     t.Options(WithConfig(cfg));
     Texts got;
-    for (const auto& line : TableInternals::prepareContent(t, {c.cell}, t.GetConfig().Row))
+    for (const auto& line : TableInternals::state(t).prepareContent({c.cell}, t.GetConfig().Row))
       got.push_back(line.at(0));
     EXPECT_EQ(got, c.want);
   }

@@ -32,7 +32,7 @@ const std::string& bottomPadText(const CellConfig& footer, int i) {
 // text; none for a column inside a horizontal block that does not start
 // there, or hidden (width 0), as the renderer leaves those out of every line.
 CellLine footerPaddingTexts(const renderContext& ctx, const mergeContext& mc) {
-  const CellConfig& footer = ctx.table->GetConfig().Footer;
+  const CellConfig& footer = *ctx.settings[Position::Footer].cell;
   const WidthMap& widths = ctx.widths[Position::Footer];
   const int n = ctx.numCols;
   CellLine pads(static_cast<std::size_t>(std::max(n, 0)));
@@ -53,7 +53,7 @@ CellLine footerPaddingTexts(const renderContext& ctx, const mergeContext& mc) {
 // by the driver as the Blueprint draws it when the renderer leaves it.
 void drawFooterPadding(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
                        const SectionStyle& style) {
-  const CellConfig& fc = ctx.table->GetConfig().Footer;
+  const CellConfig& fc = *ctx.settings[Position::Footer].cell;
   CellMaps maps = buildCellContexts(ctx, mc, cursor, style.aligns, style.paddings);
   Formatting f =
       ruleFormatting(Position::Footer, Location::End, Level::Footer, ctx.widths[Position::Footer]);
@@ -63,26 +63,26 @@ void drawFooterPadding(renderContext& ctx, const mergeContext& mc, const lineCon
   f.Row.ColMaxWidths = fc.ColMaxWidths;
   f.IsSubRow = true;
   f.NormalizedWidths = ctx.widths[Position::Row];
-  f.BodyAligns = ctx.rowStyle.aligns;
+  f.BodyAligns = styleOf(ctx, Position::Row).aligns;
   if (ctx.renderer->FooterPadding(f)) return;
-  if (const WriterPtr& w = TableInternals::writer(*ctx.table))
+  if (const WriterPtr& w = ctx.table->writer)
     (void)w->Write(renderer::FooterPaddingLine(ctx.cfg, f));
 }
 
 }  // namespace
 
 void prepareFooter(renderContext& ctx, mergeContext& mc) {
-  Table& t = *ctx.table;
-  CellLines& footers = TableInternals::footers(t);
+  TableState& t = *ctx.table;
+  CellLines& footers = t.footers;
   if (!footers.empty()) {
     // The table keeps its footer padded but otherwise as given: a later render
     // finds the same blocks again, where texts already moved or emptied by
     // merging would no longer match.
     padSectionLines(footers, ctx.numCols);
-    const CellConfig& fc = t.GetConfig().Footer;
-    CellLines lines =
-        ctx.ownLayout ? prepareWholeSection(t, TableInternals::footerCells(t), fc) : footers;
-    mc.footerMerges = prepareWithMerges(t, lines, Position::Footer, fc, ctx.numCols);
+    const CellConfig& fc = *ctx.settings[Position::Footer].cell;
+    CellLines lines = ctx.ownLayout ? prepareWholeSection(t, t.footerCells, fc) : footers;
+    mc.footerMerges = prepareWithMerges(t, lines, Position::Footer,
+                                        ctx.settings[Position::Footer].mergeMode, ctx.numCols);
     ctx.footerLines = std::move(lines);
     if (!ctx.ownLayout) applyHorizontalMerges(Position::Footer, ctx, mc.footerMerges);
   } else {
@@ -97,16 +97,15 @@ void prepareFooter(renderContext& ctx, mergeContext& mc) {
 namespace {
 
 // The footer section when the footer has lines or padding texts.
-void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
+void renderFooterWithLines(renderContext& ctx, const mergeContext& mc) {
   // A table without a single column has nothing for a footer padding to
   // stand under: drawing its borders alone would leave stray glyphs.
   if (ctx.numCols <= 0) return;
-  const Table& t = *ctx.table;
-  const Config& cfg = t.GetConfig();
-  const CellConfig& fc = cfg.Footer;
-  const SectionStyle style = styleOf(t, fc);
-  const std::string& topPad = fc.Padding.Global.Top;
-  const bool bottomPad = footerHasBottomPadding(cfg);
+  const SectionSettings& footer = ctx.settings[Position::Footer];
+  const CellConfig& fc = *footer.cell;
+  const SectionStyle& style = footer.style;
+  const std::string& topPad = *footer.top;
+  const bool bottomPad = footer.bottomLine;
   const bool contentAbove = !ctx.rowLines.empty() || !ctx.headerLines.empty();
   const bool footerLine = ctx.cfg.Settings.Lines.ShowFooterLine.Enabled();
   const int count = static_cast<int>(ctx.footerLines.size());
@@ -182,9 +181,8 @@ void renderFooterWithLines(renderContext& ctx, mergeContext& mc) {
 
 void renderFooter(renderContext& ctx, mergeContext& mc) {
   if (!ctx.footerPrepared) prepareFooter(ctx, mc);
-  const Config& cfg = ctx.table->GetConfig();
-  if (!ctx.footerLines.empty() || !cfg.Footer.Padding.Global.Top.empty() ||
-      footerHasBottomPadding(cfg)) {
+  const SectionSettings& footer = ctx.settings[Position::Footer];
+  if (!ctx.footerLines.empty() || !footer.top->empty() || footer.bottomLine) {
     renderFooterWithLines(ctx, mc);
     return;
   }
@@ -193,7 +191,7 @@ void renderFooter(renderContext& ctx, mergeContext& mc) {
 
   auto [cursor, style] = lastContentCursor(ctx, Location::End);
   Formatting f = ruleUnder(ctx, mc, cursor, style, cursor.position, Location::End, Level::Footer);
-  f.Row.ColMaxWidths = cfg.Footer.ColMaxWidths;
+  f.Row.ColMaxWidths = footer.cell->ColMaxWidths;
   ctx.renderer->Line(f);
 }
 

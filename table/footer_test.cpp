@@ -211,7 +211,7 @@ TEST(FooterGolden, TotalsWithPaddingLines) {
                               "|         Total |   2.3 |", "|===============|=======|",
                               "+---------------+-------+"}));
   // The table keeps its footer as given, so a second render draws the same.
-  EXPECT_EQ(TableInternals::footers(t), (CellLines{{"", "Total", "2.3"}}));
+  EXPECT_EQ(TableInternals::state(t).footers, (CellLines{{"", "Total", "2.3"}}));
   out.str("");
   ASSERT_TRUE(t.Render());
   EXPECT_EQ(out.str(), first);
@@ -245,7 +245,7 @@ TEST(FooterIntake, ValuesSettingsAndHiding) {
     c.set(cfg);
     Table t = NewTable(std::make_shared<StringWriter>(), WithConfig(cfg));
     t.Footer(1, 2.5, "x");
-    EXPECT_EQ(TableInternals::footers(t), c.want);
+    EXPECT_EQ(TableInternals::state(t).footers, c.want);
   }
 }
 

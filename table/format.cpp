@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "table/text_internal.hpp"
 #include "width/escape.hpp"
 #include "width/utf8_internal.hpp"
 #include "width/width.hpp"
@@ -28,20 +29,19 @@ struct Character {
 };
 
 std::vector<Character> characters(std::string_view text) {
-  static const width::EscapePattern kPattern = width::Filter();
   std::vector<Character> out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t match = kPattern.MatchAt(text, i); match > 0) {
-      out.push_back({.bytes = text.substr(i, match), .code = 0, .escape = true});
-      i += match;
-      continue;
-    }
-    const width::Decoded d = width::DecodeUtf8(text, i);
-    const UChar32 code = d.cp == width::kInvalidByte ? -1 : static_cast<UChar32>(d.cp);
-    out.push_back({text.substr(i, d.size), code});
-    i += d.size;
-  }
+  text::walkAsWidth(
+      text,
+      [&out](std::string_view seq) { out.push_back({.bytes = seq, .code = 0, .escape = true}); },
+      [&out](std::string_view chars) {
+        for (std::size_t i = 0; i < chars.size();) {
+          const width::Decoded d = width::DecodeUtf8(chars, i);
+          const UChar32 code = d.cp == width::kInvalidByte ? -1 : static_cast<UChar32>(d.cp);
+          out.push_back({chars.substr(i, d.size), code});
+          i += d.size;
+        }
+      });
   return out;
 }
 

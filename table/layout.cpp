@@ -35,13 +35,8 @@ constexpr int kMinRoom = 2;
 // COLUMNS is no terminal's width.
 constexpr int kMaxTerminalColumns = 65535;
 
-const Padding& padFor(const CellConfig& c, std::size_t j) {
-  const auto& perColumn = c.Padding.PerColumn;
-  return j < perColumn.size() && perColumn[j].IsSet() ? perColumn[j] : c.Padding.Global;
-}
-
-int padWidth(const CellConfig& c, std::size_t j) {
-  const Padding& p = padFor(c, j);
+int padWidth(const SectionSettings& section, std::size_t j) {
+  const Padding& p = section.paddingOf(static_cast<int>(j));
   return width::Width(p.Left) + width::Width(p.Right);
 }
 
@@ -225,8 +220,8 @@ void arrange(std::vector<FitColumn>& cols, int room) {
 // it is wider; gives true when it narrowed them. Fixed columns keep their
 // width; the width record's three sections are still one map here.
 bool fitWidths(renderContext& ctx, int target, bool stream) {
-  const Table& t = *ctx.table;
-  const Config& cfg = t.GetConfig();
+  const RenderSettings& settings = ctx.settings;
+  const Config& cfg = *settings.config;
   const int n = ctx.numCols;
   WidthMap& widths = ctx.widths[Position::Row];
   std::vector<int> drawn(static_cast<std::size_t>(std::max(n, 0)));
@@ -262,9 +257,9 @@ bool fitWidths(renderContext& ctx, int target, bool stream) {
     const auto col = static_cast<std::size_t>(j);
     if (!flexible[col]) continue;
     // Every section's padding fits in the column, and one character beside it.
-    int pads = padWidth(cfg.Row, col);
-    if (header) pads = std::max(pads, padWidth(cfg.Header, col));
-    if (footer) pads = std::max(pads, padWidth(cfg.Footer, col));
+    int pads = padWidth(settings[Position::Row], col);
+    if (header) pads = std::max(pads, padWidth(settings[Position::Header], col));
+    if (footer) pads = std::max(pads, padWidth(settings[Position::Footer], col));
     // A stream's later rows may bring wide characters.
     const int chars = stream || needs[col].wide ? 2 : 1;
     FitColumn c;
@@ -302,12 +297,12 @@ bool fitWidths(renderContext& ctx, int target, bool stream) {
 // A stream's columns without a fixed width keep room for a later text to be
 // broken rather than lost (kMinRoom).
 void keepStreamRoom(renderContext& ctx) {
-  const Config& config = ctx.table->GetConfig();
+  const Config& config = *ctx.settings.config;
   if (config.Widths.Global > 0) return;
   WidthMap& widths = ctx.widths[Position::Row];
   for (int j = 0; j < ctx.numCols; ++j) {
     if (fixedColumn(config, j)) continue;
-    const int pads = padWidth(config.Row, static_cast<std::size_t>(j));
+    const int pads = padWidth(ctx.settings[Position::Row], static_cast<std::size_t>(j));
     if (widths.Get(j) - pads < kMinRoom) widths.Set(j, pads + kMinRoom);
   }
   ctx.widths[Position::Header] = widths;
@@ -335,7 +330,7 @@ bool rowFits(const renderContext& ctx, const PreparedRow& row, const std::vector
 // the block's width, its drawn columns and the separators between them, as
 // the renderer draws it.
 void blockRooms(const renderContext& ctx, const MergeMap& merges, std::vector<int>& rooms) {
-  const CellConfig& rc = ctx.table->GetConfig().Row;
+  const SectionSettings& body = ctx.settings[Position::Row];
   const WidthMap& widths = ctx.widths[Position::Row];
   const int sw = ctx.cfg.Settings.Separators.BetweenColumns.Enabled() && ctx.cfg.Symbols
                      ? width::Width(ctx.cfg.Symbols->Column())
@@ -352,22 +347,21 @@ void blockRooms(const renderContext& ctx, const MergeMap& merges, std::vector<in
       ++shown;
     }
     rooms[static_cast<std::size_t>(i)] =
-        std::max(block - padWidth(rc, static_cast<std::size_t>(i)), 0);
+        std::max(block - padWidth(body, static_cast<std::size_t>(i)), 0);
   }
 }
 
 // Wraps every text too wide for its narrowed cell: the header, and for a
 // batch render the body and the footer (a stream fits its rows as they come).
 void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
-  const Table& t = *ctx.table;
-  const Config& cfg = t.GetConfig();
+  const RenderSettings& s = ctx.settings;
   const int n = ctx.numCols;
-  fitLines(t, ctx.headerLines, contentRooms(cfg.Header, ctx.widths[Position::Header], n),
-           cfg.Header, true);
+  fitLines(ctx.headerLines, contentRooms(s[Position::Header], ctx.widths[Position::Header], n), s,
+           Position::Header, true);
   if (stream) return;
-  fitLines(t, ctx.footerLines, contentRooms(cfg.Footer, ctx.widths[Position::Footer], n),
-           cfg.Footer, true);
-  const std::vector<int> rooms = contentRooms(cfg.Row, ctx.widths[Position::Row], n);
+  fitLines(ctx.footerLines, contentRooms(s[Position::Footer], ctx.widths[Position::Footer], n), s,
+           Position::Footer, true);
+  const std::vector<int> rooms = contentRooms(s[Position::Row], ctx.widths[Position::Row], n);
   std::vector<int> merged;
   for (std::size_t i = 0; i < ctx.rowLines.size(); ++i) {
     PreparedRow& row = ctx.rowLines[i];
@@ -377,13 +371,13 @@ void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
       blockRooms(ctx, mc.rowMerges[i], merged);
       use = &merged;
     }
-    if (!rowFits(ctx, row, *use)) fitLines(t, row.mutableLines(), *use, cfg.Row, true);
+    if (!rowFits(ctx, row, *use)) fitLines(row.mutableLines(), *use, s, Position::Row, true);
   }
 }
 
 }  // namespace
 
-std::vector<int> contentRooms(const CellConfig& c, const WidthMap& widths, int n) {
+std::vector<int> contentRooms(const SectionSettings& c, const WidthMap& widths, int n) {
   std::vector<int> rooms(static_cast<std::size_t>(std::max(n, 0)));
   for (int j = 0; j < n; ++j) {
     rooms[static_cast<std::size_t>(j)] =
@@ -423,20 +417,21 @@ int drawnLineWidth(const Rendition& look, const std::vector<int>& widths) {
 namespace {
 
 // The layout of a batch render, or (stream) of a stream's Start.
-std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
+std::pair<renderContext, mergeContext> layOut(TableState& t, bool stream) {
   renderContext ctx;
   mergeContext mc;
-  const Config& cfg = t.GetConfig();
   ctx.table = &t;
-  ctx.numCols = TableInternals::maxColumns(t);
-  ctx.renderer = TableInternals::renderer(t);
+  ctx.numCols = t.maxColumns();
+  ctx.renderer = t.renderer;
   ctx.cfg = ctx.renderer->Config();
   ctx.ownLayout = !ctx.renderer->Columns();
   ctx.plainLines = ctx.renderer->PlainLines();
-  ctx.rowStyle = styleOf(t, cfg.Row);
-  ctx.logger = TableInternals::logger(t);
+  ctx.settings = resolveSettings(t, LayoutRequest{.stream = stream});
+  const RenderSettings& s = ctx.settings;
+  const Config& cfg = *s.config;
+  ctx.logger = t.logger;
 
-  const RowStore& rows = TableInternals::rows(t);
+  const RowStore& rows = t.rows;
   // Filled in full right away.
   ctx.rowLines.reserve(rows.size());
   prefault(ctx.rowLines.data(), rows.size() * sizeof(PreparedRow));
@@ -456,7 +451,7 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
     ctx.textWidths.reserve(rows.cellTotal());
     prefault(ctx.textWidths.data(), rows.cellTotal());
     ctx.textWidths.assign(rows.cellTotal(), kUnmeasured);
-    ContentPreparer preparer(t, cfg.Row);
+    ContentPreparer preparer(t, *s.config, *s[Position::Row].cell);
     CellLines lines;
     for (std::size_t r = 0; r < rows.size(); ++r) {
       std::uint8_t* widths =
@@ -470,41 +465,42 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
     }
   }
 
-  EmptyColumnInfo empty = getEmptyColumnInfo(t, ctx.rowLines, ctx.numCols);
+  EmptyColumnInfo empty = getEmptyColumnInfo(t, s, ctx.rowLines, ctx.numCols);
   ctx.emptyColumns = std::move(empty.emptyColumns);
   ctx.visibleColCount = empty.visibleColCount;
 
   // A merge state per row only where rows can merge: unmerged rows read
   // none (mergesFor), and a large table saves a map per row.
-  const bool bodyMerges = cfg.Row.Merging.Mode != 0 || cfg.Row.Formatting.MergeMode != 0;
+  const int bodyMode = s[Position::Row].mergeMode;
+  const bool bodyMerges = bodyMode != 0;
   if (bodyMerges) mc.rowMerges.resize(rows.size());
   if (ctx.ownLayout) {
-    ctx.headerLines = prepareWholeSection(t, TableInternals::headerCells(t), cfg.Header);
-    ctx.footerLines = prepareWholeSection(t, TableInternals::footerCells(t), cfg.Footer);
+    ctx.headerLines = prepareWholeSection(t, t.headerCells, cfg.Header);
+    ctx.footerLines = prepareWholeSection(t, t.footerCells, cfg.Footer);
     // Nothing is measured: every column is there (1) until AutoHide hides it
     // (0), and no fit narrows it.
     WidthMap shown;
     for (int j = 0; j < ctx.numCols; ++j) shown.Set(j, 1);
     for (WidthMap& widths : ctx.widths.maps) widths = shown;
   } else {
-    ctx.headerLines = TableInternals::headers(t);
-    ctx.footerLines = TableInternals::footers(t);
+    ctx.headerLines = t.headers;
+    ctx.footerLines = t.footers;
     calculateAndNormalizeWidths(ctx);
     if (stream) keepStreamRoom(ctx);
-    ctx.fit.width = fitWidth(cfg, TableInternals::writer(t).get());
+    ctx.fit.width = fitWidth(cfg, t.writer.get());
     if (ctx.fit.width > 0) ctx.fit.narrowed = fitWidths(ctx, ctx.fit.width, stream);
   }
 
-  mc.headerMerges =
-      prepareWithMerges(t, ctx.headerLines, Position::Header, cfg.Header, ctx.numCols);
+  mc.headerMerges = prepareWithMerges(t, ctx.headerLines, Position::Header,
+                                      s[Position::Header].mergeMode, ctx.numCols);
   for (std::size_t i = 0; bodyMerges && i < ctx.rowLines.size(); ++i) {
-    prepareRowWithMerges(t, ctx.rowLines[i], mc.rowMerges[i], cfg.Row, ctx.numCols);
+    prepareRowWithMerges(t, ctx.rowLines[i], mc.rowMerges[i], bodyMode, ctx.numCols);
   }
 
   if (!ctx.ownLayout) applyHorizontalMerges(Position::Header, ctx, mc.headerMerges);
   // The whole body is in the window: every block is closed before the first
   // row is drawn, so each first cell knows its span.
-  MergeTracker tracker(t, ctx.numCols);
+  MergeTracker tracker(s, ctx.numCols);
   if (tracker.active()) {
     for (std::size_t i = 0; i < ctx.rowLines.size(); ++i)
       tracker.add(ctx, mc, static_cast<int>(i), static_cast<std::int64_t>(i));
@@ -513,7 +509,7 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
 
   prepareFooter(ctx, mc);
 
-  if (cfg.Behavior.AutoHide.Enabled()) {
+  if (s.hideEmpty) {
     for (std::size_t j = 0; j < ctx.emptyColumns.size(); ++j) {
       if (!ctx.emptyColumns[j]) continue;
       const int col = static_cast<int>(j);
@@ -540,15 +536,12 @@ std::pair<renderContext, mergeContext> layOut(Table& t, bool stream) {
 
 }  // namespace
 
-std::pair<renderContext, mergeContext> prepareContexts(Table& t) { return layOut(t, false); }
+std::pair<renderContext, mergeContext> prepareContexts(TableState& t) { return layOut(t, false); }
 
-std::pair<renderContext, mergeContext> prepareStreamContexts(Table& t) {
-  Config& config = TableInternals::config(t);
-  // A column empty in the sample may fill later: the stream hides none.
-  const State autoHide = config.Behavior.AutoHide;
-  config.Behavior.AutoHide = State::Off;
+std::pair<renderContext, mergeContext> prepareStreamContexts(TableState& t) {
+  // A column empty in the sample may fill later: the stream hides none
+  // (resolveSettings).
   auto contexts = layOut(t, true);
-  config.Behavior.AutoHide = autoHide;
   auto& [ctx, mc] = contexts;
   ctx.emptyColumns.assign(static_cast<std::size_t>(std::max(ctx.numCols, 0)), false);
   ctx.widths[Position::Footer] = ctx.widths[Position::Row];

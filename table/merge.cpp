@@ -44,7 +44,7 @@ void recordHorizontal(CellLines& lines, MergeMap& merges, std::vector<bool>& mer
 // Finds the blocks of equal texts side by side in a section's lines (already
 // padded to n cells), records them in merges, empties the covered cells and
 // marks the merged columns.
-void detectHorizontalMerges(const Table& t, CellLines& lines, Position position, std::size_t n,
+void detectHorizontalMerges(const TableState& t, CellLines& lines, Position position, std::size_t n,
                             MergeMap& merges, std::vector<bool>& merged) {
   merged.assign(n, false);
   if (lines.empty() || n == 0) return;
@@ -55,8 +55,8 @@ void detectHorizontalMerges(const Table& t, CellLines& lines, Position position,
   if (position == Position::Footer) {
     CellLine& first = lines.front();
     std::size_t c = 0;
-    while (c < n && TableInternals::trim(t, first[c]).empty()) ++c;
-    if (c > 0 && c < n && TableInternals::trim(t, first[c]) != kDash) {
+    while (c < n && t.trim(first[c]).empty()) ++c;
+    if (c > 0 && c < n && t.trim(first[c]) != kDash) {
       first[0] = std::move(first[c]);
       for (std::size_t u = 0; u < lines.size(); ++u) {
         for (std::size_t k = 1; k <= c; ++k) lines[u][k].clear();
@@ -113,15 +113,14 @@ namespace {
 // What a cell shows, to compare it with others: escape sequences take no
 // part, so cells that differ only in colour or link merge (the block shows
 // the first) as they would without them.
-std::string shownText(const Table& t, std::string_view text) {
-  if (text.find('\x1b') == std::string_view::npos)
-    return std::string(TableInternals::trim(t, text));
-  return std::string(TableInternals::trim(t, width::Filter().ReplaceAll(text)));
+std::string shownText(const TableState& t, std::string_view text) {
+  if (text.find('\x1b') == std::string_view::npos) return std::string(t.trim(text));
+  return std::string(t.trim(width::Filter().ReplaceAll(text)));
 }
 
 }  // namespace
 
-std::string columnText(const Table& t, const CellLines& lines, std::size_t j) {
+std::string columnText(const TableState& t, const CellLines& lines, std::size_t j) {
   std::string joined;
   for (const auto& line : lines) {
     if (j < line.size()) joined += line[j];
@@ -129,7 +128,7 @@ std::string columnText(const Table& t, const CellLines& lines, std::size_t j) {
   return shownText(t, joined);
 }
 
-std::string columnText(const Table& t, const PreparedRow& row, std::size_t j) {
+std::string columnText(const TableState& t, const PreparedRow& row, std::size_t j) {
   if (row.lineCount() == 1) {
     const LineTexts line = row.line(0);
     return j < line.size() ? shownText(t, line[j]) : std::string();
@@ -155,24 +154,24 @@ std::size_t padSectionLines(CellLines& lines, int numCols) {
   return count;
 }
 
-MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position,
-                           const CellConfig& cfg, int numCols) {
+MergeMap prepareWithMerges(const TableState& t, CellLines& lines, Position position, int mergeMode,
+                           int numCols) {
   MergeMap merges;
   const std::size_t count = padSectionLines(lines, numCols);
   if (count == 0) return merges;
-  if (hasHorizontalBit(cfg.Formatting.MergeMode)) {
+  if ((mergeMode & kMergeHorizontal) != 0) {
     std::vector<bool> merged;
     detectHorizontalMerges(t, lines, position, count, merges, merged);
   }
   return merges;
 }
 
-void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg,
+void prepareRowWithMerges(const TableState& t, PreparedRow& row, MergeMap& merges, int mergeMode,
                           int numCols) {
   // Without horizontal merging a row needs no copy: the driver reads missing
   // cells as empty texts, which is what padding would give.
-  if (!hasHorizontalBit(cfg.Formatting.MergeMode)) return;
-  merges = prepareWithMerges(t, row.mutableLines(), Position::Row, cfg, numCols);
+  if ((mergeMode & kMergeHorizontal) == 0) return;
+  merges = prepareWithMerges(t, row.mutableLines(), Position::Row, mergeMode, numCols);
 }
 
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges) {
@@ -181,7 +180,7 @@ void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap
   // included; the others are drawn inside it and get width 0. Columns that
   // will be hidden (AutoHide) are drawn nowhere, so they add neither their
   // width nor a separator: the block stays as wide as the columns under it.
-  const Rendition settings = ctx.renderer->Config();
+  const Rendition& settings = ctx.cfg;
   const int sw = settings.Settings.Separators.BetweenColumns.Enabled() && settings.Symbols
                      ? width::Width(settings.Symbols->Column())
                      : 0;

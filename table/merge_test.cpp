@@ -141,63 +141,53 @@ TEST(Merge, HorizontalDetection) {
   Table t = quietTable();  // trims white space
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CellConfig cfg;
-    cfg.Formatting.MergeMode = c.mode;
     CellLines lines = c.lines;
-    const MergeMap merges = prepareWithMerges(t, lines, c.position, cfg, 0);
+    const MergeMap merges =
+        prepareWithMerges(TableInternals::state(t), lines, c.position, c.mode, 0);
     EXPECT_EQ(lines, c.want);
     EXPECT_EQ(horizontalCodes(merges, c.want.front().size()), c.states);
   }
 }
 
+// The header's widths after the merge width pass: the first column of a
+// merged block takes the block's width (its columns and the separators
+// between them), the others 0; a hidden column (AutoHide) adds nothing.
+// The body sets the widths: each text plus the one-cell paddings.
 TEST(Merge, WidthPassWidensTheFirstColumnOfABlock) {
   struct Case {
     const char* name;
-    std::vector<int> widths;
-    std::vector<int> blockAt;  // {first column, span}; empty: no block
+    Texts header;
+    Texts row;
     bool separators;
-    std::vector<bool> hidden;  // AutoHide's empty columns
+    bool autoHide;
     std::vector<int> want;
   };
   const Case cases[] = {
-      {"5 + 7 with a one-cell separator", {5, 7}, {0, 2}, true, {}, {13, 0}},
-      {"without separators", {5, 7}, {0, 2}, false, {}, {12, 0}},
-      {"no block: unchanged", {5, 7}, {}, true, {}, {5, 7}},
-      {"a block in the middle", {4, 5, 6}, {1, 2}, true, {}, {4, 12, 0}},
-      {"a span past the last column stops there", {5, 7}, {0, 3}, true, {}, {13, 0}},
+      {"5 + 7 with a one-cell separator", {"h", "h"}, {"abc", "abcde"}, true, false, {13, 0}},
+      {"without separators", {"h", "h"}, {"abc", "abcde"}, false, false, {12, 0}},
+      {"no block: unchanged", {"h", "i"}, {"abc", "abcde"}, true, false, {5, 7}},
+      {"a block in the middle", {"a", "h", "h"}, {"ab", "abc", "abcd"}, true, false, {4, 12, 0}},
       {"hidden columns add neither width nor separator",
-       {3, 4, 5},
-       {0, 3},
+       {"h", "h", "h"},
+       {"a", "", "abc"},
        true,
-       {false, true, false},
+       true,
        {9, 0, 0}},
-      {"a hidden first column", {3, 4, 5}, {0, 3}, true, {true, false, false}, {10, 0, 0}},
+      {"a hidden first column", {"h", "h", "h"}, {"", "ab", "abc"}, true, true, {10, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Table t = quietTable();
-    TableInternals::config(t).Behavior.AutoHide = c.hidden.empty() ? State::Off : State::On;
     Rendition r;
     r.Symbols = NewSymbols(1);
     r.Settings.Separators.BetweenColumns = c.separators ? State::On : State::Off;
-    renderContext ctx;
-    ctx.table = &t;
-    ctx.renderer = renderer::NewBlueprint(r);
-    ctx.numCols = static_cast<int>(c.widths.size());
-    ctx.emptyColumns = c.hidden;
-    for (std::size_t j = 0; j < c.widths.size(); ++j)
-      ctx.widths[Position::Header].Set(static_cast<int>(j), c.widths[j]);
-    MergeMap merges;
-    if (!c.blockAt.empty()) {
-      const int first = c.blockAt[0], span = c.blockAt[1];
-      for (int k = first; k < first + span && k < ctx.numCols; ++k) {
-        merges[k].Horizontal = {true, span, k == first, k == first + span - 1};
-      }
-    }
-    applyHorizontalMerges(Position::Header, ctx, merges);
-    std::vector<int> got;
-    for (const auto& [j, w] : ctx.widths[Position::Header]) got.push_back(w);
-    EXPECT_EQ(got, c.want);
+    Config cfg;
+    cfg.Header.Formatting.MergeMode = kMergeHorizontal;
+    cfg.Behavior.AutoHide = c.autoHide ? State::On : State::Off;
+    Table t = NewTable(std::make_shared<StringWriter>());
+    t.Header(c.header);
+    t.Options(WithRenderer(renderer::NewBlueprint(r)), WithConfig(cfg));
+    ASSERT_TRUE(t.Append(c.row));
+    EXPECT_EQ(test_support::layoutOf(t).widths[static_cast<std::size_t>(Position::Header)], c.want);
   }
 }
 
@@ -209,15 +199,13 @@ const std::string& textOf(const CellLine& line, int j) {
 // The body after the render's preparation, one column at a time: each row's
 // text in that column and the code of the chosen merge option, e.g.
 // "x/S2 /2E y/S1E".
-std::string bodyColumn(const renderContext& ctx, const mergeContext& mc, int j,
-                       MergeStateOption MergeState::*option) {
+std::string bodyColumn(const test_support::Layout& l, int j, MergeStateOption MergeState::*option) {
   std::string s;
-  for (std::size_t r = 0; r < ctx.rowLines.size(); ++r) {
-    const PreparedRow& row = ctx.rowLines[r];
+  for (std::size_t r = 0; r < l.rows.size(); ++r) {
     std::string text;
-    for (int k = 0; k < row.lineCount(); ++k) text += textOf(row.line(k).copy(), j);
-    const MergeMap& merges = mergesFor(mc, Position::Row, static_cast<int>(r));
-    s += (r ? " " : "") + text + "/" + code(merges.Get(j).*option);
+    for (const CellLine& line : l.rows[r]) text += textOf(line, j);
+    const MergeState state = r < l.rowMerges.size() ? l.rowMerges[r].Get(j) : MergeState{};
+    s += (r ? " " : "") + text + "/" + code(state.*option);
   }
   return s;
 }
@@ -238,12 +226,12 @@ void checkBody(const BodyCase& c, MergeStateOption MergeState::*option) {
   cfg.Behavior.TrimSpace = State::On;
   Table t = NewTable(std::make_shared<StringWriter>(), WithConfig(cfg));
   for (const auto& row : c.rows) ASSERT_TRUE(t.Append(row));
-  auto [ctx, mc] = prepareContexts(t);
+  const test_support::Layout l = test_support::layoutOf(t);
   for (std::size_t j = 0; j < c.want.size(); ++j) {
-    EXPECT_EQ(bodyColumn(ctx, mc, static_cast<int>(j), option), c.want[j]) << "column " << j;
+    EXPECT_EQ(bodyColumn(l, static_cast<int>(j), option), c.want[j]) << "column " << j;
   }
   // The table's own rows keep their texts.
-  const std::vector<Texts> kept = TableInternals::rows(t).lines();
+  const std::vector<Texts> kept = TableInternals::state(t).rows.lines();
   EXPECT_EQ(kept, c.rows);
 }
 
@@ -324,19 +312,19 @@ TEST(Merge, AllModesOffLeaveEverythingAsItIs) {
   ASSERT_TRUE(t.Append(Texts{"x", "x"}));
   ASSERT_TRUE(t.Append(Texts{"x", "x"}));
   t.Footer(Texts{"", "Total"});
-  auto [ctx, mc] = prepareContexts(t);
+  const test_support::Layout l = test_support::layoutOf(t);
   auto untouched = [](const MergeMap& m) {
     for (const auto& [j, s] : m) {
       if (s != MergeState{}) return false;
     }
     return true;
   };
-  EXPECT_TRUE(untouched(mc.headerMerges));
-  EXPECT_TRUE(untouched(mc.footerMerges));
-  for (const auto& m : mc.rowMerges) EXPECT_TRUE(untouched(m));
-  EXPECT_EQ(ctx.headerLines, (CellLines{{"A", "A"}}));
-  EXPECT_EQ(ctx.footerLines, (CellLines{{"", "Total"}}));
-  for (const auto& row : ctx.rowLines) EXPECT_EQ(row.line(0).copy(), (Texts{"x", "x"}));
+  EXPECT_TRUE(untouched(l.headerMerges));
+  EXPECT_TRUE(untouched(l.footerMerges));
+  for (const auto& m : l.rowMerges) EXPECT_TRUE(untouched(m));
+  EXPECT_EQ(l.headerLines, (CellLines{{"A", "A"}}));
+  EXPECT_EQ(l.footerLines, (CellLines{{"", "Total"}}));
+  for (const auto& row : l.rows) EXPECT_EQ(row.front(), (Texts{"x", "x"}));
 }
 
 // A sales report: a header merged over the two location columns, regions and

@@ -26,13 +26,14 @@ MergeStateOption spanOption(int span, bool start, bool end) { return {true, span
 
 }  // namespace
 
-MergeTracker::MergeTracker(const Table& t, int numCols) : numCols_(std::max(numCols, 0)) {
-  const int mode = bodyMergeMode(t.GetConfig());
+MergeTracker::MergeTracker(const RenderSettings& settings, int numCols)
+    : numCols_(std::max(numCols, 0)) {
+  const int mode = settings[Position::Row].mergeMode;
   vertical_ = (mode & kMergeVertical) != 0;
   hierarchical_ = (mode & kMergeHierarchical) != 0;
   if (!active()) return;
   const auto n = static_cast<std::size_t>(numCols_);
-  treated_ = treatedColumns(t.GetConfig(), numCols_);
+  treated_ = treatedColumns(*settings.config, numCols_);
   verticalBlocks_.assign(n, VerticalBlock{});
   hierarchicalBlocks_.assign(n, HierarchicalBlock{});
 }

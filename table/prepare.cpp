@@ -46,34 +46,37 @@ std::string trimVisible(std::string_view s, const Behavior& behavior) {
   const bool tab = behavior.TrimTab.Enabled();
   if (!space && !tab) return std::string(s);
   auto strips = [&](char32_t c) { return c == U'\t' ? tab : space && text::isSpace(c); };
-  const width::EscapePattern pattern = width::Filter();
   // The characters from the first to the last that the rule keeps.
   std::size_t from = s.size();
   std::size_t to = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    if (const std::size_t len = pattern.MatchAt(s, i); len > 0) {
-      i += len;
-      continue;
-    }
-    const width::Decoded d = width::DecodeUtf8(s, i);
-    if (!strips(d.cp)) {
-      from = std::min(from, i);
-      to = i + d.size;
-    }
-    i += d.size;
-  }
+  auto offset = [&s](std::string_view part) {
+    return static_cast<std::size_t>(part.data() - s.data());
+  };
+  text::walkAsWidth(
+      s, [](std::string_view) {},
+      [&](std::string_view chars) {
+        const std::size_t at = offset(chars);
+        for (std::size_t k = 0; k < chars.size();) {
+          const width::Decoded d = width::DecodeUtf8(chars, k);
+          if (!strips(d.cp)) {
+            from = std::min(from, at + k);
+            to = at + k + d.size;
+          }
+          k += d.size;
+        }
+      });
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    if (const std::size_t len = pattern.MatchAt(s, i); len > 0) {
-      out.append(s.substr(i, len));
-      i += len;
-      continue;
-    }
-    const std::size_t len = width::DecodeUtf8(s, i).size;
-    if (i >= from && i < to) out.append(s.substr(i, len));
-    i += len;
-  }
+  text::walkAsWidth(
+      s, [&out](std::string_view seq) { out.append(seq); },
+      [&](std::string_view chars) {
+        const std::size_t at = offset(chars);
+        for (std::size_t k = 0; k < chars.size();) {
+          const std::size_t len = width::DecodeUtf8(chars, k).size;
+          if (at + k >= from && at + k < to) out.append(chars.substr(k, len));
+          k += len;
+        }
+      });
   return out;
 }
 
@@ -92,25 +95,40 @@ std::string trimVisible(std::string_view s, const Behavior& behavior) {
 // character it stood before (at the end when none follows), so that the
 // text is formatted as it would be without them.
 std::string formatVisible(std::string_view text) {
-  const width::EscapePattern pattern = width::Filter();
-  const std::string formatted = HeaderFormat(pattern.ReplaceAll(text));
+  // The text as Width reads it: its sequences and its characters, in order.
+  struct Item {
+    std::string_view bytes;
+    bool sequence = false;
+  };
+  std::vector<Item> items;
+  std::string shown;
+  text::walkAsWidth(
+      text,
+      [&items](std::string_view seq) {
+        items.push_back({seq, true});
+      },
+      [&](std::string_view chars) {
+        shown.append(chars);
+        for (std::size_t k = 0; k < chars.size(); k += text::charLen(chars, k))
+          items.push_back({chars.substr(k, text::charLen(chars, k))});
+      });
+  const std::string formatted = HeaderFormat(shown);
   std::string out;
   out.reserve(formatted.size() + text.size());
-  std::size_t i = 0;  // how far the text has been read
+  std::size_t i = 0;  // how many items have been read
   // Copies the sequences of the text up to the character that became c
   // (white space and what became white space are passed over).
   auto sequencesBefore = [&](const width::Decoded& c, std::string_view bytes) {
-    while (i < text.size()) {
-      if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
-        out.append(text.substr(i, len));
-        i += len;
+    while (i < items.size()) {
+      const Item& item = items[i++];
+      if (item.sequence) {
+        out.append(item.bytes);
         continue;
       }
-      const width::Decoded d = width::DecodeUtf8(text, i);
-      const std::string_view was = text.substr(i, d.size);
-      i += d.size;
-      if (was == bytes || (d.cp != width::kInvalidByte && c.cp != width::kInvalidByte &&
-                           static_cast<char32_t>(u_toupper(static_cast<UChar32>(d.cp))) == c.cp))
+      const width::Decoded d = width::DecodeUtf8(item.bytes, 0);
+      if (item.bytes == bytes ||
+          (d.cp != width::kInvalidByte && c.cp != width::kInvalidByte &&
+           static_cast<char32_t>(u_toupper(static_cast<UChar32>(d.cp))) == c.cp))
         return;
     }
   };
@@ -121,11 +139,9 @@ std::string formatVisible(std::string_view text) {
     out.append(bytes);
     k += c.size;
   }
-  for (; i < text.size(); ++i) {
-    if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
-      out.append(text.substr(i, len));
-      i += len - 1;
-    }
+  // The sequences after the last character.
+  for (; i < items.size(); ++i) {
+    if (items[i].sequence) out.append(items[i].bytes);
   }
   return out;
 }
@@ -153,26 +169,15 @@ std::vector<std::string> wrapEscaped(std::string_view line, int w, bool trimming
   }
   const WrapResult white = trimming ? WrapString(visible, w) : WrapStringWithSpaces(visible, w);
   std::size_t keep = white.lines.front().size();  // a leading part of visible
-  const width::EscapePattern pattern = width::Filter();
   std::string out;
-  for (std::size_t i = 0; i < line.size();) {
-    if (const std::size_t len = pattern.MatchAt(line, i); len > 0) {
-      out.append(line.substr(i, len));
-      i += len;
-    } else {
-      if (keep > 0) {
-        out.push_back(line[i]);
-        --keep;
-      }
-      ++i;
-    }
-  }
+  text::walkAsWidth(
+      line, [&out](std::string_view seq) { out.append(seq); },
+      [&](std::string_view chars) {
+        const std::size_t n = std::min(keep, chars.size());
+        out.append(chars.substr(0, n));
+        keep -= n;
+      });
   return {out};
-}
-
-const Padding& columnPadding(const CellConfig& cfg, std::size_t j) {
-  const auto& perColumn = cfg.Padding.PerColumn;
-  return j < perColumn.size() && perColumn[j].IsSet() ? perColumn[j] : cfg.Padding.Global;
 }
 
 // hardBreak in the width library's cluster modes: each piece is whole
@@ -342,14 +347,10 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap, boo
       const std::size_t first = out.size();
       fitText(std::string(shown.visible()), room, mode, trimmingWrap, cutWords, out);
       if (out.size() == first) return;
-      const width::EscapePattern pattern = width::Filter();
       std::string sequences;
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (const std::size_t len = pattern.MatchAt(text, i); len > 0) {
-          sequences.append(text.substr(i, len));
-          i += len - 1;
-        }
-      }
+      text::walkAsWidth(
+          text, [&sequences](std::string_view seq) { sequences.append(seq); },
+          [](std::string_view) {});
       std::vector<std::string> lines(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
       out.resize(first);
       lines.front().insert(0, sequences);
@@ -456,21 +457,21 @@ bool linesFit(const CellLines& lines, const std::vector<int>& rooms) {
   return true;
 }
 
-void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, const CellConfig& c,
-              bool cutWords) {
+void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,
+              Position section, bool cutWords) {
   if (linesFit(lines, rooms)) return;
   const std::size_t n = rooms.size();
-  const Config& cfg = t.GetConfig();
-  const bool trimmingWrap = cfg.Behavior.TrimSpace.Enabled() && cfg.Behavior.TrimTab.Enabled();
+  const int mode = s[section].autoWrap;
+  const bool trimmingWrap = s.trimmingWrap;
   std::vector<std::vector<std::string>> columns(n);
   for (std::size_t j = 0; j < n; ++j) {
     for (auto& line : lines) {
       if (line.size() < n) line.resize(n);
-      std::string& s = line[j];
-      if (tooWide(s, rooms[j])) {
-        fitText(s, rooms[j], c.Formatting.AutoWrap, trimmingWrap, cutWords, columns[j]);
+      std::string& text = line[j];
+      if (tooWide(text, rooms[j])) {
+        fitText(text, rooms[j], mode, trimmingWrap, cutWords, columns[j]);
       } else {
-        columns[j].push_back(std::move(s));
+        columns[j].push_back(std::move(text));
       }
     }
   }
@@ -485,7 +486,7 @@ void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, c
 const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   if (plannedFor_ == n) return columns_;
   plannedFor_ = n;
-  const Config& c = table_.GetConfig();
+  const Config& c = config_;
   // A table width limit without fixed widths gives every column an equal share.
   const bool derived =
       c.MaxWidth > 0 && c.Widths.Global <= 0 && c.Widths.PerColumn.Empty() && n > 0;
@@ -497,9 +498,9 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
   const CellConfig& use = derived ? local : cfg_;
   columns_.assign(static_cast<std::size_t>(n), Column{});
   for (int j = 0; j < n; ++j) {
-    const Padding& pad = columnPadding(use, static_cast<std::size_t>(j));
-    columns_[static_cast<std::size_t>(j)].limit = TableInternals::calculateContentMaxWidth(
-        table_, j, width::Width(pad.Left), width::Width(pad.Right), false, use);
+    const Padding& pad = paddingOf(use.Padding, j);
+    columns_[static_cast<std::size_t>(j)].limit = table_.calculateContentMaxWidth(
+        j, width::Width(pad.Left), width::Width(pad.Right), false, use);
   }
   return columns_;
 }
@@ -507,11 +508,21 @@ const std::vector<ContentPreparer::Column>& ContentPreparer::columnsFor(int n) {
 // True when preparing the cells would give back exactly the cells as one
 // visual line: no trimming, tab, line break or formatting, and nothing over
 // a limit. Most rows of most tables; they are then not copied at all.
+ContentPreparer::ContentPreparer(const TableState& table, const Config& config,
+                                 const CellConfig& cfg)
+    : table_(table),
+      cfg_(cfg),
+      config_(config),
+      behavior_(config.Behavior),
+      autoFormat_(cfg.Formatting.AutoFormat.Enabled()),
+      trimSpace_(behavior_.TrimSpace.Enabled()),
+      trimmingWrap_(trimSpace_ && behavior_.TrimTab.Enabled()) {}
+
 bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols,
                                 std::uint8_t* widths) const {
-  if (cfg_.Formatting.AutoFormat.Enabled()) return false;
-  const Behavior& behavior = table_.GetConfig().Behavior;
-  const bool trimSpace = behavior.TrimSpace.Enabled();
+  if (autoFormat_) return false;
+  const Behavior& behavior = behavior_;
+  const bool trimSpace = trimSpace_;
   for (std::size_t j = 0; j < cells.size(); ++j) {
     const std::string_view cell = cells[j];
     const int limit = cols[j].limit;
@@ -531,7 +542,7 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
       }
       if (control && cell.find('\x1b') != std::string_view::npos) {
         if (!drawnAsGiven(cell, behavior)) return false;
-      } else if (TableInternals::trim(table_, cell).size() != cell.size()) {
+      } else if (table_.trim(cell).size() != cell.size()) {
         return false;
       }
       if ((widths != nullptr || limit > 0) && !control) w = width::Width(cell);
@@ -567,16 +578,15 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   if (unchanged(cells, cols, widths)) return false;
 
   out.clear();
-  const Behavior& behavior = table_.GetConfig().Behavior;
-  const bool trimmingWrap = behavior.TrimSpace.Enabled() && behavior.TrimTab.Enabled();
+  const Behavior& behavior = behavior_;
+  const bool trimmingWrap = trimmingWrap_;
   std::vector<std::string> pieces;
   for (int j = 0; j < n; ++j) {
     const std::string_view given = cells[static_cast<std::size_t>(j)];
     // Every line of a cell with escape sequences is drawn on its own: it
     // re-opens what is in force where it starts and closes it at its end.
     const bool escapes = given.find('\x1b') != std::string_view::npos;
-    std::string cell =
-        escapes ? trimVisible(given, behavior) : std::string(TableInternals::trim(table_, given));
+    std::string cell = escapes ? trimVisible(given, behavior) : std::string(table_.trim(given));
     if (cell.find('\t') != std::string::npos) {
       const std::string spaces(static_cast<std::size_t>(width::TabWidth()), ' ');
       std::string expanded;
@@ -589,8 +599,7 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
       }
       cell = std::move(expanded);
     }
-    if (cfg_.Formatting.AutoFormat.Enabled())
-      cell = escapes ? formatVisible(cell) : HeaderFormat(cell);
+    if (autoFormat_) cell = escapes ? formatVisible(cell) : HeaderFormat(cell);
 
     const int w = cols[static_cast<std::size_t>(j)].limit;
     width::EscapeState state;  // in force where the line starts
@@ -650,53 +659,53 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   return true;
 }
 
-bool prepareWhole(const Table& t, LineTexts cells, const CellConfig& cfg, CellLine& out) {
+bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, CellLine& out) {
   const bool format = cfg.Formatting.AutoFormat.Enabled();
   const std::size_t n = cells.size();
   std::size_t j = 0;
   if (!format) {
-    while (j < n && TableInternals::trim(t, cells[j]).size() == cells[j].size()) ++j;
+    while (j < n && t.trim(cells[j]).size() == cells[j].size()) ++j;
     if (j == n) return false;
   }
   out.assign(n, std::string());
   for (std::size_t k = 0; k < n; ++k) {
-    const std::string_view cell = TableInternals::trim(t, cells[k]);
+    const std::string_view cell = t.trim(cells[k]);
     out[k] = format ? HeaderFormat(cell) : std::string(cell);
   }
   return true;
 }
 
-CellLines prepareWholeSection(const Table& t, const CellLine& cells, const CellConfig& cfg) {
+CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg) {
   if (cells.empty()) return {};
   CellLine line;
   if (!prepareWhole(t, cells, cfg, line)) line = cells;
   return CellLines{std::move(line)};
 }
 
-CellLines Table::prepareContent(const CellLine& cells, const CellConfig& cfg) const {
-  ContentPreparer preparer(*this, cfg);
+CellLines TableState::prepareContent(const CellLine& cells, const CellConfig& cfg) const {
+  ContentPreparer preparer(*this, config, cfg);
   CellLines out;
   if (!preparer.prepare(cells, out)) out.assign(1, cells);
   return out;
 }
 
-int Table::calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth,
-                                    bool isStreaming, const CellConfig& cfg) const {
+int TableState::calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth,
+                                         bool isStreaming, const CellConfig& cfg) const {
   int total = 0;
   if (isStreaming) {
-    total = std::max(streamWidths_.Get(colIdx), 0);
+    total = std::max(streamWidths.Get(colIdx), 0);
     if (total == 0) return 0;
-  } else if (config_.Widths.Global >= 1 || !config_.Widths.PerColumn.Empty()) {
-    const int fixed = config_.Widths.PerColumn.Get(colIdx);
-    total = fixed > 0 ? fixed : std::max(config_.Widths.Global, 0);
+  } else if (config.Widths.Global >= 1 || !config.Widths.PerColumn.Empty()) {
+    const int fixed = config.Widths.PerColumn.Get(colIdx);
+    total = fixed > 0 ? fixed : std::max(config.Widths.Global, 0);
   }
   if (total == 0) {
     if (const int own = cfg.ColMaxWidths.PerColumn.Get(colIdx); own > 0) {
       total = own;
     } else if (cfg.ColMaxWidths.Global > 0) {
       total = cfg.ColMaxWidths.Global;
-    } else if (config_.MaxWidth > 0 && cfg.Formatting.AutoWrap != kWrapNone) {
-      total = config_.MaxWidth;
+    } else if (config.MaxWidth > 0 && cfg.Formatting.AutoWrap != kWrapNone) {
+      total = config.MaxWidth;
     }
   }
   // A total that the padding fills completely leaves the content unconstrained.

@@ -36,9 +36,9 @@ TEST(Prepare, TrimmingRule) {
   auto t = NewWriter(out);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    TableInternals::config(t).Behavior.TrimSpace = c.space;
-    TableInternals::config(t).Behavior.TrimTab = c.tab;
-    EXPECT_EQ(TableInternals::trimmer(t, c.in), c.want);
+    TableInternals::state(t).config.Behavior.TrimSpace = c.space;
+    TableInternals::state(t).config.Behavior.TrimTab = c.tab;
+    EXPECT_EQ(TableInternals::state(t).Trimmer(c.in), c.want);
   }
 }
 
@@ -136,13 +136,13 @@ TEST(Prepare, PrepareContent) {
     SCOPED_TRACE(c.name);
     std::ostringstream out;
     auto t = NewWriter(out);
-    Config& cfg = TableInternals::config(t);
+    Config& cfg = TableInternals::state(t).config;
     cfg.Behavior.TrimSpace = cfg.Behavior.TrimTab = c.trimming ? State::On : State::Off;
     CellConfig section = cfg.Row;
     section.Formatting.AutoWrap = c.wrap;
     section.Formatting.AutoFormat = c.format ? State::On : State::Off;
     section.ColMaxWidths.Global = c.colMax;
-    const CellLines got = TableInternals::prepareContent(t, c.cells, section);
+    const CellLines got = TableInternals::state(t).prepareContent(c.cells, section);
     EXPECT_EQ(got, CellLines(c.want.begin(), c.want.end()));
   }
 }
@@ -179,7 +179,7 @@ TEST(Prepare, TabsBecomeSpaces) {
   std::ostringstream out;
   auto t = NewWriter(out);
   const std::string spaces(static_cast<std::size_t>(width::TabWidth()), ' ');
-  EXPECT_EQ(TableInternals::prepareContent(t, {"a\tb\t\tc"}, t.GetConfig().Row),
+  EXPECT_EQ(TableInternals::state(t).prepareContent({"a\tb\t\tc"}, t.GetConfig().Row),
             CellLines{{"a" + spaces + "b" + spaces + spaces + "c"}});
 }
 
@@ -191,15 +191,17 @@ TEST(Prepare, DerivedLimitSharesMaxWidthOverTheColumns) {
   cfg.MaxWidth = 20;
   cfg.Row.Formatting.AutoWrap = kWrapTruncate;
   t.Options(WithConfig(cfg));
-  EXPECT_EQ(TableInternals::prepareContent(t, {"abcdefgh", "abcd", "abcde"}, t.GetConfig().Row),
-            (CellLines{{"ab…", "abcd", "ab…"}}));
+  EXPECT_EQ(
+      TableInternals::state(t).prepareContent({"abcdefgh", "abcd", "abcde"}, t.GetConfig().Row),
+      (CellLines{{"ab…", "abcd", "ab…"}}));
 
   // Fixed widths switch the derivation off: MaxWidth itself is then the limit.
   Config fixed = cfg;
   fixed.Widths.PerColumn = {{5, 3}};
   t.Options(WithConfig(fixed));
-  EXPECT_EQ(TableInternals::prepareContent(t, {"abcdefgh", "abcd", "abcde"}, t.GetConfig().Row),
-            (CellLines{{"abcdefgh", "abcd", "abcde"}}));
+  EXPECT_EQ(
+      TableInternals::state(t).prepareContent({"abcdefgh", "abcd", "abcde"}, t.GetConfig().Row),
+      (CellLines{{"abcdefgh", "abcd", "abcde"}}));
 }
 
 TEST(Prepare, ContentMaxWidthTakesTheFirstRuleThatGivesAWidth) {
@@ -245,13 +247,14 @@ TEST(Prepare, ContentMaxWidthTakesTheFirstRuleThatGivesAWidth) {
     SCOPED_TRACE(c.name);
     std::ostringstream out;
     auto t = NewWriter(out);
-    Config& cfg = TableInternals::config(t);
+    Config& cfg = TableInternals::state(t).config;
     cfg.MaxWidth = c.maxWidth;
     cfg.Widths = {c.global, c.fixed};
     CellConfig section = cfg.Row;
     section.Formatting.AutoWrap = c.wrap;
     section.ColMaxWidths = {c.colGlobal, c.colFixed};
-    EXPECT_EQ(TableInternals::calculateContentMaxWidth(t, 1, 1, 1, c.streaming, section), c.want);
+    EXPECT_EQ(TableInternals::state(t).calculateContentMaxWidth(1, 1, 1, c.streaming, section),
+              c.want);
   }
 }
 

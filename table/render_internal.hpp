@@ -1,9 +1,14 @@
 #pragma once
-// The render driver's working records and steps. Not installed.
+// The render driver's working records and steps. Not installed. Which stage
+// fills or reads which record, and the file holding each stage:
+// docs/architecture.md.
 //
 // One driver draws both a batch render (Table::Render) and a stream (Start,
 // Append, Close); a batch render is a stream that knows the whole body in
 // advance.
+//   0. entry       the rules, the writer with its counters, the colour
+//                  decision (entry.cpp); the table's Config read once into
+//                  RenderSettings (settings.cpp);
 //   1. layout      the renderer's settings (Config) taken once; the header,
 //                  every row appended so far and the footer prepared into
 //                  visual lines (prepareContent); one width per column
@@ -19,7 +24,8 @@
 //                  drawn; a stream's is its last rows, drawn as they come;
 //   4. footer      the footer section or the bottom border (footer.cpp);
 //   5. caption     above or below the table, fitted to its width (caption.cpp).
-// Every line reaches the renderer described by a Formatting (render.cpp), or
+// Every line reaches the renderer described by a Formatting (render.cpp,
+// its cells line_cells.cpp, its styles styles.cpp), or
 // through its plain-line path when the line has no merged cell. A renderer
 // that lays itself out (Renderer::Columns) gets whole texts instead: no
 // widths are measured, nothing is wrapped, and padding lines are left out.
@@ -34,9 +40,11 @@
 #include <utility>
 #include <vector>
 
+#include "table/settings_internal.hpp"
 #include "table/table_internal.hpp"
 #include "table/types/renderer.hpp"
 #include "table/types/writer.hpp"
+#include "width/cluster.hpp"
 #include "width/environment.hpp"
 
 namespace valquin::table {
@@ -98,12 +106,6 @@ struct LineKey {
   friend bool operator==(const LineKey&, const LineKey&) = default;
 };
 
-// A section's per-column alignments and paddings.
-struct SectionStyle {
-  Mapper<int, Align> aligns;
-  Mapper<int, Padding> paddings;
-};
-
 // The cursor: which line is being drawn.
 struct lineContext {
   Position position = Position::Header;
@@ -124,9 +126,11 @@ struct FitState {
 };
 
 struct renderContext {
-  Table* table = nullptr;
+  TableState* table = nullptr;
   RendererPtr renderer;
   Rendition cfg;  // snapshot of renderer->Config() at the start of the render
+  // The table's settings, read once when the layout starts (RenderSettings, settings_internal.hpp).
+  RenderSettings settings;
   // The renderer lays itself out (Renderer::Columns() is false): whole cell
   // texts, no measured widths, no padding lines.
   bool ownLayout = false;
@@ -178,7 +182,6 @@ struct renderContext {
   // without lines leaves it where the row before left it), the body's style
   // and how many rows were drawn.
   lineContext body;
-  SectionStyle rowStyle;
   std::int64_t rowsDrawn = 0;
 
   // Where body row `row` stands in the window, or -1 when it is not there.
@@ -203,25 +206,44 @@ struct CellMaps {
   CellMap current, previous, next;
 };
 
+// The entries' shared setup (entry.cpp): what Render and a stream's Start
+// set up before the renderer starts.
+struct RenderEntry {
+  width::Rules rules;   // every text of the render is measured by these
+  WriterPtr raw;        // the table's writer as given: a caption goes here
+  WriterPtr out;        // raw, then each counter (WithCounters)
+  bool styled = false;  // the render draws styles (decideStyles)
+};
+// The rules in force and the table's writer joined with its counters.
+RenderEntry enterRender(TableState& t);
+// Decides whether the render draws styles and tells the renderer (useStyles).
+void decideStyles(TableState& t, RenderEntry& e);
+inline constexpr std::string_view kStartFailed = "renderer start failed";
+inline constexpr std::string_view kCloseFailed = "renderer close failed";
+// The renderer's Start on `to`; fails with kStartFailed and the cause.
+Status startRenderer(Renderer& renderer, WriterPtr to);
+// The renderer's Close; fails with kCloseFailed and the cause.
+Status closeRenderer(Renderer& renderer);
+
 // Layout (layout.cpp): the contexts of a render of the table as it stands,
 // its body merged in full.
-std::pair<renderContext, mergeContext> prepareContexts(Table& t);
+std::pair<renderContext, mergeContext> prepareContexts(TableState& t);
 // The layout a stream draws with: as prepareContexts, but no column hidden
 // and every column without a fixed width kept wide enough for a later text
 // to be broken rather than lost; the body and footer left empty.
-std::pair<renderContext, mergeContext> prepareStreamContexts(Table& t);
+std::pair<renderContext, mergeContext> prepareStreamContexts(TableState& t);
 
 // The room for text in each of n columns: the width less the paddings.
-std::vector<int> contentRooms(const CellConfig& c, const WidthMap& widths, int n);
+std::vector<int> contentRooms(const SectionSettings& c, const WidthMap& widths, int n);
 
 // Preparation for a renderer that lays itself out (prepare.cpp): each cell
 // trimmed by the table's rule and, with the section's AutoFormat on,
 // header-formatted; no tab expansion, split or limit. Fills out and gives
 // true, or gives false (out untouched) when every cell stays as it is.
-bool prepareWhole(const Table& t, LineTexts cells, const CellConfig& cfg, CellLine& out);
+bool prepareWhole(const TableState& t, LineTexts cells, const CellConfig& cfg, CellLine& out);
 // A header's or footer's cells so prepared, as the section's one line (none
 // without cells).
-CellLines prepareWholeSection(const Table& t, const CellLine& cells, const CellConfig& cfg);
+CellLines prepareWholeSection(const TableState& t, const CellLine& cells, const CellConfig& cfg);
 
 // Fit (layout.cpp). The width every drawn line of the table is fitted to:
 // Fit.Width; with Fit.Terminal on, the width of the terminal that target
@@ -242,7 +264,7 @@ int fitWidth(const Config& cfg, const Writer* target);
 // between them.
 int drawnLineWidth(const Rendition& look, const std::vector<int>& widths);
 
-// Styles (render.cpp). Whether a render draws the table's styles: Always,
+// Styles (styles.cpp). Whether a render draws the table's styles: Always,
 // Never, or (Auto) when NO_COLOR is unset or empty and either FORCE_COLOR is
 // set and not "0" or target is a terminal.
 bool drawsStyles(const Config& cfg, const Writer* target, const width::Environment& env);
@@ -272,13 +294,37 @@ bool linesFit(const CellLines& lines, const std::vector<int>& rooms);
 // Fits every text of a section's lines into its column's room, by the
 // section's wrap mode. Only a text that is too wide changes; each column then
 // flows down on its own.
-void fitLines(const Table& t, CellLines& lines, const std::vector<int>& rooms, const CellConfig& c,
-              bool cutWords);
+void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,
+              Position section, bool cutWords);
+
+// The style sequences of the cursor's line, by column; null when it draws
+// none (styles.cpp).
+const std::vector<std::string>* lineStyles(const renderContext& ctx, const lineContext& cursor);
+// The style of column j ("" none).
+std::string_view styleAt(const std::vector<std::string>& styles, int j);
+
+// Line cells (line_cells.cpp).
+// Calls f(column, cell) for every cell of a map the driver owns; the cells
+// are changed in place (never the keys), so that their texts keep their
+// storage from line to line.
+template <class F>
+void eachCell(CellMap& map, F f) {
+  for (const auto& item : map) f(item.first, const_cast<CellContext&>(item.second));
+}
+
+// The Level of a section's lines: 0 header, 1 body, 2 footer.
+Level levelOf(Position p);
+// The cursor is on a padding line of its section.
+bool isPaddingLine(const renderContext& ctx, const lineContext& cur);
+// Current, Previous and Next of ctx.lineFm for the cursor, reusing the maps
+// that the line drawn before already built for the same lines.
+void updateLineCells(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
+                     const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings);
 
 // Header and line drawing (render.cpp).
 // The top border and the header lines; the rule under the header waits for
 // the line below it (openBody, closeBody).
-void renderHeader(renderContext& ctx, mergeContext& mc);
+void renderHeader(renderContext& ctx, const mergeContext& mc);
 void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
                 const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings);
 void renderPadding(renderContext& ctx, const mergeContext& mc, lineContext& cursor,
@@ -299,7 +345,10 @@ CellLine buildPaddingLineContents(const std::string& padText, const WidthMap& wi
 // The merge map that goes with a cursor's section (and row).
 const MergeMap& mergesFor(const mergeContext& mc, Position position, int rowIdx);
 
-SectionStyle styleOf(const Table& t, const CellConfig& c);
+// A section's alignments and paddings, as the settings hold them.
+inline const SectionStyle& styleOf(const renderContext& ctx, Position p) {
+  return ctx.settings[p].style;
+}
 // A rule's Formatting with its section, place, level and widths; nothing else.
 Formatting ruleFormatting(Position p, Location l, Level level, const WidthMap& widths);
 // The Formatting of a rule drawn under the cursor's line (drawn with style):
@@ -310,7 +359,8 @@ Formatting ruleUnder(const renderContext& ctx, const mergeContext& mc, const lin
 // The cursor on the last content line above the footer (the body's last
 // visual line, else the last header line) at the given place, with its
 // section's style.
-std::pair<lineContext, SectionStyle> lastContentCursor(const renderContext& ctx, Location location);
+std::pair<lineContext, const SectionStyle&> lastContentCursor(const renderContext& ctx,
+                                                              Location location);
 
 // The body (row_window.cpp).
 // Adds a prepared row to a stream's window as body row `number` and gives
@@ -321,10 +371,10 @@ int pushWindowRow(renderContext& ctx, mergeContext& mc, PreparedRow row, MergeMa
 // Draws the row at window index i: the rule or border above it (the rule
 // under the header before the first row), then its lines. last: the row is
 // known to be the body's last (a stream never knows it).
-void drawBodyRow(renderContext& ctx, mergeContext& mc, int i, bool last);
+void drawBodyRow(renderContext& ctx, const mergeContext& mc, int i, bool last);
 // Before the footer: the rule under the header of a table whose header is
 // followed by the footer alone.
-void closeBody(renderContext& ctx, mergeContext& mc);
+void closeBody(renderContext& ctx, const mergeContext& mc);
 
 // Widths (widths.cpp).
 Status calculateAndNormalizeWidths(renderContext& ctx);
@@ -334,8 +384,9 @@ struct EmptyColumnInfo {
   std::vector<bool> emptyColumns;
   int visibleColCount = 0;
 };
-EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow>& rows,
-                                   int numCols);
+// Without RenderSettings::findEmpty every column counts as visible.
+EmptyColumnInfo getEmptyColumnInfo(const TableState& t, const RenderSettings& s,
+                                   const std::vector<PreparedRow>& rows, int numCols);
 // Room taken by the column separators of a table of n columns.
 int separatorRoom(const Rendition& settings, int numCols);
 
@@ -343,9 +394,11 @@ int separatorRoom(const Rendition& settings, int numCols);
 // Pads a section's lines with empty texts to its column count (its first
 // line's cells, else its longest line's, else numCols) and gives that count.
 std::size_t padSectionLines(CellLines& lines, int numCols);
-MergeMap prepareWithMerges(const Table& t, CellLines& lines, Position position,
-                           const CellConfig& cfg, int numCols);
-void prepareRowWithMerges(const Table& t, PreparedRow& row, MergeMap& merges, const CellConfig& cfg,
+// Horizontal merges are looked for when mergeMode (a section's merge bits,
+// SectionSettings::mergeMode) has kMergeHorizontal.
+MergeMap prepareWithMerges(const TableState& t, CellLines& lines, Position position, int mergeMode,
+                           int numCols);
+void prepareRowWithMerges(const TableState& t, PreparedRow& row, MergeMap& merges, int mergeMode,
                           int numCols);
 void applyHorizontalMerges(Position position, renderContext& ctx, const MergeMap& merges);
 // The body columns that vertical and hierarchical merging look at.
@@ -355,8 +408,8 @@ void emptyCell(PreparedRow& row, int j);
 // The text of column j as merging compares it: the column's texts in all the
 // lines joined without separator and without escape sequences, then trimmed
 // by the table's rule.
-std::string columnText(const Table& t, const CellLines& lines, std::size_t j);
-std::string columnText(const Table& t, const PreparedRow& row, std::size_t j);
+std::string columnText(const TableState& t, const CellLines& lines, std::size_t j);
+std::string columnText(const TableState& t, const PreparedRow& row, std::size_t j);
 
 // Vertical and hierarchical merging, one body row at a time, for a batch
 // render and a stream alike. Each row is compared with the rows before it as
@@ -366,9 +419,8 @@ std::string columnText(const Table& t, const PreparedRow& row, std::size_t j);
 class MergeTracker {
  public:
   MergeTracker() = default;  // merges nothing
-  MergeTracker(const Table& t, int numCols);
-  // Vertical or hierarchical merging is on. The table is read through the
-  // render's context at each call: a streaming table may have moved.
+  MergeTracker(const RenderSettings& settings, int numCols);
+  // Vertical or hierarchical merging is on.
   bool active() const noexcept { return vertical_ || hierarchical_; }
   // Body row number `row`, at window index i with its horizontal merges
   // found, against the rows before it; may change cells of rows above it
@@ -425,39 +477,32 @@ class LineMeter {
 };
 // What a table that drew nothing shows instead, so that its place and its
 // caption's are seen: a minimal box, "" without top and bottom borders.
-std::string emptyTableBox(const Table& t);
+std::string emptyTableBox(const TableState& t);
 // The table has a caption to print (Text not empty, Spot 1 to 6).
-bool hasCaption(const Table& t);
+bool hasCaption(const TableState& t);
 // The caption's lines, wrapped and padded for a table tableWidth wide, handed
 // to the renderer (Renderer::CaptionLines) to be written to out. Under a fit
 // the caption is fitted too when the table was narrowed or the caption alone
 // is wider than the fit width: no line wider than that width, unless one
 // character is, and no word cut.
-void drawCaption(Table& t, Writer& out, int tableWidth, const FitState& fit);
+void drawCaption(TableState& t, Writer& out, int tableWidth, const FitState& fit);
 // A batch render's table, drawn into `buffered`, with its caption: the box of
 // a table that drew nothing, and whatever follows the table on a line of its
 // own; tableWidth is the widest of its lines.
-std::string captionedTable(const Table& t, const std::string& buffered, int& tableWidth);
+std::string captionedTable(const TableState& t, const std::string& buffered, int& tableWidth);
 
 // Section helpers shared by the steps above.
-inline bool hasHorizontalBit(int mode) { return (mode & kMergeHorizontal) != 0; }
-inline int bodyMergeMode(const Config& c) {
-  return c.Row.Merging.Mode != 0 ? c.Row.Merging.Mode : c.Row.Formatting.MergeMode;
-}
 // Column j will be hidden: AutoHide is on and no body cell of j has text.
 inline bool hiddenColumn(const renderContext& ctx, int j) {
   return j >= 0 && static_cast<std::size_t>(j) < ctx.emptyColumns.size() &&
-         ctx.emptyColumns[static_cast<std::size_t>(j)] &&
-         ctx.table->GetConfig().Behavior.AutoHide.Enabled();
+         ctx.emptyColumns[static_cast<std::size_t>(j)] && ctx.settings.hideEmpty;
 }
 inline bool startsHorizontal(const MergeMap& merges, int j) {
   const MergeStateOption h = merges.Get(j).Horizontal;
   return h.Present && h.Start;
 }
-// Bottom text in the global or any per-column padding of the footer.
-bool footerHasBottomPadding(const Config& c);
 // The table has a footer section: footer lines, or a top or bottom padding
 // text of the footer.
-bool hasFooterSection(const Table& t);
+bool hasFooterSection(const renderContext& ctx);
 
 }  // namespace valquin::table

@@ -288,9 +288,9 @@ TEST(RenderCalls, FailuresKeepTheTableAsItWas) {
     ASSERT_FALSE(st);
     EXPECT_EQ(st.error().What(), c.want);
     EXPECT_EQ(f.rec->names(), c.calls);
-    EXPECT_EQ(TableInternals::writer(f.t), f.out);
-    EXPECT_FALSE(TableInternals::isBatchRenderNumColsSet(f.t));
-    EXPECT_FALSE(TableInternals::hasPrinted(f.t));
+    EXPECT_EQ(TableInternals::state(f.t).writer, f.out);
+    EXPECT_FALSE(TableInternals::state(f.t).isBatchRenderNumColsSet);
+    EXPECT_FALSE(TableInternals::state(f.t).hasPrinted);
   }
 }
 
@@ -299,7 +299,7 @@ TEST(RenderCalls, CountersSeeEveryByteAndTheWriterComesBack) {
   auto t = NewWriter(out);
   auto a = std::make_shared<testing::CountingWriter>();
   auto b = std::make_shared<testing::CountingWriter>();
-  const WriterPtr own = TableInternals::writer(t);
+  const WriterPtr own = TableInternals::state(t).writer;
   t.Options(WithCounters({a, b}));
   t.Header("h");
   ASSERT_TRUE(t.Append("x"));
@@ -308,8 +308,8 @@ TEST(RenderCalls, CountersSeeEveryByteAndTheWriterComesBack) {
   EXPECT_EQ(a->seen, out.str());
   EXPECT_EQ(b->seen, out.str());
   EXPECT_EQ(a->Total(), static_cast<int>(out.str().size()));
-  EXPECT_EQ(TableInternals::writer(t), own);
-  EXPECT_TRUE(TableInternals::hasPrinted(t));
+  EXPECT_EQ(TableInternals::state(t).writer, own);
+  EXPECT_TRUE(TableInternals::state(t).hasPrinted);
 }
 
 // Forwards to a Blueprint, and changes the process's width rules while the

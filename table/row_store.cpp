@@ -1,4 +1,4 @@
-#include "table/row_store.hpp"
+#include "table/row_store_internal.hpp"
 
 #include "table/prefault_internal.hpp"
 

@@ -37,16 +37,15 @@ constexpr std::size_t kWindow = 3;
 void headerRule(renderContext& ctx, const mergeContext& mc, LineTexts below,
                 const MergeMap& belowMerges, Position belowPosition,
                 const SectionStyle& belowStyle) {
-  const Table& t = *ctx.table;
-  const CellConfig& hc = t.GetConfig().Header;
-  const SectionStyle style = styleOf(t, hc);
+  const SectionSettings& header = ctx.settings[Position::Header];
+  const SectionStyle& style = header.style;
   const int count = static_cast<int>(ctx.headerLines.size());
   lineContext cursor;
   cursor.position = Position::Header;
-  if (!hc.Padding.Global.Bottom.empty()) {
+  if (!header.bottom->empty()) {
     cursor.lineIdx = count;
-    cursor.own = buildPaddingLineContents(hc.Padding.Global.Bottom, ctx.widths[Position::Header],
-                                          ctx.numCols, mc.headerMerges);
+    cursor.own = buildPaddingLineContents(*header.bottom, ctx.widths[Position::Header], ctx.numCols,
+                                          mc.headerMerges);
   } else {
     cursor.lineIdx = count - 1;
     cursor.line = ctx.headerLines.back();
@@ -66,10 +65,10 @@ void openBody(renderContext& ctx, const mergeContext& mc, int i) {
   const MergeMap& merges = mergesFor(mc, Position::Row, i);
   if (!ctx.headerLines.empty()) {
     if (ctx.cfg.Settings.Lines.ShowHeaderLine.Enabled())
-      headerRule(ctx, mc, line, merges, Position::Row, ctx.rowStyle);
+      headerRule(ctx, mc, line, merges, Position::Row, styleOf(ctx, Position::Row));
     return;
   }
-  if (hasFooterSection(*ctx.table) || !ctx.cfg.Borders.Top.Enabled() ||
+  if (hasFooterSection(ctx) || !ctx.cfg.Borders.Top.Enabled() ||
       !ctx.cfg.Settings.Lines.ShowTop.Enabled())
     return;
   Formatting f =
@@ -81,13 +80,13 @@ void openBody(renderContext& ctx, const mergeContext& mc, int i) {
 // The rule between the row the body's cursor was left on and the row at
 // window index i below it.
 void ruleAbove(renderContext& ctx, const mergeContext& mc, int i) {
-  const Config& cfg = ctx.table->GetConfig();
-  const std::string& topPad = cfg.Row.Padding.Global.Top;
+  const SectionSettings& body = ctx.settings[Position::Row];
+  const std::string& topPad = *body.top;
   const int n = ctx.numCols;
-  const SectionStyle& style = ctx.rowStyle;
+  const SectionStyle& style = body.style;
   Formatting f = ruleUnder(ctx, mc, ctx.body, style, Position::Row, Location::Middle, Level::Body);
-  f.Row.ColMaxWidths = cfg.Row.ColMaxWidths;
-  f.HasFooter = hasFooterSection(*ctx.table);
+  f.Row.ColMaxWidths = body.cell->ColMaxWidths;
+  f.HasFooter = hasFooterSection(ctx);
   const PreparedRow& below = ctx.rowLines[static_cast<std::size_t>(i)];
   const MergeMap& belowMerges = mergesFor(mc, Position::Row, i);
   const CellLine blank(static_cast<std::size_t>(std::max(n, 0)));
@@ -106,15 +105,15 @@ void ruleAbove(renderContext& ctx, const mergeContext& mc, int i) {
 
 // The lines of the row at window index i, with its padding lines.
 void drawRowLines(renderContext& ctx, const mergeContext& mc, int i, bool firstRow, bool last) {
-  const Table& t = *ctx.table;
-  const Config& cfg = t.GetConfig();
-  const std::string& topPad = cfg.Row.Padding.Global.Top;
-  const std::string& bottomPad = cfg.Row.Padding.Global.Bottom;
+  const TableState& t = *ctx.table;
+  const SectionSettings& body = ctx.settings[Position::Row];
+  const std::string& topPad = *body.top;
+  const std::string& bottomPad = *body.bottom;
   const bool noHeader = ctx.headerLines.empty();
-  const bool trimLines = cfg.Behavior.TrimLine.Enabled();
+  const bool trimLines = ctx.settings.trimLine;
   // Nothing follows the body's last line but the bottom border.
-  const bool endsTable = last && !hasFooterSection(t);
-  const SectionStyle& style = ctx.rowStyle;
+  const bool endsTable = last && !hasFooterSection(ctx);
+  const SectionStyle& style = body.style;
   const PreparedRow& row = ctx.rowLines[static_cast<std::size_t>(i)];
   const int count = row.lineCount();
   if (ctx.styler) {
@@ -122,7 +121,7 @@ void drawRowLines(renderContext& ctx, const mergeContext& mc, int i, bool firstR
     // in the table as appended.
     const std::int64_t number =
         ctx.windowRows.empty() ? i : ctx.windowRows[static_cast<std::size_t>(i)];
-    const RowStore& stored = TableInternals::rows(t);
+    const RowStore& stored = t.rows;
     styleBodyRow(ctx, number,
                  std::cmp_less(number, stored.size())
                      ? LineTexts(stored, static_cast<std::size_t>(number))
@@ -192,7 +191,7 @@ int pushWindowRow(renderContext& ctx, mergeContext& mc, PreparedRow row, MergeMa
   return static_cast<int>(ctx.rowLines.size()) - 1;
 }
 
-void drawBodyRow(renderContext& ctx, mergeContext& mc, int i, bool last) {
+void drawBodyRow(renderContext& ctx, const mergeContext& mc, int i, bool last) {
   const bool first = ctx.rowsDrawn == 0;
   if (first) {
     openBody(ctx, mc, i);
@@ -203,12 +202,12 @@ void drawBodyRow(renderContext& ctx, mergeContext& mc, int i, bool last) {
   ++ctx.rowsDrawn;
 }
 
-void closeBody(renderContext& ctx, mergeContext& mc) {
+void closeBody(renderContext& ctx, const mergeContext& mc) {
   if (ctx.rowsDrawn > 0 || ctx.headerLines.empty() || ctx.footerLines.empty() ||
       !ctx.cfg.Settings.Lines.ShowHeaderLine.Enabled())
     return;
   headerRule(ctx, mc, ctx.footerLines.front(), mc.footerMerges, Position::Footer,
-             styleOf(*ctx.table, ctx.table->GetConfig().Footer));
+             styleOf(ctx, Position::Footer));
 }
 
 }  // namespace valquin::table

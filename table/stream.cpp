@@ -40,17 +40,16 @@ constexpr std::string_view kAppendFailed = "failed to stream append row";
 }  // namespace
 
 struct StreamState {
-  // The width rules taken at Start: every call of the stream measures by
-  // them, so that its lines stay aligned whatever changes meanwhile.
-  width::Rules rules;
+  // Taken at Start: the width rules every call of the stream measures by,
+  // so that its lines stay aligned whatever changes meanwhile; the table's
+  // writer (raw: the caption goes there) and with its counters (out, where
+  // the lines go); whether styles are drawn.
+  RenderEntry entry;
   renderContext ctx;
   mergeContext mc;
   bool laidOut = false;
-  WriterPtr out;                               // the table's writer, joined with its counters
-  WriterPtr raw;                               // the table's writer as given: the caption goes here
-  std::shared_ptr<StringWriter> buffer;        // what one call draws, written at its end
-  std::optional<ContentPreparer> rowPreparer;  // made for preparerOf
-  const Table* preparerOf = nullptr;
+  std::shared_ptr<StringWriter> buffer;  // what one call draws, written at its end
+  std::optional<ContentPreparer> rowPreparer;
   std::vector<int> rowRooms;  // content room per column
   MergeTracker merges;
   std::int64_t arrived = 0;  // body rows handed to the stream so far
@@ -61,7 +60,6 @@ struct StreamState {
   bool drewAny = false;
   bool measure = false;
   LineMeter meter;
-  bool styled = false;  // the stream draws styles, decided at Start
 };
 
 void StreamStateDeleter::operator()(StreamState* s) const noexcept { delete s; }
@@ -70,15 +68,15 @@ namespace {
 
 // A section line given as cells, padded or cut to the stream's columns,
 // prepared (the section's own limits, as a batch render has them) and fitted.
-CellLines prepareFitted(const Table& t, ContentPreparer& preparer, CellLine cells, int n,
-                        const std::vector<int>& rooms, const CellConfig& c) {
+CellLines prepareFitted(ContentPreparer& preparer, CellLine cells, int n,
+                        const std::vector<int>& rooms, const RenderSettings& settings) {
   cells.resize(static_cast<std::size_t>(std::max(n, 0)));
   CellLines lines;
   if (!preparer.prepare(cells, lines)) {
     lines.clear();
     lines.push_back(std::move(cells));
   }
-  fitLines(t, lines, rooms, c, false);
+  fitLines(lines, rooms, settings, Position::Row, false);
   return lines;
 }
 
@@ -88,7 +86,7 @@ void flush(StreamState& s) {
   if (text.empty()) return;
   s.drewAny = true;
   if (s.measure) s.meter.add(text);
-  if (s.out) (void)s.out->Write(text);
+  if (s.entry.out) (void)s.entry.out->Write(text);
   s.buffer->Reset();
 }
 
@@ -114,14 +112,12 @@ void drawWaiting(StreamState& s) {
 void drawRow(StreamState& s, CellLine cells) {
   renderContext& ctx = s.ctx;
   mergeContext& mc = s.mc;
-  const Table& t = *ctx.table;
-  const Config& cfg = t.GetConfig();
+  const TableState& t = *ctx.table;
+  const RenderSettings& settings = ctx.settings;
+  const CellConfig& body = *settings[Position::Row].cell;
   const int n = ctx.numCols;
 
-  if (!s.rowPreparer || s.preparerOf != &t) {
-    s.rowPreparer.emplace(t, cfg.Row);
-    s.preparerOf = &t;
-  }
+  if (!s.rowPreparer) s.rowPreparer.emplace(t, *settings.config, body);
   // Styled by its cells as appended, before they are prepared.
   styleBodyRow(ctx, s.arrived, LineTexts(cells));
   // A row of no cells has no lines, as in a batch render; any other is
@@ -132,14 +128,14 @@ void drawRow(StreamState& s, CellLine cells) {
     if (ctx.ownLayout) {
       cells.resize(static_cast<std::size_t>(std::max(n, 0)));
       CellLine whole;
-      lines.push_back(prepareWhole(t, cells, cfg.Row, whole) ? std::move(whole) : std::move(cells));
+      lines.push_back(prepareWhole(t, cells, body, whole) ? std::move(whole) : std::move(cells));
     } else {
-      lines = prepareFitted(t, *s.rowPreparer, std::move(cells), n, s.rowRooms, cfg.Row);
+      lines = prepareFitted(*s.rowPreparer, std::move(cells), n, s.rowRooms, settings);
     }
   }
   PreparedRow row = PreparedRow::Own(std::move(lines));
   MergeMap merges;
-  prepareRowWithMerges(t, row, merges, cfg.Row, n);
+  prepareRowWithMerges(t, row, merges, settings[Position::Row].mergeMode, n);
   const std::int64_t number = s.arrived++;
   const int i = pushWindowRow(ctx, mc, std::move(row), std::move(merges), number);
   if (s.merges.active()) {
@@ -159,112 +155,102 @@ void drawRow(StreamState& s, CellLine cells) {
 
 Status Table::appendAfterClose() { return Fail(std::string(kClosed)); }
 
-Status Table::Start() {
+Status TableState::start() {
   ensureInitialized();
-  if (stream_) return Fail(std::string(kAlreadyStarted));
-  if (!config_.Stream.Enable) return Fail(std::string(kNotEnabled));
+  if (stream) return Fail(std::string(kAlreadyStarted));
+  if (!config.Stream.Enable) return Fail(std::string(kNotEnabled));
 
   std::unique_ptr<StreamState, StreamStateDeleter> s(new StreamState());
-  s->raw = writer_;
-  s->out = writer_;
-  if (!counters_.empty()) {
-    auto fanOut = std::make_shared<MultiWriter>(std::vector<WriterPtr>{writer_});
-    for (const auto& c : counters_) fanOut->Add(c);
-    s->out = std::move(fanOut);
-  }
+  s->entry = enterRender(*this);
+  const width::RulesScope rules(s->entry.rules);
+  decideStyles(*this, s->entry);
   s->buffer = std::make_shared<StringWriter>();
-  s->rules = width::CurrentRules();
-  const width::RulesScope rules(s->rules);
   s->ctx.table = this;
-  s->ctx.renderer = renderer_;
-  s->styled = useStyles(config_, *renderer_, writer_.get());
-  if (auto started = renderer_->Start(s->buffer); !started)
-    return Fail("renderer start failed", started.error());
-  if (hasCaption(*this)) renderer_->Caption(caption_);
-  stream_ = std::move(s);
-  streamClosed_ = false;
+  s->ctx.renderer = renderer;
+  if (auto started = startRenderer(*renderer, s->buffer); !started) return started;
+  if (hasCaption(*this)) renderer->Caption(caption);
+  stream = std::move(s);
+  streamClosed = false;
   // With no column known yet, the first row fixes the layout.
   if (maxColumns() > 0) layoutStream();
   return {};
 }
 
-void Table::layoutStream() {
-  StreamState& s = *stream_;
+void TableState::layoutStream() {
+  StreamState& s = *stream;
   auto [ctx, mc] = prepareStreamContexts(*this);
   const int n = ctx.numCols;
-  streamWidths_ = ctx.widths[Position::Row];
-  streamNumCols_ = n;
+  streamWidths = ctx.widths[Position::Row];
+  streamNumCols = n;
   s.ctx = std::move(ctx);
   s.mc = std::move(mc);
-  takeStyles(s.ctx, s.styled);
-  s.rowRooms = contentRooms(config_.Row, streamWidths_, n);
-  s.merges = MergeTracker(*this, n);
+  takeStyles(s.ctx, s.entry.styled);
+  s.rowRooms = contentRooms(s.ctx.settings[Position::Row], streamWidths, n);
+  s.merges = MergeTracker(s.ctx.settings, n);
   s.laidOut = true;
 
   if (hasCaption(*this) && !s.ctx.ownLayout) {
-    if (caption_.Spot <= 3) {
-      if (s.raw) drawCaption(*this, *s.raw, lineWidth(s.ctx), s.ctx.fit);
+    if (caption.Spot <= 3) {
+      if (s.entry.raw) drawCaption(*this, *s.entry.raw, lineWidth(s.ctx), s.ctx.fit);
     } else {
       s.measure = true;
     }
   }
   renderHeader(s.ctx, s.mc);
-  const RowStore sample = std::move(rows_);
-  rows_.clear();
+  const RowStore sample = std::move(rows);
+  rows.clear();
   for (std::size_t r = 0; r < sample.size(); ++r) drawRow(s, sample.line(r));
   flush(s);
 }
 
-Status Table::streamRow(std::expected<CellLine, Error> cells) {
-  StreamState& s = *stream_;
-  const width::RulesScope rules(s.rules);
-  s.ctx.table = this;
+Status TableState::streamRow(std::expected<CellLine, Error>&& cells) {
+  StreamState& s = *stream;
+  const width::RulesScope rules(s.entry.rules);
   if (!cells) return Fail(std::string(kAppendFailed), std::move(cells.error()));
-  applyFilters(*cells, config_.Row);
+  applyFilters(*cells, config.Row);
   if (!s.laidOut) {
-    if (!rows_.add(*cells))
+    if (!rows.add(*cells))
       return Fail(std::string(kAppendFailed), Error(std::string(kRowTooLarge)));
     if (maxColumns() > 0) layoutStream();
     return {};
   }
   const auto have = cells->size();
-  if (config_.Stream.StrictColumns && have != static_cast<std::size_t>(streamNumCols_)) {
+  if (config.Stream.StrictColumns && have != static_cast<std::size_t>(streamNumCols)) {
     return Fail(std::string(kAppendFailed),
                 Error("row has " + std::to_string(have) + " cells, the stream " +
-                      std::to_string(streamNumCols_) + " columns"));
+                      std::to_string(streamNumCols) + " columns"));
   }
   drawRow(s, std::move(*cells));
   flush(s);
   return {};
 }
 
-CellLines Table::streamFooter(std::expected<CellLine, Error> cells) {
-  footerCells_.clear();
+CellLines TableState::streamFooter(std::expected<CellLine, Error> cells) {
+  footerCells.clear();
   if (!cells) return {};
-  const width::RulesScope rules(stream_->rules);
-  applyFilters(*cells, config_.Footer);
+  const width::RulesScope rules(stream->entry.rules);
+  applyFilters(*cells, config.Footer);
   // Fitted at Close, once a merged block's width is known.
-  cells->resize(static_cast<std::size_t>(streamNumCols_));
-  footerCells_ = *cells;
-  return prepareContent(*cells, config_.Footer);
+  cells->resize(static_cast<std::size_t>(streamNumCols));
+  footerCells = *cells;
+  return prepareContent(*cells, config.Footer);
 }
 
-Status Table::Close() {
-  if (!stream_) return Fail(std::string(kNotStarted));
-  StreamState& s = *stream_;
-  const width::RulesScope rules(s.rules);
-  s.ctx.table = this;
+Status TableState::close() {
+  if (!stream) return Fail(std::string(kNotStarted));
+  StreamState& s = *stream;
+  const width::RulesScope rules(s.entry.rules);
   // Whatever happens below, the stream is over and the table's writer its own.
   struct End {
-    Table& t;
+    TableState& t;
     WriterPtr writer;
     ~End() {
-      t.writer_ = writer;
-      t.stream_.reset();
-      t.streamNumCols_ = -1;
-      t.streamClosed_ = true;
+      t.writer = writer;
+      t.stream.reset();
+      t.streamNumCols = -1;
+      t.streamClosed = true;
     }
-  } end{*this, writer_};
+  } end{*this, writer};
 
   if (!s.laidOut) layoutStream();
   {
@@ -275,38 +261,39 @@ Status Table::Close() {
     ctx.widths[Position::Footer] = ctx.widths[Position::Row];
     prepareFooter(ctx, s.mc);
     if (!ctx.ownLayout) {
-      fitLines(*this, ctx.footerLines,
-               contentRooms(config_.Footer, ctx.widths[Position::Footer], ctx.numCols),
-               config_.Footer, false);
+      fitLines(
+          ctx.footerLines,
+          contentRooms(ctx.settings[Position::Footer], ctx.widths[Position::Footer], ctx.numCols),
+          ctx.settings, Position::Footer, false);
     }
     closeBody(ctx, s.mc);
     // The footer's bottom padding line, if the driver draws it, goes where
     // the renderer's lines go.
-    writer_ = s.buffer;
+    writer = s.buffer;
     renderFooter(ctx, s.mc);
-    writer_ = end.writer;
+    writer = end.writer;
   }
   flush(s);
   // The caption's lines and an empty table's box wait until the renderer has
   // closed: a failed stream prints neither.
-  const bool captioned = hasCaption(*this) && !s.ctx.ownLayout && s.raw;
+  const bool captioned = hasCaption(*this) && !s.ctx.ownLayout && s.entry.raw;
   StringWriter below;
   std::string box;
   if (captioned) {
     int tableWidth = s.meter.widest();
     // As a batch render: an empty table still shows where it is.
     if (!s.drewAny) box = captionedTable(*this, std::string(), tableWidth);
-    if (caption_.Spot >= 4) drawCaption(*this, below, tableWidth, s.ctx.fit);
+    if (caption.Spot >= 4) drawCaption(*this, below, tableWidth, s.ctx.fit);
   }
-  auto closed = renderer_->Close();
+  auto closed = closeRenderer(*renderer);
   flush(s);
-  if (!closed) return Fail("renderer close failed", closed.error());
+  if (!closed) return closed;
 
   if (captioned) {
-    if (!box.empty()) (void)s.raw->Write(box);
-    if (!below.String().empty()) (void)s.raw->Write(below.String());
+    if (!box.empty()) (void)s.entry.raw->Write(box);
+    if (!below.String().empty()) (void)s.entry.raw->Write(below.String());
   }
-  hasPrinted_ = true;
+  hasPrinted = true;
   return {};
 }
 

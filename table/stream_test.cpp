@@ -63,7 +63,7 @@ TEST(Stream, StartDrawsTheHeaderAndTheSampleAndEachAppendOneRowAtOnce) {
                                 "+-------+-----+",
                                 "| apple | 3   |",
                             }));
-  EXPECT_TRUE(TableInternals::rows(t).empty()) << "the sample is drawn, not kept";
+  EXPECT_TRUE(TableInternals::state(t).rows.empty()) << "the sample is drawn, not kept";
 
   ASSERT_TRUE(t.Append(Texts{"pear", "12"}));
   ASSERT_EQ(out->chunks.size(), 2u);
@@ -71,7 +71,7 @@ TEST(Stream, StartDrawsTheHeaderAndTheSampleAndEachAppendOneRowAtOnce) {
   ASSERT_TRUE(t.Append(Texts{"fig", "7"}));
   ASSERT_EQ(out->chunks.size(), 3u);
   EXPECT_EQ(out->chunks[2], lines({"| fig   | 7   |"}));
-  EXPECT_TRUE(TableInternals::rows(t).empty());
+  EXPECT_TRUE(TableInternals::state(t).rows.empty());
 
   ASSERT_TRUE(t.Close());
   ASSERT_EQ(out->chunks.size(), 4u);

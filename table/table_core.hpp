@@ -26,7 +26,6 @@
 
 #include "table/config.hpp"
 #include "table/convert.hpp"
-#include "table/row_store.hpp"
 #include "table/types/error.hpp"
 #include "table/types/logger.hpp"
 #include "table/types/mapper.hpp"
@@ -57,15 +56,11 @@ TableOption WithCounters(std::vector<std::shared_ptr<Counter>> counters);
 template <class T, class F, class S = Stringer>
 TableOption WithStringer(F fn);
 
-// Seams of the render driver and its later steps (table_internal.hpp).
+// What a table holds and the engine's steps on it (table_internal.hpp).
+struct TableState;
+// The engine's one seam into a table, for its own steps and their tests
+// (table_internal.hpp).
 struct TableInternals;
-// What a stream under way keeps between its calls (stream.cpp).
-struct StreamState;
-// Deletes a StreamState, a type complete only where streaming is implemented.
-struct StreamStateDeleter {
-  // Deletes s.
-  void operator()(StreamState* s) const noexcept;
-};
 
 // A text table: a header, rows and a footer, drawn by a Renderer (see the top of this header).
 class Table {
@@ -73,13 +68,16 @@ class Table {
   // A table writing to writer, with the default configuration and a default
   // Blueprint renderer. Prefer NewTable / NewWriter.
   explicit Table(WriterPtr writer);
-  // A table moves with its writer, rows, settings and renderer; it never copies.
-  Table(Table&&) noexcept = default;
+  // A table moves with its writer, rows, settings, renderer and open stream;
+  // it never copies. The table moved from is left empty: a new table that
+  // writes nowhere.
+  Table(Table&& other) noexcept;
   // Moves in another table, dropping this one's contents; a stream this one
   // has open is closed first, as the destructor would.
   Table& operator=(Table&& other) noexcept;
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
+  // Closes a stream still open (footer and bottom border drawn).
   ~Table();
 
   // Applies the options in order and gives the table back.
@@ -97,7 +95,7 @@ class Table {
   template <class... Ts>
   void Header(Ts&&... values) {
     if (!beginHeader()) return;
-    setHeader(convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
+    setHeader(detail::convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
   }
 
   // Sets the footer from the values (one list, or one value per column), in
@@ -109,7 +107,7 @@ class Table {
   template <class... Ts>
   void Footer(Ts&&... values) {
     if (!beginFooter()) return;
-    setFooter(convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
+    setFooter(detail::convertHeaderCells(convertContext(), std::forward<Ts>(values)...));
   }
 
   // Sets the caption printed with the table at every later Render: above it
@@ -117,28 +115,33 @@ class Table {
   // the table's width when Width is 0. An empty Text or another Spot prints
   // none.
   //   t.Caption({.Text = "Rates at noon", .Spot = 4});
-  void Caption(::valquin::table::Caption caption) { caption_ = std::move(caption); }
+  void Caption(::valquin::table::Caption caption);
 
   // Adds one row made from the values; a single std::vector<std::string>
-  // rvalue is taken without converting, and its texts are kept compactly
-  // (RowStore). Fails (adding nothing) when a value cannot be converted or
-  // the row's texts together exceed 4 GiB. While streaming (after Start) the
-  // row is drawn at once instead and not kept; it fails with "failed to
-  // stream append row" and the cause. After Close it fails until the next
-  // Start.
+  // rvalue is taken without converting, and its texts are kept compactly.
+  // Fails (adding nothing) when a value cannot be converted or the row's
+  // texts together exceed 4 GiB. While streaming (after Start) the row is
+  // drawn at once instead and not kept; it fails with "failed to stream
+  // append row" and the cause. After Close it fails until the next Start.
   template <class... Ts>
   Status Append(Ts&&... values) {
-    ensureInitialized();
-    if (stream_) return streamRow(convertRowCells(convertContext(), std::forward<Ts>(values)...));
-    if (streamClosed_ && config_.Stream.Enable) return appendAfterClose();
-    if (wantsAutoHeader()) {
-      auto names = rowSourceColumnNames(convertContext(), std::as_const(values)...);
-      if (!names.empty()) Header(std::move(names));
+    switch (intake()) {
+      case Intake::Stream:
+        return streamRow(detail::convertRowCells(convertContext(), std::forward<Ts>(values)...));
+      case Intake::Closed:
+        return appendAfterClose();
+      case Intake::AutoHeader:
+        if (auto names = detail::rowSourceColumnNames(convertContext(), std::as_const(values)...);
+            !names.empty())
+          Header(std::move(names));
+        break;
+      case Intake::Rows:
+        break;
     }
-    return appendRow(convertRowCells(convertContext(), std::forward<Ts>(values)...));
+    return appendRow(detail::convertRowCells(convertContext(), std::forward<Ts>(values)...));
   }
 
-  // Draws the whole table to its writer. Pipeline (render.cpp):
+  // Draws the whole table to its writer. Pipeline (docs/architecture.md):
   //   snapshot of the renderer's settings → prepare cells → widths → merges →
   //   renderer calls (Start, header, rows, footer, Close).
   // Fails with "render called in streaming mode; use Start/Append/Close",
@@ -176,77 +179,31 @@ class Table {
   // Everything the trace logger wrote (only while Config::Debug is set).
   const std::string& Trace() const noexcept;
   // The settings in force: the defaults, or the last WithConfig laid over them.
-  const Config& GetConfig() const noexcept { return config_; }
+  const Config& GetConfig() const noexcept;
 
  private:
   friend struct TableInternals;
-  // Engine steps, reached by the driver and the tests through TableInternals.
-  // The text trimmed by Behavior.TrimSpace / TrimTab.
-  std::string Trimmer(std::string_view text) const;
-  // Column index → alignment for columns 0 … getNumColsToUse()-1.
-  Mapper<int, Align> buildAligns(const CellConfig& cfg) const;
-  // Column index → padding: a set per-column entry, else the global one.
-  Mapper<int, Padding> buildPadding(const Padding& global,
-                                    const std::vector<Padding>& perColumn) const;
-  // Attaches a default Blueprint when no renderer is set.
-  void ensureInitialized();
-  // Widest of the first header line, every row and the first footer line.
-  int maxColumns() const;
-  // The column count fixed by a stream or the current render, else maxColumns().
-  int getNumColsToUse() const;
-  // One section line (a text per column) prepared into visual lines: trimmed,
-  // tabs expanded, formatted, split at "\n", wrapped/cut to the column limit.
-  CellLines prepareContent(const CellLine& cells, const CellConfig& cfg) const;
-  // The content width limit of a column (0: none), padding widths taken off.
-  int calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth, bool isStreaming,
-                               const CellConfig& cfg) const;
-
-  friend TableOption WithConfig(Config cfg);
-  friend TableOption WithRenderer(RendererPtr renderer);
-  friend TableOption WithCounters(std::vector<std::shared_ptr<Counter>> counters);
   template <class T, class F, class S>
   friend TableOption WithStringer(F fn);
 
+  // What Append does with a row: keep it (after taking the header from it),
+  // stream it, or refuse it after Close.
+  enum class Intake { Rows, AutoHeader, Stream, Closed };
+  Intake intake();
   Table& applyOptions(std::span<TableOption> options);
   bool beginHeader();
-  void setHeader(std::expected<CellLine, Error> cells);
+  void setHeader(std::expected<CellLine, Error>&& cells);
   bool beginFooter();
-  void setFooter(std::expected<CellLine, Error> cells);
-  CellLines prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg,
-                           std::string_view name, CellLine& kept) const;
-  bool wantsAutoHeader() const;
-  Status appendRow(std::expected<CellLine, Error> cells);
-  Status streamRow(std::expected<CellLine, Error> cells);
-  void layoutStream();
+  void setFooter(std::expected<CellLine, Error>&& cells);
+  Status appendRow(std::expected<CellLine, Error>&& cells);
+  Status streamRow(std::expected<CellLine, Error>&& cells);
   static Status appendAfterClose();
-  // A footer given while streaming, fitted to the stream's columns.
-  CellLines streamFooter(std::expected<CellLine, Error> cells);
-  ConvertContext convertContext() const {
-    return ConvertContext{&config_.Behavior.Structs.Tags, stringer_.get()};
-  }
+  detail::ConvertContext convertContext() const;
+  void setStringer(std::shared_ptr<const Stringer> stringer);
+  // The state, made afresh for a table moved from.
+  TableState& self() const;
 
-  WriterPtr writer_;
-  std::vector<std::shared_ptr<Counter>> counters_;
-  RowStore rows_;      // as converted by Append; prepared at render time
-  CellLines headers_;  // already prepared into visual lines
-  CellLines footers_;  // already prepared into visual lines
-  // The header's and footer's cells as filtered, before preparation: a
-  // renderer that lays itself out takes them whole.
-  CellLine headerCells_, footerCells_;
-  WidthMap headerWidths_, rowWidths_, footerWidths_;  // content widths; only grow
-  RendererPtr renderer_;
-  Config config_;
-  std::shared_ptr<const Stringer> stringer_;
-  std::string newLine_ = "\n";
-  bool hasPrinted_ = false;
-  LoggerPtr logger_;  // its buffer is the trace
-  ::valquin::table::Caption caption_;
-  WidthMap streamWidths_;   // the column widths fixed by Start
-  int streamNumCols_ = -1;  // the column count fixed by Start; -1 while none is
-  std::unique_ptr<StreamState, StreamStateDeleter> stream_;  // set between Start and Close
-  bool streamClosed_ = false;                                // Close ended the last stream
-  int batchRenderNumCols_ = 0;
-  bool isBatchRenderNumColsSet_ = false;
+  mutable std::unique_ptr<TableState> state_;
 };
 
 // A table writing to writer, with the options applied in order.
@@ -272,7 +229,7 @@ TableOption WithStringer(F fn) {
   } else {
     stringer = std::make_shared<const S>(std::move(made));
   }
-  return [stringer = std::move(stringer)](Table& t) { t.stringer_ = stringer; };
+  return [stringer = std::move(stringer)](Table& t) { t.setStringer(stringer); };
 }
 
 }  // namespace valquin::table

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "table/row_store_internal.hpp"
 #include "table/table_core.hpp"
 #include "table/text_internal.hpp"
 #include "width/escape_state.hpp"
@@ -52,58 +53,90 @@ class LineTexts {
   RowStore::RowView row_;  // when stored_
 };
 
-struct TableInternals {
-  static WriterPtr& writer(Table& t) { return t.writer_; }
-  static std::vector<std::shared_ptr<Counter>>& counters(Table& t) { return t.counters_; }
-  static const RowStore& rows(const Table& t) { return t.rows_; }
-  static RowStore& rows(Table& t) { return t.rows_; }
-  static const CellLines& headers(const Table& t) { return t.headers_; }
-  static CellLines& footers(Table& t) { return t.footers_; }
-  static const CellLines& footers(const Table& t) { return t.footers_; }
-  static const CellLine& headerCells(const Table& t) { return t.headerCells_; }
-  static const CellLine& footerCells(const Table& t) { return t.footerCells_; }
-  static WidthMap& headerWidths(Table& t) { return t.headerWidths_; }
-  static WidthMap& rowWidths(Table& t) { return t.rowWidths_; }
-  static WidthMap& footerWidths(Table& t) { return t.footerWidths_; }
-  static const RendererPtr& renderer(const Table& t) { return t.renderer_; }
-  static Config& config(Table& t) { return t.config_; }
-  static const std::string& newLine(const Table& t) { return t.newLine_; }
-  static bool hasPrinted(const Table& t) { return t.hasPrinted_; }
-  static const LoggerPtr& logger(const Table& t) { return t.logger_; }
-  static Caption& caption(Table& t) { return t.caption_; }
-  static const Caption& caption(const Table& t) { return t.caption_; }
-  static bool isBatchRenderNumColsSet(const Table& t) { return t.isBatchRenderNumColsSet_; }
-  static void setBatchRenderNumCols(Table& t, int n) {
-    t.batchRenderNumCols_ = n;
-    t.isBatchRenderNumColsSet_ = true;
-  }
-  static void clearBatchRenderNumCols(Table& t) { t.isBatchRenderNumColsSet_ = false; }
-  static void markPrinted(Table& t) { t.hasPrinted_ = true; }
+struct StreamState;
+// Deletes a StreamState, a type complete only where streaming is implemented.
+struct StreamStateDeleter {
+  void operator()(StreamState* s) const noexcept;
+};
 
-  // The engine's steps (table_core.hpp).
-  static std::string trimmer(const Table& t, std::string_view text) { return t.Trimmer(text); }
-  static Mapper<int, Align> buildAligns(const Table& t, const CellConfig& cfg) {
-    return t.buildAligns(cfg);
-  }
-  static Mapper<int, Padding> buildPadding(const Table& t, const Padding& global,
-                                           const std::vector<Padding>& perColumn) {
-    return t.buildPadding(global, perColumn);
-  }
-  static int maxColumns(const Table& t) { return t.maxColumns(); }
-  static int getNumColsToUse(const Table& t) { return t.getNumColsToUse(); }
-  static CellLines prepareContent(const Table& t, const CellLine& cells, const CellConfig& cfg) {
-    return t.prepareContent(cells, cfg);
-  }
-  static int calculateContentMaxWidth(const Table& t, int colIdx, int padLeftWidth,
-                                      int padRightWidth, bool isStreaming, const CellConfig& cfg) {
-    return t.calculateContentMaxWidth(colIdx, padLeftWidth, padRightWidth, isStreaming, cfg);
-  }
+// What a table holds, and the engine's steps on it. A Table holds one by
+// pointer, so that it stays where it is when the table moves: a stream under
+// way and the render's context point at it.
+struct TableState {
+  explicit TableState(WriterPtr w);
 
+  WriterPtr writer;
+  std::vector<std::shared_ptr<Counter>> counters;
+  RowStore rows;      // as converted by Append; prepared at render time
+  CellLines headers;  // already prepared into visual lines
+  CellLines footers;  // already prepared into visual lines
+  // The header's and footer's cells as filtered, before preparation: a
+  // renderer that lays itself out takes them whole.
+  CellLine headerCells, footerCells;
+  WidthMap headerWidths, rowWidths, footerWidths;  // content widths; only grow
+  RendererPtr renderer;
+  Config config;
+  std::shared_ptr<const Stringer> stringer;
+  std::string newLine = "\n";
+  bool hasPrinted = false;
+  LoggerPtr logger;  // its buffer is the trace
+  ::valquin::table::Caption caption;
+  WidthMap streamWidths;   // the column widths fixed by Start
+  int streamNumCols = -1;  // the column count fixed by Start; -1 while none is
+  std::unique_ptr<StreamState, StreamStateDeleter> stream;  // set between Start and Close
+  bool streamClosed = false;                                // Close ended the last stream
+  int batchRenderNumCols = 0;
+  bool isBatchRenderNumColsSet = false;
+
+  // The text trimmed by Behavior.TrimSpace / TrimTab.
+  std::string Trimmer(std::string_view text) const;
   // The trimming rule without a copy.
-  static std::string_view trim(const Table& t, std::string_view s) {
-    return text::trim(s, t.config_.Behavior.TrimSpace.Enabled(),
-                      t.config_.Behavior.TrimTab.Enabled());
+  std::string_view trim(std::string_view s) const {
+    return text::trim(s, config.Behavior.TrimSpace.Enabled(), config.Behavior.TrimTab.Enabled());
   }
+  // Column index → alignment for columns 0 … getNumColsToUse()-1.
+  Mapper<int, Align> buildAligns(const CellConfig& cfg) const;
+  // Column index → padding: a set per-column entry, else the global one.
+  Mapper<int, Padding> buildPadding(const Padding& global,
+                                    const std::vector<Padding>& perColumn) const;
+  // Attaches a default Blueprint when no renderer is set.
+  void ensureInitialized();
+  // Widest of the first header line, every row and the first footer line.
+  int maxColumns() const;
+  // The column count fixed by a stream or the current render, else maxColumns().
+  int getNumColsToUse() const;
+  // One section line (a text per column) prepared into visual lines: trimmed,
+  // tabs expanded, formatted, split at "\n", wrapped/cut to the column limit.
+  CellLines prepareContent(const CellLine& cells, const CellConfig& cfg) const;
+  // The content width limit of a column (0: none), padding widths taken off.
+  int calculateContentMaxWidth(int colIdx, int padLeftWidth, int padRightWidth, bool isStreaming,
+                               const CellConfig& cfg) const;
+  detail::ConvertContext convertContext() const {
+    return detail::ConvertContext{&config.Behavior.Structs.Tags, stringer.get()};
+  }
+
+  // The entries (table.cpp, render.cpp, stream.cpp).
+  bool beginHeader();
+  void setHeader(std::expected<CellLine, Error>&& cells);
+  bool beginFooter();
+  void setFooter(std::expected<CellLine, Error>&& cells);
+  CellLines prepareSection(std::expected<CellLine, Error> cells, const CellConfig& cfg,
+                           std::string_view name, CellLine& kept) const;
+  bool wantsAutoHeader() const;
+  Status appendRow(std::expected<CellLine, Error>&& cells);
+  Status render();
+  Status start();
+  Status streamRow(std::expected<CellLine, Error>&& cells);
+  void layoutStream();
+  // A footer given while streaming, fitted to the stream's columns.
+  CellLines streamFooter(std::expected<CellLine, Error> cells);
+  Status close();
+};
+
+// The engine's one way into a table, for its steps and their tests.
+struct TableInternals {
+  static TableState& state(Table& t) { return t.self(); }
+  static const TableState& state(const Table& t) { return t.self(); }
 };
 
 // Why a row the store cannot keep (RowStore::add) is refused.
@@ -111,7 +144,7 @@ inline constexpr std::string_view kRowTooLarge = "row too large: its texts excee
 
 // No text of the line is left by the table's trimming rule, escape sequences
 // taken out.
-bool blankLine(const Table& t, LineTexts line);
+bool blankLine(const TableState& t, LineTexts line);
 
 // Applies the section's cell filters to a converted line.
 void applyFilters(CellLine& cells, const CellConfig& cfg);
@@ -144,7 +177,8 @@ inline constexpr std::uint8_t kUnmeasured = 0xFF;
 // limits and paddings are worked out once per cell count, not once per row.
 class ContentPreparer {
  public:
-  ContentPreparer(const Table& table, const CellConfig& cfg) : table_(table), cfg_(cfg) {}
+  // The settings are read here, once: rows are many.
+  ContentPreparer(const TableState& table, const Config& config, const CellConfig& cfg);
 
   // Fills out with the visual lines of cells and gives true; gives false
   // (out untouched) when the result would be exactly one visual line equal
@@ -162,8 +196,11 @@ class ContentPreparer {
   const std::vector<Column>& columnsFor(int n);
   bool unchanged(LineTexts cells, const std::vector<Column>& cols, std::uint8_t* widths) const;
 
-  const Table& table_;
+  const TableState& table_;
   const CellConfig& cfg_;
+  const Config& config_;
+  const Behavior& behavior_;
+  bool autoFormat_ = false, trimSpace_ = false, trimmingWrap_ = false;
   int plannedFor_ = -1;
   std::vector<Column> columns_;
 };

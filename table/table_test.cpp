@@ -33,9 +33,36 @@ VALQUIN_DESCRIBE(Quote, VALQUIN_FIELD(Currency, R"(json:"currency_name")"), VALQ
 struct Fixture {
   std::ostringstream out;
   Table t = NewWriter(out);
-  const CellLines& headers() const { return TableInternals::headers(t); }
-  CellLines rows() const { return TableInternals::rows(t).lines(); }
+  const CellLines& headers() const { return TableInternals::state(t).headers; }
+  CellLines rows() const { return TableInternals::state(t).rows.lines(); }
 };
+
+// A table moves whole, rows and settings included; the one moved from is a
+// new, empty table that writes nowhere and can be filled and drawn again.
+TEST(Table, MovesWholeAndLeavesAnEmptyTable) {
+  std::ostringstream out;
+  Table t = NewWriter(out);
+  t.Header(Texts{"a", "b"});
+  ASSERT_TRUE(t.Append(Texts{"x", "y"}));
+  std::ostringstream want;
+  {
+    Table same = NewWriter(want);
+    same.Header(Texts{"a", "b"});
+    ASSERT_TRUE(same.Append(Texts{"x", "y"}));
+    ASSERT_TRUE(same.Render());
+  }
+  Table moved = std::move(t);
+  ASSERT_TRUE(moved.Render());
+  EXPECT_EQ(out.str(), want.str());
+
+  out.str("");
+  EXPECT_EQ(t.GetConfig().Row.Formatting.AutoWrap,
+            defaultConfig().Row.Formatting.AutoWrap);  // NOLINT(bugprone-use-after-move)
+  t.Header(Texts{"c"});
+  ASSERT_TRUE(t.Append(Texts{"z"}));
+  EXPECT_TRUE(t.Render());
+  EXPECT_EQ(out.str(), "");
+}
 
 TEST(Intake, HeaderFromOneListOrSeparateValues) {
   Fixture a, b;
@@ -79,8 +106,8 @@ TEST(Intake, AppendShapesAndColumnCount) {
   ASSERT_TRUE(f.t.Append("one"));
   ASSERT_TRUE(f.t.Append(1, 2.5, true, "x", std::optional<int>{}));
   EXPECT_EQ(f.rows(), (CellLines{{}, {"one"}, {"1", "2.5", "true", "x", ""}}));
-  EXPECT_EQ(TableInternals::maxColumns(f.t), 5);
-  EXPECT_EQ(TableInternals::getNumColsToUse(f.t), 5);
+  EXPECT_EQ(TableInternals::state(f.t).maxColumns(), 5);
+  EXPECT_EQ(TableInternals::state(f.t).getNumColsToUse(), 5);
 }
 
 TEST(Intake, RowsKeepTheirTextsAndCellCounts) {
@@ -93,7 +120,7 @@ TEST(Intake, RowsKeepTheirTextsAndCellCounts) {
                           {std::string("nul\0inside", 10)}};
   for (const auto& row : rows) ASSERT_TRUE(f.t.Append(row));
   EXPECT_EQ(f.rows(), rows);
-  EXPECT_EQ(TableInternals::maxColumns(f.t), 3);
+  EXPECT_EQ(TableInternals::state(f.t).maxColumns(), 3);
 }
 
 TEST(Intake, RowsKeepTheirTextsAcrossStorageBlocks) {

@@ -1,13 +1,14 @@
 #pragma once
-// Small UTF-8 helpers of the table engine: stepping over characters as
-// width/utf8_internal.hpp decodes them (a byte that starts no valid sequence counts as
-// one character, as Width counts it) and trimming by the Unicode White_Space
-// property.
+// Small text helpers of the table engine: stepping over characters as
+// width/utf8_internal.hpp decodes them (a byte that starts no valid sequence
+// counts as one character, as Width counts it), trimming by the Unicode
+// White_Space property, and walking a text's pieces as Width reads them.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "width/text_walk.hpp"
 #include "width/utf8_internal.hpp"
 
 namespace valquin::table::text {
@@ -69,6 +70,31 @@ inline std::string_view trim(std::string_view s, bool space, bool tab) noexcept 
     end = start;
   }
   return s.substr(begin, end - begin);
+}
+
+// The pieces Width takes no room for: the escape sequences its pattern
+// matches (CSI and OSC, SGR and OSC 8 among them).
+constexpr bool skippedByWidth(width::PieceKind k) noexcept {
+  using K = width::PieceKind;
+  return k == K::Sgr || k == K::LinkOpen || k == K::LinkClose || k == K::Csi || k == K::Osc;
+}
+
+// Walks a text as Width reads it: seq(bytes) for each escape sequence it
+// takes no room for, chars(bytes) for the other bytes between them (whole
+// characters), in order. A string sequence (DCS, SOS, PM, APC) is no such
+// sequence, but a CSI or OSC inside it is: after its ESC it is walked again.
+template <class Seq, class Chars>
+void walkAsWidth(std::string_view text, const Seq& seq, const Chars& chars) {
+  for (const width::Piece& p : width::TextWalk(text, width::ClusterMode::CodePoints)) {
+    if (skippedByWidth(p.kind)) {
+      seq(p.text);
+    } else if (p.kind == width::PieceKind::StringSequence) {
+      chars(p.text.substr(0, 1));
+      walkAsWidth(p.text.substr(1), seq, chars);
+    } else {
+      chars(p.text);
+    }
+  }
 }
 
 }  // namespace valquin::table::text

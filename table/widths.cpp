@@ -45,8 +45,10 @@ class PaddingWidths {
   PaddingWidths(const Padding& global, const std::vector<Padding>& perColumn)
       : global_(width::Width(global.Left) + width::Width(global.Right)) {
     perColumn_.reserve(perColumn.size());
-    for (const auto& p : perColumn) {
-      perColumn_.push_back(p.IsSet() ? width::Width(p.Left) + width::Width(p.Right) : global_);
+    for (std::size_t j = 0; j < perColumn.size(); ++j) {
+      const Padding& pad = paddingOf(global, perColumn, static_cast<int>(j));
+      perColumn_.push_back(&pad == &global ? global_
+                                           : width::Width(pad.Left) + width::Width(pad.Right));
     }
   }
   explicit PaddingWidths(const CellPadding& p) : PaddingWidths(p.Global, p.PerColumn) {}
@@ -107,7 +109,7 @@ struct Span {
 // Columns of the header that hold the same text side by side (header merge).
 std::vector<Span> headerSpans(const renderContext& ctx) {
   const CellLines& lines = ctx.headerLines;
-  const Table& t = *ctx.table;
+  const TableState& t = *ctx.table;
   const std::size_t m = lines.front().size();
   std::vector<std::string> texts(m);
   for (std::size_t j = 0; j < m; ++j) texts[j] = columnText(t, lines, j);
@@ -125,7 +127,7 @@ std::vector<Span> headerSpans(const renderContext& ctx) {
 
 // Shares out the budget of a table width limit (Widths.Global).
 void fitToLimit(const renderContext& ctx, std::vector<int>& widths, int sepRoom) {
-  const Config& cfg = ctx.table->GetConfig();
+  const Config& cfg = *ctx.settings.config;
   const int n = static_cast<int>(widths.size());
   const int target = std::max(cfg.Widths.Global - sepRoom, 0);
   const int budget = std::max(target, n);
@@ -134,7 +136,7 @@ void fitToLimit(const renderContext& ctx, std::vector<int>& widths, int sepRoom)
   const int headerWrap = cfg.Header.Formatting.AutoWrap;
   const bool headerKeeps =
       headerWrap != kWrapNormal && headerWrap != kWrapBreak && !ctx.headerLines.empty();
-  const WidthMap& headerWidths = TableInternals::headerWidths(*ctx.table);
+  const WidthMap& headerWidths = ctx.table->headerWidths;
   std::vector<int> minimum(static_cast<std::size_t>(n), 1);
   if (headerKeeps) {
     for (int j = 0; j < n; ++j)
@@ -212,12 +214,13 @@ int separatorRoom(const Rendition& settings, int numCols) {
 }
 
 Status calculateAndNormalizeWidths(renderContext& ctx) {
-  Table& t = *ctx.table;
-  const Config& cfg = t.GetConfig();
+  TableState& t = *ctx.table;
+  const RenderSettings& settings = ctx.settings;
+  const Config& cfg = *settings.config;
   const int n = ctx.numCols;
-  WidthMap& headerWidths = TableInternals::headerWidths(t);
-  WidthMap& rowWidths = TableInternals::rowWidths(t);
-  WidthMap& footerWidths = TableInternals::footerWidths(t);
+  WidthMap& headerWidths = t.headerWidths;
+  WidthMap& rowWidths = t.rowWidths;
+  WidthMap& footerWidths = t.footerWidths;
 
   // 1. Content widths, kept on the table: they only ever grow.
   {
@@ -244,11 +247,11 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
 
   // 2. Header merge spans.
   const bool headerMerge =
-      hasHorizontalBit(cfg.Header.Formatting.MergeMode) && !ctx.headerLines.empty();
+      settings[Position::Header].merges(kMergeHorizontal) && !ctx.headerLines.empty();
   const std::vector<Span> spans = headerMerge ? headerSpans(ctx) : std::vector<Span>{};
 
   // 3. Natural widths.
-  const bool compact = cfg.Behavior.Compact.Merge.Enabled() && headerMerge && !spans.empty();
+  const bool compact = settings.compactMerge && headerMerge && !spans.empty();
   auto inSpan = [&](int j) {
     return std::any_of(spans.begin(), spans.end(),
                        [j](const Span& s) { return j >= s.start && j < s.start + s.span; });
@@ -275,7 +278,7 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
   }
 
   std::vector<int> widths = natural;
-  const int sepRoom = separatorRoom(ctx.renderer->Config(), n);
+  const int sepRoom = separatorRoom(ctx.cfg, n);
   auto sum = [](const std::vector<int>& v) {
     return std::accumulate(v.begin(), v.end(), std::int64_t{0});
   };
@@ -289,12 +292,9 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
     for (const auto& line : ctx.headerLines) {
       if (!line.empty()) joined += line.front();
     }
-    const auto& perColumn = cfg.Header.Padding.PerColumn;
-    const Padding& pad = !perColumn.empty() && perColumn.front().IsSet()
-                             ? perColumn.front()
-                             : cfg.Header.Padding.Global;
-    const std::int64_t needed = width::Width(TableInternals::trim(t, joined)) +
-                                width::Width(pad.Left) + width::Width(pad.Right);
+    const Padding& pad = settings.paddingOf(Position::Header, 0);
+    const std::int64_t needed =
+        width::Width(t.trim(joined)) + width::Width(pad.Left) + width::Width(pad.Right);
     const std::int64_t available = sum(natural) + sepRoom;
     if (available < needed) {
       int grown = static_cast<int>(
@@ -332,11 +332,11 @@ Status calculateAndNormalizeWidths(renderContext& ctx) {
   return {};
 }
 
-EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow>& rows,
-                                   int numCols) {
+EmptyColumnInfo getEmptyColumnInfo(const TableState& t, const RenderSettings& s,
+                                   const std::vector<PreparedRow>& rows, int numCols) {
   EmptyColumnInfo info;
   const auto n = static_cast<std::size_t>(std::max(numCols, 0));
-  if (t.GetConfig().Behavior.AutoHide.Disabled()) {
+  if (!s.findEmpty) {
     info.emptyColumns.assign(n, false);
     info.visibleColCount = numCols;
     return info;
@@ -347,7 +347,7 @@ EmptyColumnInfo getEmptyColumnInfo(const Table& t, const std::vector<PreparedRow
     for (int j = 0; j < row.lineCount() && remaining > 0; ++j) {
       const LineTexts line = row.line(j);
       for (std::size_t i = 0; i < line.size() && i < n; ++i) {
-        if (info.emptyColumns[i] && !TableInternals::trim(t, line[i]).empty()) {
+        if (info.emptyColumns[i] && !t.trim(line[i]).empty()) {
           info.emptyColumns[i] = false;
           --remaining;
         }

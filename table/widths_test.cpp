@@ -10,17 +10,12 @@
 
 #include "table/render_internal.hpp"
 #include "table/table.hpp"
+#include "table/test_support_internal.hpp"
 
 namespace valquin::table {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-std::vector<int> values(const WidthMap& m) {
-  std::vector<int> out;
-  for (const auto& [k, v] : m) out.push_back(v);
-  return out;
-}
 
 struct Tables {
   std::ostringstream out;
@@ -28,9 +23,8 @@ struct Tables {
 
   // The three sections' widths of one render's preparation.
   std::vector<std::vector<int>> widths() {
-    auto [ctx, mc] = prepareContexts(t);
-    return {values(ctx.widths[Position::Header]), values(ctx.widths[Position::Row]),
-            values(ctx.widths[Position::Footer])};
+    const test_support::Layout l = test_support::layoutOf(t);
+    return {l.widths.begin(), l.widths.end()};
   }
 };
 
@@ -146,7 +140,7 @@ TEST(Widths, Calculation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Tables x;
-    c.set(TableInternals::config(x.t));  // the defaults, changed in place
+    c.set(TableInternals::state(x.t).config);  // the defaults, changed in place
     if (!c.header.empty()) x.t.Header(c.header);
     for (const auto& row : c.rows) ASSERT_TRUE(x.t.Append(row));
     const std::vector<int>& header = c.wantHeader.empty() ? c.want : c.wantHeader;
@@ -202,11 +196,13 @@ TEST(Widths, EmptyColumnInfo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Tables x;
-    TableInternals::config(x.t).Behavior.AutoHide = c.autoHide;
+    TableInternals::state(x.t).config.Behavior.AutoHide = c.autoHide;
     std::vector<PreparedRow> rows;
     rows.reserve(c.rows.size());
     for (const auto& r : c.rows) rows.push_back(PreparedRow::Own(CellLines{r}));
-    const auto info = getEmptyColumnInfo(x.t, rows, c.numCols);
+    const auto info =
+        getEmptyColumnInfo(TableInternals::state(x.t),
+                           resolveSettings(TableInternals::state(x.t), {}), rows, c.numCols);
     EXPECT_EQ(info.emptyColumns, c.empty);
     EXPECT_EQ(info.visibleColCount, c.visible);
   }

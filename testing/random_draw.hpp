@@ -25,7 +25,8 @@ class Draw {
   int upTo(int n) { return std::uniform_int_distribution<int>(0, n)(rng_); }
   bool coin() { return upTo(1) == 1; }
   table::State state() { return coin() ? table::State::On : table::State::Off; }
-  const std::string& pick(const std::vector<std::string>& pool) {
+  template <class T>
+  const T& pick(const std::vector<T>& pool) {
     return pool[static_cast<std::size_t>(upTo(static_cast<int>(pool.size()) - 1))];
   }
   std::vector<std::string> texts(int n, const std::vector<std::string>& pool = kMergingTexts) {

@@ -35,8 +35,9 @@
 // the drawn table's width. A renderer that lays itself out (HTML, Markdown,
 // CSV) returns false from Columns() and gets each cell's whole prepared text
 // in one visual line: trimmed, header-formatted and filtered as for every
-// renderer, but with no width limit, no wrapping or cut, no split at line
-// breaks, no tab expansion and no padding line. Its Widths and
+// renderer (header and footer texts display-formatted unless its
+// DisplayFormat() says not), but with no width limit, no wrapping or cut, no
+// split at line breaks, no tab expansion and no padding line. Its Widths and
 // NormalizedWidths hold 1 for each column and 0 for a column AutoHide hides,
 // since it measures nothing. If it draws plain lines, only body rows come
 // so: its header and footer lines come with their Formatting, which carries
@@ -297,6 +298,16 @@ class Renderer {
   // or lays itself out (see the top of this header). Asked once per render,
   // and once per stream at its layout, before the first line.
   virtual bool Columns() const noexcept { return true; }
+  // For a renderer that lays itself out: whether it wants the header and
+  // footer texts display-formatted (HeaderFormat: "e-mail" becomes
+  // "E - MAIL") where the section's Formatting.AutoFormat is on — true, the
+  // default, for a format a person reads (Markdown, HTML) — or kept as
+  // given, trimmed — false, for data a program reads back by column name
+  // (CSV, TSV). AutoFormat cannot tell this apart itself: the table turns
+  // the header's on when it is not set. Asked with Columns(); a renderer
+  // that draws columns is not asked. A renderer that wraps another passes
+  // the answer on.
+  virtual bool DisplayFormat() const noexcept { return true; }
   // Whether this render draws styles: the renderer's own (BorderStyle) and
   // the ones the driver puts into the cells' texts. Told once per render,
   // before Start, as the table's colour mode (Config::Color) decides for the

@@ -4,6 +4,7 @@
 #include <concepts>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "table/types/mapper.hpp"
 
@@ -53,18 +54,49 @@ inline constexpr State State::On{1};
 inline constexpr State State::Off{-1};
 inline constexpr State State::Unset{0};
 
+// The alignments a renderer tells apart; Other is any text it does not know,
+// placed as Left is.
+enum class AlignKind : unsigned char { Unset, Left, Right, Center, None, Other };
+
+// The alignment a text names, by its length first.
+constexpr AlignKind AlignKindOf(std::string_view t) noexcept {
+  switch (t.size()) {
+    case 0:
+      return AlignKind::Unset;
+    case 4:
+      return t == "left" ? AlignKind::Left : t == "none" ? AlignKind::None : AlignKind::Other;
+    case 5:
+      return t == "right" ? AlignKind::Right : AlignKind::Other;
+    case 6:
+      return t == "center" ? AlignKind::Center : AlignKind::Other;
+    default:
+      return AlignKind::Other;
+  }
+}
+
 // Alignment is a text: "left", "right", "center", "none"; empty means not set.
-using Align = std::string;
+// Any other text is kept as given (a renderer may know it). Kind() sorts it
+// without comparing texts, for code that asks per cell.
+class Align : public std::string {
+ public:
+  using std::string::string;
+  Align() = default;
+  Align(std::string text) : std::string(std::move(text)) {}  // NOLINT: an Align is a text
+  Align(std::string_view text) : std::string(text) {}        // NOLINT: an Align is a text
+
+  // The alignment the text names.
+  AlignKind Kind() const noexcept { return AlignKindOf(*this); }
+};
 // Content at the left, padded after.
-inline constexpr std::string_view AlignLeft = "left";
+inline const Align AlignLeft{"left"};
 // Content at the right, padded before.
-inline constexpr std::string_view AlignRight = "right";
+inline const Align AlignRight{"right"};
 // Content centred; an odd cell of room goes after it.
-inline constexpr std::string_view AlignCenter = "center";
+inline const Align AlignCenter{"center"};
 // The text as it comes, padded after.
-inline constexpr std::string_view AlignNone = "none";
+inline const Align AlignNone{"none"};
 // Not set: the section's own default applies.
-inline constexpr std::string_view AlignDefault = "";
+inline const Align AlignDefault{};
 
 // Fill around a cell's content.
 struct Padding {

@@ -2,10 +2,6 @@
 // RowStore: the texts of a table's appended rows, kept compactly until a
 // render prepares them.
 //
-// A detail of Table, installed only because a Table holds one by value (so
-// that reading a row costs no indirection on the render's hot path); it is
-// not part of the library's interface and may change in any release.
-//
 // A row of seven short cells kept as seven std::string takes some 250 bytes
 // (the strings and their list) for 50 or so bytes of text, five times what it
 // prints; a large table then holds several times its output. Here a row is
@@ -58,11 +54,14 @@ class RowStore {
     }
     rows_.push_back(record);
     cellTotal_ += n;
+    widest_ = std::max(widest_, n);
     return true;
   }
 
   // The number of rows.
   std::size_t size() const noexcept { return rows_.size(); }
+  // The cell count of the row with the most cells (0 without rows).
+  std::size_t widest() const noexcept { return widest_; }
   // Whether it holds no row.
   bool empty() const noexcept { return rows_.empty(); }
 
@@ -167,6 +166,7 @@ class RowStore {
   std::size_t blockFree_ = 0;
   std::vector<const Word*> rows_;  // each row's record
   std::size_t cellTotal_ = 0;
+  std::size_t widest_ = 0;
 };
 
 }  // namespace valquin::table
