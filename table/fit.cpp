@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "table/fit_internal.hpp"
@@ -25,7 +26,17 @@ constexpr int kMoveRounds = 64;
 
 class Scorer {
  public:
-  explicit Scorer(const FitProblem& p) : p_(p), memo_(p.cells.size()) {
+  explicit Scorer(const FitProblem& p) : p_(p), memo_(p.cells.size()), keepable_(p.cells.size()) {
+    // The widest a column can be: the room less every other column's floor.
+    int least = 0;
+    for (const FitBounds& b : p.columns) least += b.least;
+    std::vector<int> widest;
+    for (const FitBounds& b : p.columns)
+      widest.push_back(std::min(b.natural, p.room - least + b.least));
+    for (std::size_t k = 0; k < p.cells.size(); ++k) {
+      const FitCell& c = p.cells[k];
+      keepable_[k] = c.word <= roomOf(c, widest);
+    }
     int groups = 0;
     for (const FitCell& c : p.cells) groups = std::max(groups, c.group + 1);
     stacks_.resize(static_cast<std::size_t>(groups));
@@ -53,16 +64,20 @@ class Scorer {
           const FitCell& c = p_.cells[k];
           const int room = roomOf(c, widths);
           height += countAt(k, room);
-          s.broken = s.broken || room < c.word;
+          if (room < c.word) {
+            ++s.cut;
+            s.broken = s.broken || keepable_[k];
+          }
         }
         tallest = std::max(tallest, height);
       }
       s.lines += tallest;
     }
     for (std::size_t j = 0; j < widths.size(); ++j) {
-      const double natural = p_.columns[j].natural;
-      if (natural <= 0) continue;
-      const double shortfall = (natural - widths[j]) / natural;
+      const FitBounds& b = p_.columns[j];
+      const double own = b.own > 0 ? std::min(b.own, b.natural) : b.natural;
+      if (own <= 0 || widths[j] >= own) continue;
+      const double shortfall = (own - widths[j]) / own;
       s.spread += shortfall * shortfall;
     }
     return s;
@@ -94,6 +109,7 @@ class Scorer {
   const FitProblem& p_;
   // Per cell, its lines by room (-1: not counted yet).
   std::vector<std::vector<std::int32_t>> memo_;
+  std::vector<bool> keepable_;  // per cell: some assignment keeps its words whole
   // Per group, its cells by column: a column's cells flow down together.
   std::vector<std::vector<std::vector<std::size_t>>> stacks_;
 };
@@ -154,12 +170,14 @@ bool cheaper(const FitScore& now, const FitScore& a, int da, const FitScore& b, 
   if (a.broken != b.broken) return !a.broken;
   const std::int64_t al = (a.lines - now.lines) * db, bl = (b.lines - now.lines) * da;
   if (al != bl) return al < bl;
-  return a.spread < b.spread;
+  if (a.spread != b.spread) return a.spread < b.spread;
+  return a.cut * db < b.cut * da;
 }
 
 // Narrows from the natural widths to the room, a step at a time, each step
 // the one that costs the least per cell taken.
-std::vector<int> narrow(const std::vector<FitBounds>& cols, int room, Scorer& scorer) {
+std::vector<int> narrow(const std::vector<FitBounds>& cols, int room, Scorer& scorer,
+                        int longestStep) {
   std::vector<int> w(cols.size());
   int total = 0;
   for (std::size_t j = 0; j < cols.size(); ++j) total += w[j] = cols[j].natural;
@@ -170,7 +188,7 @@ std::vector<int> narrow(const std::vector<FitBounds>& cols, int room, Scorer& sc
     int step = 0;
     FitScore picked;
     for (std::size_t j = 0; j < cols.size(); ++j) {
-      const int most = std::min({excess, w[j] - cols[j].least, kLongestStep});
+      const int most = std::min({excess, w[j] - cols[j].least, longestStep});
       for (int d = 1; d <= most; ++d) {
         w[j] -= d;
         const FitScore s = scorer.score(w);
@@ -338,20 +356,27 @@ FitAnswer solveFit(const FitProblem& p) {
     answer.exact = true;
     return answer;
   }
-  // From the floors that break the fewest words, and from the plain floors
+  // From the floors that break the fewest words and from the plain floors
   // (the first can force a costly choice of which word to keep whole when
-  // some must break); the better of the two.
+  // some must break), by steps of one cell (which share a loss that several
+  // columns must take alike) and by longer ones (which see past a loss that
+  // only pays later, such as a header's second line); the best of the four.
   std::vector<FitBounds> kept = cols;
   const std::vector<int> floors = wordFloors(p);
   for (std::size_t j = 0; j < cols.size(); ++j) kept[j].least = floors[j];
-  answer.widths = narrow(kept, p.room, scorer);
-  answer.score = improve(cols, answer.widths, scorer);
-  std::vector<int> plain = narrow(cols, p.room, scorer);
-  const FitScore other = improve(cols, plain, scorer);
-  if (other < answer.score) {
-    answer.widths = std::move(plain);
-    answer.score = other;
+  bool found = false;
+  for (const std::vector<FitBounds>* start : {&std::as_const(kept), &cols}) {
+    for (const int step : {1, kLongestStep}) {
+      std::vector<int> w = narrow(*start, p.room, scorer, step);
+      const FitScore s = improve(cols, w, scorer);
+      if (!found || s < answer.score) {
+        answer.widths = std::move(w);
+        answer.score = s;
+        found = true;
+      }
+    }
   }
   return answer;
 }
+
 }  // namespace valquin::table

@@ -4,26 +4,30 @@
 //
 // An assignment gives every column a width between its floor and its natural
 // width, the widths adding up to the room. Assignments are compared in order:
-//   1. no word of a sample cell broken with the break mark, where any
+//   1. no word of a sample cell broken with the break mark where any
 //      assignment avoids it (a header or footer is wrapped like a body cell,
-//      so this is also "no header cut"); where none does, the count of
-//      broken cells is no measure (keeping the words of some columns whole
-//      starves the others), and the lines decide;
+//      so this is also "no header cut"); a word too wide for its column even
+//      with every other column at its floor is broken in every assignment
+//      and does not count here;
 //   2. the fewest drawn lines: every group (the header, one body row, the
 //      footer) is as tall as its tallest column of cells, each cell counted
 //      by the engine's own wrap at its room (the balanced wrap's line count
 //      is not monotonic in the width, so it is counted, never assumed);
+//      where no assignment keeps every word whole, the lines decide (the
+//      fewest broken cells would keep the words of some columns whole by
+//      starving the others);
 //   3. the most even share: the least sum of each column's squared shortfall
-//      relative to its natural width, so equal columns get widths within one
-//      cell and a short column keeps its width unless narrowing it saves a
-//      line.
+//      relative to the width its own texts ask (a merged label's not
+//      counted), so equal columns get widths within one cell and a short
+//      column keeps its width unless narrowing it saves a line;
+//   4. the fewest cells with a broken word.
 // The search is exact (every assignment is counted) when the assignments are
 // at most `exactBudget`; otherwise it narrows from the natural widths, each
 // step taking cells from the column whose loss costs the least per cell,
 // then moves cells between pairs of columns (and from one column to two, or
 // from two to one) while that improves the order above: a local optimum.
 // Against the exhaustive count over random tables of up to 4 columns and 6
-// rows it draws the fewest lines in 99% of them, and at most one line more.
+// rows it draws the fewest lines in 99% of them, and at most two lines more.
 //
 //   FitProblem p{.columns = {{3, 10}, {3, 10}}, .room = 12, ...};
 //   solveFit(p).widths == {6, 6}
@@ -49,12 +53,14 @@ struct FitCell {
 struct FitBounds {
   int least = 0;    // its floor: its padding and one or two characters
   int natural = 0;  // its width without the fit
+  int own = 0;      // what its own texts ask, without a merged label (0: natural)
 };
 
 struct FitScore {
-  bool broken = false;     // a sample cell has a broken word
+  bool broken = false;     // a sample cell has a broken word some assignment keeps whole
   std::int64_t lines = 0;  // the sample's drawn lines
   double spread = 0;       // the share's unevenness
+  std::int64_t cut = 0;    // sample cells with a broken word
   auto operator<=>(const FitScore&) const = default;
 };
 
