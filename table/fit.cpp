@@ -342,7 +342,10 @@ FitAnswer solveFit(const FitProblem& p) {
     answer.score = scorer.score(answer.widths);
     return answer;
   }
-  if (p.exactBudget > 0 && assignments(cols, p.room, p.exactBudget) <= p.exactBudget) {
+  // Each assignment counted costs a look at every sample cell.
+  const std::int64_t most =
+      p.exactBudget / std::max<std::int64_t>(static_cast<std::int64_t>(p.cells.size()), 1);
+  if (most > 0 && assignments(cols, p.room, most) <= most) {
     Exhaustive all{cols, scorer, {}, {}, std::vector<int>(cols.size()), {}, {}, false};
     all.suffixLeast.assign(cols.size() + 1, 0);
     all.suffixNatural.assign(cols.size() + 1, 0);

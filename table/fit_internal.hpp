@@ -21,13 +21,12 @@
 //      counted), so equal columns get widths within one cell and a short
 //      column keeps its width unless narrowing it saves a line;
 //   4. the fewest cells with a broken word.
-// The search is exact (every assignment is counted) when the assignments are
-// at most `exactBudget`; otherwise it narrows from the natural widths, each
-// step taking cells from the column whose loss costs the least per cell,
-// then moves cells between pairs of columns (and from one column to two, or
-// from two to one) while that improves the order above: a local optimum.
-// Against the exhaustive count over random tables of up to 4 columns and 6
-// rows it draws the fewest lines in 99% of them, and at most two lines more.
+// The search is exact (every assignment is counted) when the assignments
+// times the sample's cells are at most `exactBudget`; otherwise it narrows from the natural widths,
+// each step taking cells from the column whose loss costs the least per cell, then moves cells
+// between pairs of columns (and from one column to two, or from two to one) while that improves the
+// order above: a local optimum. Against the exhaustive count over random tables of up to 4 columns
+// and 6 rows it draws the fewest lines in 99% of them, and at most two lines more.
 //
 //   FitProblem p{.columns = {{3, 10}, {3, 10}}, .room = 12, ...};
 //   solveFit(p).widths == {6, 6}
@@ -72,7 +71,8 @@ struct FitProblem {
   // The cell's lines at a room of content (its block's width less its
   // padding), by the engine's wrap; asked at most once per cell and room.
   std::function<int(std::size_t cell, int room)> count;
-  std::int64_t exactBudget = 20000;  // assignments counted whole; 0: search only
+  // Assignments times sample cells counted whole at most; 0: search only.
+  std::int64_t exactBudget = 400000;
 };
 
 struct FitAnswer {

@@ -170,7 +170,7 @@ TEST(FitSearch, AgainstTheOracle) {
     const FitScore& best = found.score;
     SCOPED_TRACE("oracle " + ::testing::PrintToString(found.widths));
 
-    s.problem.exactBudget = 1000000;
+    s.problem.exactBudget = std::int64_t{1} << 40;
     const FitAnswer exact = solveFit(s.problem);
     EXPECT_TRUE(exact.exact);
     EXPECT_EQ(exact.score, best);
@@ -216,7 +216,7 @@ TEST(FitSearch, EqualColumnsShareEvenly) {
     for (const int room : {columns * 4, columns * 5 + 1, columns * 6 + 3, columns * 7 + 2}) {
       SCOPED_TRACE(std::to_string(columns) + " columns in " + std::to_string(room));
       Sample s = tableSample(rows, room);
-      for (const std::int64_t budget : {std::int64_t{0}, std::int64_t{20000}}) {
+      for (const std::int64_t budget : {std::int64_t{0}, std::int64_t{400000}}) {
         s.problem.exactBudget = budget;
         const FitAnswer a = solveFit(s.problem);
         const auto [lo, hi] = std::minmax_element(a.widths.begin(), a.widths.end());
@@ -279,7 +279,7 @@ TEST(FitSearch, TheRateSheet) {
        {Case{80, {14, 5, 8, 8, 8, 8, 21}, 30}, Case{76, {}, 37}, Case{72, {}, 56}}) {
     SCOPED_TRACE(c.width);
     Sample s = tableSample(rows, c.width - 8);
-    for (const std::int64_t budget : {std::int64_t{0}, std::int64_t{1000000}}) {
+    for (const std::int64_t budget : {std::int64_t{0}, std::int64_t{1} << 40}) {
       s.problem.exactBudget = budget;
       const FitAnswer a = solveFit(s.problem);
       EXPECT_EQ(a.score.broken, 0);
