@@ -286,16 +286,18 @@ std::vector<std::string_view> linePieces(std::string_view word) {
 
 // Wraps words that are known to exist. A word wider than the limit is split
 // into its line-break pieces, and only a piece that is still too wide raises
-// the limit; prefix goes before every line.
+// the limit; prefix goes before every line. ascii: the words are printable
+// ASCII, as wide as they are long.
 WrapResult wrapWordLines(const std::vector<std::string_view>& words, int limit,
-                         std::string_view prefix) {
+                         std::string_view prefix, bool ascii) {
   // Kept per thread, as the search's rows are: most wraps are of short texts.
   thread_local std::vector<Item> items;
   thread_local std::vector<std::size_t> next;
   items.clear();
   bool tooWide = false;
   for (const std::string_view word : words) {
-    items.push_back({word, wordWidth(word), kSpaceWidth});
+    const auto w = ascii ? static_cast<std::int64_t>(word.size()) : wordWidth(word);
+    items.push_back({word, w, kSpaceWidth});
     tooWide = tooWide || items.back().width > limit;
   }
   if (tooWide) {
@@ -336,8 +338,8 @@ WrapResult wrapWordLines(const std::vector<std::string_view>& words, int limit,
 
 // The words of text as views into it, in order, into words. Printable
 // ASCII holds no escape sequence and no white space but the space: its words
-// are the runs between spaces.
-void wordsOf(std::string_view text, std::vector<std::string_view>& words) {
+// are the runs between spaces. Gives whether text is printable ASCII.
+bool wordsOf(std::string_view text, std::vector<std::string_view>& words) {
   words.clear();
   if (width::PrintableAsciiPrefix(text) == text.size()) {
     const char* const end = text.data() + text.size();
@@ -347,11 +349,12 @@ void wordsOf(std::string_view text, std::vector<std::string_view>& words) {
       while (p < end && *p != ' ') ++p;
       if (p > start) words.emplace_back(start, static_cast<std::size_t>(p - start));
     }
-    return;
+    return true;
   }
   std::size_t at = 0;
   for (std::string_view w = NextWord(text, at); !w.empty(); w = NextWord(text, at))
     words.push_back(w);
+  return false;
 }
 
 // The words of a wrap, kept per thread.
@@ -434,9 +437,9 @@ std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& 
 WrapResult WrapString(std::string_view text, int limit) {
   if (text == " ") return {{" "}, limit};
   std::vector<std::string_view>& words = wrapWords();
-  wordsOf(text, words);
+  const bool ascii = wordsOf(text, words);
   if (words.empty()) return {{""}, limit};
-  return wrapWordLines(words, limit, "");
+  return wrapWordLines(words, limit, "", ascii);
 }
 
 WrapResult WrapStringWithSpaces(std::string_view text, int limit) {
@@ -464,9 +467,9 @@ WrapResult WrapStringWithSpaces(std::string_view text, int limit) {
   const std::string_view leading = text.substr(0, coreStart);
   const std::string_view trailing = text.substr(coreEnd);
   std::vector<std::string_view>& words = wrapWords();
-  wordsOf(text.substr(coreStart, coreEnd - coreStart), words);
+  const bool asciiWords = wordsOf(text.substr(coreStart, coreEnd - coreStart), words);
 
-  WrapResult result = wrapWordLines(words, limit, leading);
+  WrapResult result = wrapWordLines(words, limit, leading, asciiWords);
   result.lines.back().append(trailing);
   return result;
 }
