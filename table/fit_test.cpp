@@ -384,6 +384,30 @@ TEST(Fit, AStreamFitsAtStartAndFitsLaterRowsToThoseWidths) {
                             }));
 }
 
+// A stream fitted at Start wraps its header and its footer as a batch render
+// does: neither is cut.
+TEST(Fit, AStreamWrapsItsHeaderAndFooterRatherThanCutting) {
+  auto sink = std::make_shared<StringWriter>();
+  Config cfg = fitTo(24);
+  cfg.Stream.Enable = true;
+  cfg.Footer.Formatting.AutoWrap = kWrapTruncate;  // as the header by default
+  Rendition look;
+  look.Symbols = NewSymbols(1);
+  Table t = NewTable(sink);
+  t.Options(WithRenderer(renderer::NewBlueprint(look)), WithConfig(cfg));
+  t.Header(Texts{"currency code", "rate of the day"});
+  t.Footer(Texts{"quoted at noon", "per hundred units of each currency"});
+  ASSERT_TRUE(t.Append(Texts{"USD", "7.1234"}));
+  ASSERT_TRUE(t.Start());
+  ASSERT_TRUE(t.Append(Texts{"EUR", "7.7410"}));
+  ASSERT_TRUE(t.Close());
+  const std::string drawn = sink->String();
+  EXPECT_EQ(drawn.find("…"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find("↩"), std::string::npos) << drawn;
+  for (const int w : lineWidths(drawn)) EXPECT_EQ(w, 24) << drawn;
+  EXPECT_EQ(t.LastWidth().Width, 24);
+}
+
 // The fit width: Fit.Width, the terminal's, COLUMNS.
 TEST(FitWidth, FromTheSettingTheTerminalAndColumns) {
   testing::PseudoTerminal pty(70);

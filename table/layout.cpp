@@ -119,14 +119,7 @@ void blockRooms(const renderContext& ctx, const MergeMap& merges, std::vector<in
 void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
   const RenderSettings& s = ctx.settings;
   const int n = ctx.numCols;
-  // Narrowed below its text, a header or footer wraps like a body cell
-  // whatever its mode: the fit chose its widths so that none is cut.
-  RenderSettings wrapped = s;
-  for (const Position p : {Position::Header, Position::Footer}) {
-    SectionSettings& section = wrapped.sections[static_cast<std::size_t>(p)];
-    section.autoWrap = kWrapNormal;
-    section.wrap = WrapMode::Word;
-  }
+  const RenderSettings wrapped = narrowedSettings(s);
   fitLines(ctx.headerLines, contentRooms(s[Position::Header], ctx.widths[Position::Header], n),
            wrapped, Position::Header, true);
   if (stream) return;
@@ -147,6 +140,16 @@ void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
 }
 
 }  // namespace
+
+RenderSettings narrowedSettings(const RenderSettings& s) {
+  RenderSettings wrapped = s;
+  for (const Position p : {Position::Header, Position::Footer}) {
+    SectionSettings& section = wrapped.sections[static_cast<std::size_t>(p)];
+    section.autoWrap = kWrapNormal;
+    section.wrap = WrapMode::Word;
+  }
+  return wrapped;
+}
 
 std::vector<int> contentRooms(const SectionSettings& c, const WidthMap& widths, int n) {
   std::vector<int> rooms(static_cast<std::size_t>(std::max(n, 0)));

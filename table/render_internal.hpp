@@ -270,6 +270,10 @@ int drawnLineWidth(const Rendition& look, const std::vector<int>& widths);
 // hidden columns keep their width; below the floor the columns take their
 // floors and ctx.fit.belowFloor says so (fit_layout.cpp).
 bool fitWidths(renderContext& ctx, int target, bool stream);
+// The settings a narrowed table fits its header and footer by: narrowed
+// below its text, either wraps like a body cell whatever its mode, the fit
+// having chosen widths that cut none (layout.cpp).
+RenderSettings narrowedSettings(const RenderSettings& s);
 
 // Styles (styles.cpp). Whether a render draws the table's styles: Always,
 // Never, or (Auto) when NO_COLOR is unset or empty and either FORCE_COLOR is
