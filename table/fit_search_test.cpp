@@ -135,8 +135,8 @@ std::string phrase(testing::Draw& d) {
 // Over random small tables: the exact search finds the oracle's score; the
 // search alone (no exhaustive count) breaks a word only where the oracle
 // must, and draws at most kSearchBound lines more (over 3,300 such tables:
-// 30 drew more, by 31 lines against the oracle's 42,655).
-constexpr int kSearchBound = 2;
+// 23 drew one line more, 42,678 lines against the oracle's 42,655).
+constexpr int kSearchBound = 1;
 
 TEST(FitSearch, AgainstTheOracle) {
   int tables = 0, exactSame = 0, searchSameLines = 0, searchMore = 0, worst = 0;
