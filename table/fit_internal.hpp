@@ -23,12 +23,14 @@
 //   4. the fewest cells with a broken word.
 // The search is exact (every assignment is counted) when the assignments
 // times the sample's cells are at most `exactBudget`; otherwise it narrows
-// from the natural widths, each step taking cells from the column whose loss
-// costs the least per cell, then moves cells between pairs of columns (and
-// from one column to two, or from two to one) while that improves the order
-// above: a local optimum. Against the exhaustive count over random tables of
-// up to 4 columns and 6 rows it draws the fewest lines in 99% of them, and
-// at most one line more.
+// from the natural widths (down to the floors that break the fewest words,
+// and down to the plain floors; by steps of one cell, and of up to 16), each
+// step taking cells from the column whose loss costs the least per cell;
+// each of the four is then improved by moving cells between pairs of columns
+// (and from one column to two, or from two to one) while that improves the
+// order above, and the best kept: a local optimum. Against the exhaustive count over random tables
+// of up to 4 columns and 6 rows it draws the fewest lines in 99% of them, and at most one line
+// more.
 //
 //   FitProblem p{.columns = {{3, 10}, {3, 10}}, .room = 12, ...};
 //   solveFit(p).widths == {6, 6}
