@@ -28,9 +28,9 @@
 // step taking cells from the column whose loss costs the least per cell;
 // each of the four is then improved by moving cells between pairs of columns
 // (and from one column to two, or from two to one) while that improves the
-// order above, and the best kept: a local optimum. Against the exhaustive count over random tables
-// of up to 4 columns and 6 rows it draws the fewest lines in 99% of them, and at most one line
-// more.
+// order above, and the best kept: a local optimum. Against the exhaustive
+// count over random tables of up to 4 columns and 6 rows it draws the
+// fewest lines in 99% of them, and at most one line more.
 //
 //   FitProblem p{.columns = {{3, 10}, {3, 10}}, .room = 12, ...};
 //   solveFit(p).widths == {6, 6}
