@@ -124,6 +124,7 @@ struct lineContext {
 struct FitState {
   int width = 0;
   bool narrowed = false;
+  bool belowFloor = false;  // even the floor is wider than width: drawn at the floor
 };
 
 struct renderContext {
@@ -273,6 +274,16 @@ int fitWidth(const Config& cfg, const Writer* target);
 // the columns (one of width 0 or less is not drawn) and the separators
 // between them.
 int drawnLineWidth(const Rendition& look, const std::vector<int>& widths);
+// Narrows the columns so that a drawn line is at most target cells wide,
+// when it is wider, by the fit's search (fit_internal.hpp) on a bounded
+// sample of the table's cells; gives true when it narrowed them. Fixed and
+// hidden columns keep their width; below the floor the columns take their
+// floors and ctx.fit.belowFloor says so (fit_layout.cpp).
+bool fitWidths(renderContext& ctx, int target, bool stream);
+// The settings a narrowed table fits its header and footer by: narrowed
+// below its text, either wraps like a body cell whatever its mode, the fit
+// having chosen widths that cut none (layout.cpp).
+RenderSettings narrowedSettings(const RenderSettings& s);
 
 // Styles (styles.cpp). Whether a render draws the table's styles: Always,
 // Never, or (Auto) when NO_COLOR is unset or empty and either FORCE_COLOR is

@@ -285,7 +285,8 @@ Status TableState::close() {
       fitLines(
           ctx.footerLines,
           contentRooms(ctx.settings[Position::Footer], ctx.widths[Position::Footer], ctx.numCols),
-          ctx.settings, Position::Footer, false);
+          ctx.fit.narrowed ? narrowedSettings(ctx.settings) : ctx.settings, Position::Footer,
+          false);
     }
     closeBody(ctx, s.mc);
     // The footer's bottom padding line, if the driver draws it, goes where

@@ -56,6 +56,13 @@ TableOption WithCounters(std::vector<std::shared_ptr<Counter>> counters);
 template <class T, class F, class S = Stringer>
 TableOption WithStringer(F fn);
 
+// The width a render drew, against the fit width it was asked to keep to.
+struct DrawnWidth {
+  int Width = 0;  // the widest drawn line, borders included (0: a renderer of its own layout)
+  int Limit = 0;  // the fit width (Config::Fit; 0: none)
+  bool OverLimit = false;  // Width is wider than Limit: the floor is
+};
+
 // What a table holds and the engine's steps on it (table_internal.hpp).
 struct TableState;
 // The engine's one seam into a table, for its own steps and their tests
@@ -190,6 +197,12 @@ class Table {
   // stream's write failure.
   Status Close();
 
+  // How wide the last Render (or a stream's Start) drew the table, and
+  // whether that is wider than its fit width (Config::Fit): when even the
+  // floor (borders, separators, fixed widths, each other column's padding
+  // and a character or two) is wider, the table is drawn at the floor.
+  //   t.Render(); if (t.LastWidth().OverLimit) ...
+  DrawnWidth LastWidth() const noexcept;
   // Everything the trace logger wrote (only while Config::Debug is set).
   const std::string& Trace() const noexcept;
   // The settings in force: the defaults, or the last WithConfig laid over them.
