@@ -52,12 +52,22 @@ TEST(Binaries, CommandLineAndExitStatus) {
   }
 }
 
-TEST(Binaries, OutputErrorsDoNotChangeTheExitStatus) {
-  ChildOptions options;
-  options.closeStdoutEarly = true;
-  const auto got = runChild({valquinPath(), "-author"}, options);
-  EXPECT_EQ(got.status, 0);
-  EXPECT_EQ(got.err, "");
+// A full disk loses the author block: one dated line says so, status 1. A
+// reader that goes away ends the tool as SIGPIPE ends any program: no line.
+TEST(Binaries, LostOutputIsReportedAndAClosedPipeIsQuiet) {
+  ChildOptions full;
+  full.stdoutPath = "/dev/full";
+  const auto lost = runChild({valquinPath(), "-author"}, full);
+  EXPECT_EQ(lost.status, 1);
+  EXPECT_TRUE(std::regex_match(
+      lost.err, std::regex(kDatePrefix + kOutputLeadIn + "No space left on device\r\n")))
+      << lost.err;
+
+  ChildOptions closed;
+  closed.closeStdoutEarly = true;
+  const auto piped = runChild({valquinPath(), "-author"}, closed);
+  EXPECT_EQ(piped.status, 141);
+  EXPECT_EQ(piped.err, "");
 }
 
 // build/valquin cannot be pointed elsewhere: the testbed's variable names are
@@ -165,6 +175,68 @@ TEST_F(TestbedTest, RefusesUnusableSettings) {
     EXPECT_EQ(got.status, 2);
     EXPECT_EQ(got.err, c.err);
     EXPECT_EQ(recordedRequests(dir_.path()).size(), 0u);
+  }
+}
+
+// The sheet lost on a full disk, whether it fails at the last flush (a small
+// sheet fits the output buffer) or in the middle of the table (one larger
+// than it); through a closed pipe the tool ends quietly.
+TEST_F(TestbedTest, LostSheetIsOneDatedLineAndStatusOne) {
+  std::string many = R"({"code":0,"message":"success","data":[)";
+  for (int i = 0; i < 400; ++i) {
+    many += std::string(i == 0 ? "" : ",") +
+            R"({"currencyCHName":"美元","currencyENName":"USD","foreignBuy":"710.79",)"
+            R"("foreignSell":"712.93","cashBuy":"707.59","cashSell":"716.13",)"
+            R"("publishDate":"2025-11-04","publishTime":"10:30:02"})";
+  }
+  many += "]}";
+  TestServer large("localhost", "", dir_.write("many.json", many));
+  const struct {
+    const char* name;
+    std::string url;
+    std::string stdoutPath;
+    int status;
+    std::string err;  // pattern
+  } cases[] = {
+      {"small sheet, full disk", server_.url("/ok"), "/dev/full", 1,
+       kDatePrefix + kOutputLeadIn + "No space left on device\r\n"},
+      {"large sheet, full disk", large.url("/ok"), "/dev/full", 1,
+       kDatePrefix + kOutputLeadIn + "No space left on device\r\n"},
+      {"small sheet, closed pipe", server_.url("/ok"), "", 141, ""},
+      {"large sheet, closed pipe", large.url("/ok"), "", 141, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildOptions options;
+    options.env = environmentWith(
+        {"VALQUIN_TESTBED_URL=" + c.url, roots(ca_), "VALQUIN_TESTBED_TIMEOUT_MS=10000"});
+    options.stdoutPath = c.stdoutPath;
+    options.closeStdoutEarly = c.stdoutPath.empty();
+    const auto got = runChild({testbedPath()}, options);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_TRUE(std::regex_match(got.err, std::regex(c.err))) << got.err;
+  }
+}
+
+// A reader that closed standard error loses the report, not the status.
+TEST_F(TestbedTest, AClosedErrorPipeKeepsTheStatus) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::string stdoutPath;
+    int status;
+  } cases[] = {
+      {"failed fetch", "/code1", "", 0},
+      {"lost sheet", "/ok", "/dev/full", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildOptions options;
+    options.env = environmentWith({"VALQUIN_TESTBED_URL=" + server_.url(c.path), roots(ca_),
+                                   "VALQUIN_TESTBED_TIMEOUT_MS=10000"});
+    options.stdoutPath = c.stdoutPath;
+    options.closeStderrEarly = true;
+    EXPECT_EQ(runChild({testbedPath()}, options).status, c.status);
   }
 }
 

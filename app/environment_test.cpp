@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -88,33 +89,41 @@ class EnvironmentTest : public ::testing::Test {
   TestServer server_{"localhost", "", dir_.write("answer.json", std::string(kAnswer))};
 };
 
-TEST_F(EnvironmentTest, ClosedOrFullStreamsKeepTheExitStatus) {
+// Output that cannot be written is a lost sheet or author block: status 1
+// and, where standard error still works, one dated line with the system's
+// text. A failed fetch and the command line keep their status whatever
+// becomes of the streams.
+TEST_F(EnvironmentTest, ClosedOrFullStreams) {
   const Launch author{{valquinPath(), "-author"}};
   const Launch badSwitch{{valquinPath(), "-author=maybe"}};
   const Launch help{{valquinPath(), "--help"}};
+  const std::string closed = kDatePrefix + kOutputLeadIn + "Bad file descriptor\r\n";
+  const std::string full = kDatePrefix + kOutputLeadIn + "No space left on device\r\n";
   const struct {
     const char* name;
     Launch launch;
     std::string redirect;
     int status;
+    std::string err;  // pattern; ".*" for any
   } cases[] = {
-      {"author block, output closed", author, ">&-", 0},
-      {"author block, output full", author, ">/dev/full", 0},
-      {"sheet, output closed", sheet(), ">&-", 0},
-      {"sheet, output full", sheet(), ">/dev/full", 0},
-      {"sheet, every stream closed", sheet(), "<&- >&- 2>&-", 0},
-      {"failed fetch, error stream closed", failedFetch(), "2>&-", 0},
-      {"failed fetch, error stream full", failedFetch(), "2>/dev/full", 0},
-      {"failed fetch, both streams full", failedFetch(), ">/dev/full 2>/dev/full", 0},
-      {"malformed switch, error stream closed", badSwitch, "2>&-", 2},
-      {"malformed switch, error stream full", badSwitch, "2>/dev/full", 2},
-      {"help, error stream full", help, "2>/dev/full", 0},
+      {"author block, output closed", author, ">&-", 1, closed},
+      {"author block, output full", author, ">/dev/full", 1, full},
+      {"sheet, output closed", sheet(), ">&-", 1, closed},
+      {"sheet, output full", sheet(), ">/dev/full", 1, full},
+      {"sheet, every stream closed", sheet(), "<&- >&- 2>&-", 1, ""},
+      {"failed fetch, error stream closed", failedFetch(), "2>&-", 0, ""},
+      {"failed fetch, error stream full", failedFetch(), "2>/dev/full", 0, ""},
+      {"failed fetch, both streams full", failedFetch(), ">/dev/full 2>/dev/full", 0, ""},
+      {"malformed switch, error stream closed", badSwitch, "2>&-", 2, ""},
+      {"malformed switch, error stream full", badSwitch, "2>/dev/full", 2, ""},
+      {"help, error stream full", help, "2>/dev/full", 0, ""},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.name);
     c.launch.redirect = c.redirect;
     const ChildResult got = launch(c.launch);
     EXPECT_EQ(got.status, c.status) << got.err;
+    EXPECT_TRUE(std::regex_match(got.err, std::regex(c.err))) << got.err;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <regex>
@@ -129,6 +130,47 @@ TEST_F(RunTest, FetchOutcomes) {
       EXPECT_TRUE(std::regex_match(got.err, std::regex(c.errPattern))) << got.err;
     }
   }
+}
+
+// Output that cannot be written is the one failure the tool reports after
+// a good fetch: one dated line with the system's text, status 1.
+TEST_F(RunTest, LostOutputIsOneDatedLineAndStatusOne) {
+  const std::regex lost(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} 写入标准输出错误：)"
+                        "No space left on device\r\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"valquin", "-author"}, std::vector<std::string>{"valquin"}}) {
+    SCOPED_TRACE(args.size() == 2 ? "author block" : "sheet");
+    std::ofstream full("/dev/full");
+    ASSERT_TRUE(full.is_open());
+    std::ostringstream err;
+    const int status = app::Run(args, full, err, {.url = server_.url("/ok"), .roots = ca_});
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(std::regex_match(err.str(), lost)) << err.str();
+  }
+}
+
+TEST(OutputFailureLine, SystemTextAndCrLf) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const struct {
+    table::Error error;
+    std::string want;
+  } cases[] = {
+      {table::Error("write failed", table::Error("No space left on device")),
+       "1970/01/01 00:00:00 写入标准输出错误：No space left on device\r\n"},
+      // Wrapped by the engine, the system's text is still the innermost cause.
+      {table::Error("render failed",
+                    table::Error("write failed", table::Error("Input/output error"))),
+       "1970/01/01 00:00:00 写入标准输出错误：Input/output error\r\n"},
+      // A stream that gives no reason.
+      {table::Error("write failed"), "1970/01/01 00:00:00 写入标准输出错误：write failed\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error.What());
+    EXPECT_EQ(OutputFailureLine(c.error, 0), c.want);
+  }
+  unsetenv("TZ");
+  tzset();
 }
 
 TEST_F(RunTest, FailureLineNeutralisesControlsFromTheNetwork) {

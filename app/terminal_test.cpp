@@ -123,5 +123,31 @@ TEST_F(TerminalTest, NarrowerWindowGetsAFittedSheet) {
   }
 }
 
+// Fitted, the sheet keeps every header and every number, code and time
+// whole (no "…", no "↩") in the fewest lines the width allows: at 80 the
+// headers take two lines and only 哈萨克斯坦坚戈 wraps (2 + 26 + 2); at 76
+// eight names wrap (2 + 19 + 8 × 2); at 72 the time wraps at its space, one
+// line fewer than narrower names would take (2 + 27 × 2).
+TEST_F(TerminalTest, AFittedSheetKeepsItsHeadersAndNumbersWhole) {
+  struct Case {
+    int width;
+    std::size_t contentLines;  // header and rows
+  };
+  for (const Case c : {Case{80, 30}, Case{76, 37}, Case{72, 56}}) {
+    SCOPED_TRACE(c.width);
+    const std::vector<std::string> got = sheetInWindow(c.width);
+    std::size_t content = 0;
+    std::string screen;
+    for (const std::string& line : got) {
+      screen += line + "\n";
+      if (line.starts_with('|')) ++content;
+    }
+    EXPECT_EQ(content, c.contentLines) << screen;
+    EXPECT_EQ(screen.find("…"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("↩"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("2025-11-04"), std::string::npos) << screen;
+  }
+}
+
 }  // namespace
 }  // namespace valquin::app

@@ -32,6 +32,7 @@ namespace valquin::cache {
 
 // HeapBytes for entries that hold nothing outside themselves.
 struct NoHeapBytes {
+  // No bytes beyond the entry's own.
   template <class K, class V>
   std::size_t operator()(const K&, const V&) const noexcept {
     return 0;
@@ -41,6 +42,7 @@ struct NoHeapBytes {
 // HeapBytes for a std::string key: its characters when they do not fit in
 // the string itself.
 struct StringBytes {
+  // The key's characters held on the heap.
   template <class V>
   std::size_t operator()(const std::string& key, const V&) const noexcept {
     return HeldBytes(key);

@@ -135,7 +135,7 @@ std::string oneBreak(std::string_view text) {
 }
 
 std::string readAs(Kind kind, std::string_view prepared) {
-  const std::string clean = cleaned(prepared);
+  std::string clean = cleaned(prepared);
   switch (kind) {
     case Kind::Markdown:
       return oneBreak(trimmedAsTheTable(clean, true, true));

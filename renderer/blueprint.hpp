@@ -14,7 +14,9 @@
 // Of the settings the Blueprint reads only Borders.Left, Borders.Right,
 // Separators.BetweenColumns, Symbols, BorderStyle and MergedBorderStyle;
 // which rules exist is the render driver's decision. Every line is built
-// in memory and written with one Write; a failed write is ignored. A text
+// in memory and written with one Write, whose result the Blueprint leaves
+// to the writer it was given: the render driver's writer keeps the first
+// failure and ends the render with it (Table::Render). A text
 // too wide for its cell is cut, first to the room between its paddings,
 // then the finished cell to the cell width, so the columns stay aligned
 // whatever the script.

@@ -109,8 +109,8 @@ class PlainCells {
   struct Cell {
     PlainCells* line;
     int i;
-    std::string_view text_;  // empty past the given cells
-    int width_;              // text_'s width, 0 for an empty one
+    std::string_view cellText;  // empty past the given cells
+    int cellWidth;              // cellText's width, 0 for an empty one
     static bool present() { return true; }
     CellAlign align() const {
       const table::Align* set = line->aligns_.at(i);
@@ -120,8 +120,8 @@ class PlainCells {
       const table::Padding* pad = line->paddings_.at(i);
       return pad != nullptr ? *pad : kNoPadding;
     }
-    std::string_view text() const { return text_; }
-    int textWidth() const { return width_; }
+    std::string_view text() const { return cellText; }
+    int textWidth() const { return cellWidth; }
   };
 
   PlainCells(std::span<const table::PlainCell> cells,

@@ -21,7 +21,7 @@ std::string cellText(std::string_view received) {
 
 }  // namespace
 
-void PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& out) {
+table::Status PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& out) {
   auto writer = std::make_shared<table::OstreamWriter>(out);
   table::Table t = table::NewWriter(writer);
   t.Header(std::vector<std::string>(sheetHeaders.begin(), sheetHeaders.end()));
@@ -45,21 +45,36 @@ void PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& 
         cellText(r.CurrencyCHName), cellText(r.CurrencyENName), cellText(r.ForeignBuy),
         cellText(r.CashBuy), cellText(r.ForeignSell), cellText(r.CashSell), std::move(published)});
   }
-  (void)t.Render();
+  // Only a failed write stops the sheet; the render reports it with the
+  // writer's failure as its cause.
+  table::Status shown = t.Render();
+  if (!shown && out) shown = {};
 
+  // The footnotes go through the table's writer, so that their failure is
+  // seen with the system's text as the table's is.
+  const auto writeLine = [&](std::string_view line) -> table::Status {
+    std::string text(line);
+    text += '\n';
+    if (auto written = writer->Write(text); !written) return std::unexpected(written.error());
+    return {};
+  };
   for (std::string_view line : kSheetFootnotes) {
+    if (!shown) break;
     // A footnote wider than the terminal is wrapped rather than folded.
     if (columns > 0 && width::Width(line) > columns) {
-      for (const auto& piece : table::WrapString(line, columns).lines) out << piece << '\n';
+      for (const auto& piece : table::WrapString(line, columns).lines) {
+        if (shown = writeLine(piece); !shown) break;
+      }
     } else {
-      out << line << '\n';
+      shown = writeLine(line);
     }
   }
-  out.flush();
+  if (shown) shown = writer->Flush();
+  return shown;
 }
 
-void PrintTable(const std::vector<rates::GetLatestData>& records) {
-  PrintTable(records, std::cout);
+table::Status PrintTable(const std::vector<rates::GetLatestData>& records) {
+  return PrintTable(records, std::cout);
 }
 
 }  // namespace valquin::sheet

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "rates/records.hpp"
+#include "table/types/error.hpp"
 
 namespace valquin::sheet {
 
@@ -36,10 +37,14 @@ inline constexpr std::array<std::string_view, 3> kSheetFootnotes = {
 // service drive the terminal) are shown as U+FFFD. On a terminal narrower
 // than the sheet, the sheet is fitted to it (columns narrowed, texts wrapped,
 // nothing cut); anywhere else, a pipe or a file whatever COLUMNS says, it is
-// drawn as above. Reports nothing: write errors are ignored, and the
-// footnotes are written even if the table fails.
-void PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& out);
+// drawn as above. The engine's own failures are not the reader's concern (the
+// footnotes follow whatever the table gave), but a write that fails loses
+// the sheet: its failure is returned, its innermost cause the system's text
+// when the system gave one, and nothing more is written after it.
+//   if (auto shown = PrintTable(records, std::cout); !shown) report(shown.error());
+//   // "write failed: No space left on device"
+table::Status PrintTable(const std::vector<rates::GetLatestData>& records, std::ostream& out);
 // The same on standard output.
-void PrintTable(const std::vector<rates::GetLatestData>& records);
+table::Status PrintTable(const std::vector<rates::GetLatestData>& records);
 
 }  // namespace valquin::sheet

@@ -16,6 +16,7 @@
 #include "table/wrap/wrap.hpp"
 #include "width/escape.hpp"
 #include "width/escape_state.hpp"
+#include "width/neutralize.hpp"
 #include "width/width.hpp"
 
 namespace valquin::table {
@@ -90,7 +91,11 @@ bool hasCaption(const TableState& t) {
 
 void drawCaption(TableState& t, Writer& out, int tableWidth, const FitState& fit) {
   if (!hasCaption(t)) return;
-  const Caption& c = t.caption;
+  // Laid out and drawn as a cell's text is: neutralised unless the caller
+  // asked for raw controls.
+  Caption c = t.caption;
+  if (!t.config.RawControls.Enabled() && width::NeedsNeutralizing(c.Text, width::kKeepStyles))
+    c.Text = width::Neutralize(c.Text, width::kKeepStyles);
   // Escape sequences take no part in the caption's layout.
   const bool escapes = c.Text.find('\x1b') != std::string::npos;
   const int textWidth = width::Width(escapes ? width::Filter().ReplaceAll(c.Text) : c.Text);

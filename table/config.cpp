@@ -111,6 +111,7 @@ Config mergeConfig(Config dst, Config src) {
   // Only a mode that is not the default: a later record that sets other
   // fields keeps the mode an earlier one chose.
   if (src.Color != ColorMode::Auto) dst.Color = src.Color;
+  if (!src.RawControls.Default()) dst.RawControls = src.RawControls;
 
   dst.Header = mergeCellConfig(std::move(dst.Header), std::move(src.Header));
   dst.Row = mergeCellConfig(std::move(dst.Row), std::move(src.Row));

@@ -198,6 +198,18 @@ struct Config {
   FitConfig Fit;     // the whole table within a width, no text lost
   // When styles are drawn.
   ColorMode Color = ColorMode::Auto;
+  // On: the texts of cells, header, footer and caption reach the terminal
+  // as given, every control and escape sequence included, for a program
+  // that writes deliberate sequences of its own. Dangerous with any text
+  // the program did not write itself: such text can then move the cursor,
+  // clear the screen, retitle the window, reset the terminal or reorder
+  // what is read (bidi overrides), over the table and whatever follows it.
+  // Not set or off (the default): tab and line feed keep their meaning, SGR
+  // colours and OSC 8 links stay, and every other control, sequence opener,
+  // bidi control and byte that is no UTF-8 is drawn as U+FFFD
+  // (width::Neutralize). Renderers that lay themselves out (Markdown, HTML,
+  // CSV) remove sequences of their own accord either way.
+  State RawControls;
   std::shared_ptr<::valquin::table::Counter> Counter;  // held, never merged
 };
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,24 +113,25 @@ TEST(Fit, HowTheColumnsShareTheWidth) {
     std::function<void(Config&)> set = [](Config&) {};
   };
   const Case cases[] = {
-      // natural 3, 7, 41 and 4 cells of borders: 26 to share, a fair share
-      // of 8: the first two keep theirs, the third takes what is left.
-      {"columns within the fair share keep their width", {kLongText}, 30, {3, 7, 16}},
-      // Natural 61 and 121, room 25: 8.4 and 16.6, the cell left over by
-      // rounding down going to the larger remainder.
-      {"the others share the rest in proportion to their natural widths",
+      // natural 3, 7, 41 and 4 cells of borders: 26 to share: the first two
+      // keep theirs (narrowing them saves no line), the third takes the rest.
+      {"short columns keep their width", {kLongText}, 30, {3, 7, 16}},
+      // Natural 61 and 121, room 25: every share draws at least 10 lines
+      // (the second column's); of those, the one nearest each column's
+      // natural width in proportion.
+      {"the fewest lines, then the most even share",
        {{"aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa",
          "bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb "
          "bb bb bb bb bb bb bb bb bb bb bb"}},
        28,
-       {8, 17}},
-      // In proportion the first would get 7 cells, less than "breakfast"
-      // needs with its padding: it keeps 11, and the second takes the rest.
+       {12, 13}},
+      // "breakfast" needs 11 with its padding; every share that keeps it
+      // whole draws 5 lines.
       {"a column keeps its widest word whole where the room allows",
        {{"breakfast at ten",
          "lunch is served from noon until two in the afternoon, dinner at eight"}},
        33,
-       {11, 19}},
+       {13, 17}},
       // 21 cells cannot hold both "breakfast" and "supercalifragilistic"
       // (11 and 22 with the padding): the first keeps its word, the second
       // has its broken.
@@ -138,16 +140,16 @@ TEST(Fit, HowTheColumnsShareTheWidth) {
        24,
        {11, 10}},
       // Room 52; natural 12, 6, 12 (four times) and 21; every column holds
-      // wide characters (least 4). The rates' words ("718.57") and "USD" are
-      // kept, "2025-11-04" is not: the room holds the cheaper words first.
-      // The rate columns' shares (6.8) fall below their floors (8) and take
-      // them; the first and last share the 14 cells left, 5 and 9.
-      {"a share below a column's floor takes the floor, the others share the rest",
+      // wide characters (least 4). The words ("718.57" four times, "USD",
+      // "2025-11-04") need 53: some word breaks whatever the share, and the
+      // lines decide. Keeping the rates whole starves the names and the
+      // time (three lines a row or more); this share draws two.
+      {"where some word must break, the fewest lines",
        {{"币种", "缩写", "现汇买入价", "现钞买入价", "现汇卖出价", "现钞卖出价", "发布时间"},
         {"美元", "USD", "718.57", "712.78", "721.59", "721.59", "2025-11-04 10:30:00"},
         {"澳大利亚元", "AUD", "468.30", "712.78", "721.59", "721.59", "2025-11-04 10:30:00"}},
        60,
-       {5, 6, 8, 8, 8, 8, 9}},
+       {8, 5, 7, 6, 7, 7, 12}},
       // Room 12 beside the fixed 10: "Alice" keeps its word, the third
       // column takes the other 5.
       {"a fixed width is kept",
@@ -158,11 +160,11 @@ TEST(Fit, HowTheColumnsShareTheWidth) {
          c.Widths.PerColumn = {{0, 10}};
        }},
       // The limit of 12 wraps the second column's text to 9 cells (11 with
-      // its padding): within the fair share, it keeps that.
+      // its padding): it never grows past that, and 10 draws as many lines.
       {"a column never grows past its content limit",
        {{"x", "c c c c c c c c c c c c", "d d d d d d d d d d d d d d d d d d d d d d d d d"}},
        40,
-       {3, 11, 22},
+       {3, 10, 23},
        [](Config& c) {
          c.Row.ColMaxWidths.PerColumn = {{1, 12}};
        }},
@@ -185,7 +187,9 @@ TEST(Fit, HowTheColumnsShareTheWidth) {
   }
 }
 
-TEST(Fit, ANarrowedTableWrapsItsTextsAndTruncatesOnlyWhereTheSectionDoes) {
+// Narrowed below its text, the header wraps like a body cell although it
+// truncates by default: no header is cut.
+TEST(Fit, ANarrowedTableWrapsItsTextsAndItsHeader) {
   const Drawn d = draw(fitTo(36),
                        {{"currency code", "rate", "description"},
                         {"USD", "7.1234", "美元，全球储备货币，报价以每一百外币折合人民币计"},
@@ -193,7 +197,8 @@ TEST(Fit, ANarrowedTableWrapsItsTextsAndTruncatesOnlyWhereTheSectionDoes) {
                        true);
   EXPECT_EQ(d.text, lines({
                         "+----------+--------+--------------+",
-                        "| CURREN…  |  RATE  | DESCRIPTION  |",
+                        "| CURRENCY |  RATE  | DESCRIPTION  |",
+                        "|   CODE   |        |              |",
                         "+----------+--------+--------------+",
                         "| USD      | 7.1234 | 美元，全球储 |",
                         "|          |        | 备货币，报价 |",
@@ -219,14 +224,13 @@ TEST(Fit, MergedCellsKeepTheirSpans) {
   };
   const Drawn d = draw(cfg, rows, true);
   EXPECT_EQ(d.text, lines({
-                        "+---------------+----------------+",
-                        "|     PRICE     |      NOTE      |",
-                        "+---------------+----------------+",
-                        "| buy and sell  | first of the   |",
-                        "|               | two rows of    |",
-                        "|               | quotes         |",
-                        "| 7.12  | 7.15  |                |",
-                        "+-------+-------+----------------+",
+                        "+-------------+------------------+",
+                        "|    PRICE    |       NOTE       |",
+                        "+-------------+------------------+",
+                        "| buy and     | first of the two |",
+                        "| sell        | rows of quotes   |",
+                        "| 7.12 | 7.15 |                  |",
+                        "+------+------+------------------+",
                     }));
 }
 
@@ -244,6 +248,88 @@ TEST(Fit, BelowTheFloorTheTableIsDrawnAtItsFloorAndLosesNoText) {
   EXPECT_NE(d.trace.find("fit: 10 cells is below the floor of 14: drawn at the floor"),
             std::string::npos)
       << d.trace;
+}
+
+// After a render the table tells the width it drew and whether that is
+// wider than its fit width.
+TEST(Fit, TheTableTellsTheWidthItDrew) {
+  struct Case {
+    const char* name;
+    std::vector<Texts> rows;
+    int fit;
+    DrawnWidth want;
+  };
+  std::vector<Texts> twelve(1);
+  for (int j = 0; j < 12; ++j)
+    twelve[0].push_back("name" + std::string(1, static_cast<char>('a' + j)));
+  const Case cases[] = {
+      {"no fit", {{"abc", "中文字", "x y"}}, 0, {22, 0, false}},
+      {"fits", {{"abc", "中文字", "x y"}}, 40, {22, 40, false}},
+      {"narrowed", {{"abc", "中文字", "x y"}}, 15, {15, 15, false}},
+      {"below the floor", {{"abc", "中文字", "x y"}}, 10, {14, 10, true}},
+      // Borders and separators 13, each column 3 at least: 49.
+      {"twelve columns in 40", twelve, 40, {49, 40, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sink = std::make_shared<StringWriter>();
+    Rendition look;
+    look.Symbols = NewSymbols(1);
+    Table t = NewTable(sink);
+    t.Options(WithRenderer(renderer::NewBlueprint(look)), WithConfig(fitTo(c.fit)));
+    for (const auto& row : c.rows) ASSERT_TRUE(t.Append(row));
+    ASSERT_TRUE(t.Render());
+    const DrawnWidth got = t.LastWidth();
+    EXPECT_EQ(got.Width, c.want.Width);
+    EXPECT_EQ(got.Limit, c.want.Limit);
+    EXPECT_EQ(got.OverLimit, c.want.OverLimit);
+    EXPECT_EQ(lineWidths(sink->String()).front(), c.want.Width);
+  }
+}
+
+// Columns of the same kind share the width within one cell, their headers
+// wrapped rather than cut.
+TEST(Fit, EqualColumnsShareTheWidth) {
+  for (const int columns : {6, 8}) {
+    std::vector<Texts> rows(2);
+    for (int j = 0; j < columns; ++j) {
+      const std::string letter(1, static_cast<char>('a' + j));
+      rows[0].push_back("name" + letter);
+      rows[1].push_back("value" + letter);
+    }
+    for (const int fit : {40, 50, 60}) {
+      SCOPED_TRACE(std::to_string(columns) + " columns in " + std::to_string(fit));
+      const Drawn d = draw(fitTo(fit), rows, true);
+      const std::vector<int> widths = columnWidths(d.text);
+      const auto [lo, hi] = std::minmax_element(widths.begin(), widths.end());
+      EXPECT_LE(*hi - *lo, 1) << d.text;
+      EXPECT_EQ(d.text.find("…"), std::string::npos) << d.text;
+    }
+  }
+}
+
+// A footer label merged over columns is fitted over its block: it neither
+// widens the first column it spans nor starves the wrapped column beside it.
+TEST(Fit, AMergedFooterLabelSpansItsColumns) {
+  Config cfg = fitTo(50);
+  cfg.Footer.Formatting.MergeMode = kMergeHorizontal;
+  auto sink = std::make_shared<StringWriter>();
+  Rendition look;
+  look.Symbols = NewSymbols(1);
+  Table t = NewTable(sink);
+  t.Options(WithRenderer(renderer::NewBlueprint(look)), WithConfig(cfg));
+  t.Header(Texts{"rate", "buy", "note"});
+  ASSERT_TRUE(t.Append(
+      Texts{"7.12", "7.15", "quoted at noon for every branch of the bank and its counters"}));
+  ASSERT_TRUE(t.Append(Texts{"0.04", "0.05", "per hundred units"}));
+  t.Footer(Texts{"Average of the day", "Average of the day", ""});
+  ASSERT_TRUE(t.Render());
+  const std::vector<int> widths = columnWidths(sink->String());
+  ASSERT_EQ(widths.size(), 3u) << sink->String();
+  // "7.12" and its padding; the label wraps over the block of 6 + 6 + 1.
+  EXPECT_EQ(widths[0], 6) << sink->String();
+  EXPECT_EQ(widths[1], 6) << sink->String();
+  EXPECT_EQ(widths[2], 34) << sink->String();
 }
 
 TEST(Fit, TheCaptionFitsToo) {
@@ -296,6 +382,30 @@ TEST(Fit, AStreamFitsAtStartAndFitsLaterRowsToThoseWidths) {
                                 "|    | 中文中文中文中文      |",
                                 "+----+-----------------------+",
                             }));
+}
+
+// A stream fitted at Start wraps its header and its footer as a batch render
+// does: neither is cut.
+TEST(Fit, AStreamWrapsItsHeaderAndFooterRatherThanCutting) {
+  auto sink = std::make_shared<StringWriter>();
+  Config cfg = fitTo(24);
+  cfg.Stream.Enable = true;
+  cfg.Footer.Formatting.AutoWrap = kWrapTruncate;  // as the header by default
+  Rendition look;
+  look.Symbols = NewSymbols(1);
+  Table t = NewTable(sink);
+  t.Options(WithRenderer(renderer::NewBlueprint(look)), WithConfig(cfg));
+  t.Header(Texts{"currency code", "rate of the day"});
+  t.Footer(Texts{"quoted at noon", "per hundred units of each currency"});
+  ASSERT_TRUE(t.Append(Texts{"USD", "7.1234"}));
+  ASSERT_TRUE(t.Start());
+  ASSERT_TRUE(t.Append(Texts{"EUR", "7.7410"}));
+  ASSERT_TRUE(t.Close());
+  const std::string drawn = sink->String();
+  EXPECT_EQ(drawn.find("…"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find("↩"), std::string::npos) << drawn;
+  for (const int w : lineWidths(drawn)) EXPECT_EQ(w, 24) << drawn;
+  EXPECT_EQ(t.LastWidth().Width, 24);
 }
 
 // The fit width: Fit.Width, the terminal's, COLUMNS.

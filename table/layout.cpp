@@ -57,243 +57,6 @@ int columnsVariable(std::string_view text) {
   return n;
 }
 
-// What the texts of one column ask of its width when it is narrowed.
-struct TextNeeds {
-  bool wide = false;  // a character two cells wide: the column keeps room for one
-  int word = 0;       // the widest piece the wrap cannot cut
-  // Texts measured already: a column often repeats its texts, and cutting a
-  // word at its line-break opportunities is the costly part. Bounded.
-  std::unordered_set<std::string_view> seen;
-};
-
-constexpr std::size_t kSeenTexts = 4096;
-
-bool holdsWide(std::string_view s) {
-  for (std::size_t i = width::PrintableAsciiPrefix(s); i < s.size();) {
-    const std::size_t len = text::charLen(s, i);
-    if (!width::IsPrintableAscii(s[i]) && width::Width(s.substr(i, len)) >= 2) return true;
-    i += len;
-  }
-  return false;
-}
-
-// known: the text's width when measured already, else -1.
-void addNeeds(std::string_view s, int known, TextNeeds& needs) {
-  const bool ascii = width::PrintableAsciiPrefix(s) == s.size();
-  // No piece of a text is wider than the text.
-  const int w = known >= 0 ? known : ascii ? static_cast<int>(s.size()) : width::Width(s);
-  if ((ascii || needs.wide) && w <= needs.word) return;
-  if (needs.seen.contains(s)) return;
-  if (needs.seen.size() < kSeenTexts) needs.seen.insert(s);
-  if (!needs.wide && !ascii) needs.wide = holdsWide(s);
-  if (w <= needs.word) return;
-  std::size_t at = 0;
-  for (std::string_view word = NextWord(s, at); !word.empty(); word = NextWord(s, at)) {
-    if (static_cast<int>(word.size()) > needs.word && width::Width(word) > needs.word)
-      needs.word = std::max(needs.word, WrapString(word, 1).limit);
-  }
-}
-
-// The needs of the columns marked in `wanted`, from every text they show:
-// the header, the body rows and the footer.
-std::vector<TextNeeds> columnNeeds(const renderContext& ctx, const std::vector<bool>& wanted) {
-  std::vector<TextNeeds> needs(wanted.size());
-  auto add = [&](const LineTexts& line, const std::uint8_t* known) {
-    for (std::size_t j = 0; j < line.size() && j < wanted.size(); ++j) {
-      if (!wanted[j]) continue;
-      const int w = known != nullptr && known[j] != kUnmeasured ? int{known[j]} : -1;
-      addNeeds(line[j], w, needs[j]);
-    }
-  };
-  for (const auto& line : ctx.headerLines) add(line, nullptr);
-  for (const auto& row : ctx.rowLines) {
-    for (int k = 0; k < row.lineCount(); ++k) {
-      const LineTexts line = row.line(k);
-      const std::size_t first = line.firstCell();
-      add(line, first != LineTexts::kNotStored ? &ctx.textWidths[first] : nullptr);
-    }
-  }
-  for (const auto& line : ctx.footerLines) add(line, nullptr);
-  return needs;
-}
-
-// One column that the fit may narrow.
-struct FitColumn {
-  int natural = 0;  // its width without the fit
-  int least = 0;    // its padding and one or two characters (at most natural)
-  int word = 0;     // its padding and its widest word (least to natural)
-  int width = 0;    // as fitted
-};
-
-// Shares room (at least the sum of the columns' least widths, below the sum
-// of their natural widths) over the columns. Fair share: room divided by the
-// columns not yet settled; a column whose natural width is within it keeps
-// it and is settled, as long as the others keep their floors; repeated until
-// none is. The rest share what is left in proportion to their natural
-// widths, none below its floor: its least width, raised to keep its widest
-// word whole where the room allows, the cheapest words first.
-void arrange(std::vector<FitColumn>& cols, int room) {
-  const std::size_t n = cols.size();
-  std::vector<std::int64_t> floors(n);
-  std::int64_t floorSum = 0;
-  for (std::size_t j = 0; j < n; ++j) floorSum += floors[j] = cols[j].least;
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return cols[a].word - cols[a].least < cols[b].word - cols[b].least;
-  });
-  for (const std::size_t j : order) {
-    const std::int64_t more = cols[j].word - cols[j].least;
-    if (floorSum + more > room) break;
-    floors[j] += more;
-    floorSum += more;
-  }
-
-  std::vector<bool> settled(n, false);
-  std::int64_t left = room;
-  std::size_t open = n;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return cols[a].natural < cols[b].natural; });
-  for (bool again = true; again && open > 0;) {
-    again = false;
-    const std::int64_t share = left, count = static_cast<std::int64_t>(open);
-    for (const std::size_t j : order) {
-      if (settled[j]) continue;
-      const std::int64_t natural = cols[j].natural;
-      if (natural * count > share) break;
-      // Settling j takes natural from what the others share, floor from theirs.
-      if (left - natural < floorSum - floors[j]) break;
-      settled[j] = true;
-      cols[j].width = cols[j].natural;
-      left -= natural;
-      floorSum -= floors[j];
-      --open;
-      again = true;
-    }
-  }
-
-  // In proportion, floors first: the columns whose share falls below their
-  // floor take the floor and leave the share to the others, whose shares
-  // shrink; until every share is at least its floor.
-  std::vector<bool> pinned = settled;
-  for (bool again = true; again;) {
-    again = false;
-    std::int64_t naturals = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-      if (!pinned[j]) naturals += cols[j].natural;
-    }
-    if (naturals == 0) break;
-    const std::int64_t shared = left;
-    for (std::size_t j = 0; j < n; ++j) {
-      if (pinned[j] || shared * cols[j].natural >= floors[j] * naturals) continue;
-      pinned[j] = true;
-      cols[j].width = static_cast<int>(floors[j]);
-      left -= floors[j];
-      again = true;
-    }
-  }
-  std::int64_t naturals = 0;
-  for (std::size_t j = 0; j < n; ++j) {
-    if (!pinned[j]) naturals += cols[j].natural;
-  }
-  if (naturals == 0) return;
-  std::vector<std::int64_t> remainders(n, -1);
-  std::int64_t given = 0;
-  for (std::size_t j = 0; j < n; ++j) {
-    if (pinned[j]) continue;
-    const std::int64_t part = left * cols[j].natural;
-    cols[j].width = static_cast<int>(part / naturals);
-    remainders[j] = part % naturals;
-    given += cols[j].width;
-  }
-  // The cells left over by rounding down go to the largest remainders.
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
-  for (std::size_t k = 0; given < left && k < n; ++k) {
-    if (remainders[order[k]] < 0) break;
-    ++cols[order[k]].width;
-    ++given;
-  }
-}
-
-// Narrows the columns so that a drawn line is at most target cells wide, when
-// it is wider; gives true when it narrowed them. Fixed columns keep their
-// width; the width record's three sections are still one map here.
-bool fitWidths(renderContext& ctx, int target, bool stream) {
-  const RenderSettings& settings = ctx.settings;
-  const Config& cfg = *settings.config;
-  const int n = ctx.numCols;
-  WidthMap& widths = ctx.widths[Position::Row];
-  std::vector<int> drawn(static_cast<std::size_t>(std::max(n, 0)));
-  for (int j = 0; j < n; ++j)
-    drawn[static_cast<std::size_t>(j)] = hiddenColumn(ctx, j) ? 0 : std::max(widths.Get(j), 0);
-  const int natural = drawnLineWidth(ctx.cfg, drawn);
-  const bool trace = ctx.logger && ctx.logger->Enabled();
-  if (natural <= target) {
-    if (trace)
-      ctx.logger->Debug("fit: " + std::to_string(natural) + " cells fit in " +
-                        std::to_string(target));
-    return false;
-  }
-
-  const int frame = natural - std::accumulate(drawn.begin(), drawn.end(), 0);
-  int fixed = 0;
-  std::vector<bool> flexible(drawn.size(), false);
-  for (int j = 0; j < n; ++j) {
-    const auto col = static_cast<std::size_t>(j);
-    if (drawn[col] == 0) continue;
-    if (fixedColumn(cfg, j)) {
-      fixed += drawn[col];
-    } else {
-      flexible[col] = true;
-    }
-  }
-  const std::vector<TextNeeds> needs = columnNeeds(ctx, flexible);
-  const bool header = !ctx.headerLines.empty(), footer = !ctx.footerLines.empty();
-  std::vector<FitColumn> cols;
-  std::vector<int> index;
-  std::int64_t least = 0;
-  for (int j = 0; j < n; ++j) {
-    const auto col = static_cast<std::size_t>(j);
-    if (!flexible[col]) continue;
-    // Every section's padding fits in the column, and one character beside it.
-    int pads = padWidth(settings[Position::Row], col);
-    if (header) pads = std::max(pads, padWidth(settings[Position::Header], col));
-    if (footer) pads = std::max(pads, padWidth(settings[Position::Footer], col));
-    // A stream's later rows may bring wide characters.
-    const int chars = stream || needs[col].wide ? 2 : 1;
-    FitColumn c;
-    c.natural = drawn[col];
-    c.least = std::min(c.natural, pads + chars);
-    c.word = std::clamp(pads + needs[col].word, c.least, c.natural);
-    least += c.least;
-    cols.push_back(c);
-    index.push_back(j);
-  }
-  const int room = target - frame - fixed;
-  if (room < least) {
-    for (auto& c : cols) c.width = c.least;
-    if (trace)
-      ctx.logger->Debug("fit: " + std::to_string(target) + " cells is below the floor of " +
-                        std::to_string(frame + fixed + least) + ": drawn at the floor");
-  } else {
-    arrange(cols, room);
-  }
-  for (std::size_t k = 0; k < cols.size(); ++k) widths.Set(index[k], cols[k].width);
-  ctx.widths[Position::Header] = widths;
-  ctx.widths[Position::Footer] = widths;
-  if (trace) {
-    std::string list;
-    for (const auto& [col, w] : widths) {
-      if (!list.empty()) list += ',';
-      list += std::to_string(w);
-    }
-    ctx.logger->Debug("fit: " + std::to_string(natural) + " cells narrowed for " +
-                      std::to_string(target) + ", widths " + list);
-  }
-  return true;
-}
-
 // A stream's columns without a fixed width keep room for a later text to be
 // broken rather than lost (kMinRoom).
 void keepStreamRoom(renderContext& ctx) {
@@ -356,11 +119,12 @@ void blockRooms(const renderContext& ctx, const MergeMap& merges, std::vector<in
 void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
   const RenderSettings& s = ctx.settings;
   const int n = ctx.numCols;
-  fitLines(ctx.headerLines, contentRooms(s[Position::Header], ctx.widths[Position::Header], n), s,
-           Position::Header, true);
+  const RenderSettings wrapped = narrowedSettings(s);
+  fitLines(ctx.headerLines, contentRooms(s[Position::Header], ctx.widths[Position::Header], n),
+           wrapped, Position::Header, true);
   if (stream) return;
-  fitLines(ctx.footerLines, contentRooms(s[Position::Footer], ctx.widths[Position::Footer], n), s,
-           Position::Footer, true);
+  fitLines(ctx.footerLines, contentRooms(s[Position::Footer], ctx.widths[Position::Footer], n),
+           wrapped, Position::Footer, true);
   const std::vector<int> rooms = contentRooms(s[Position::Row], ctx.widths[Position::Row], n);
   std::vector<int> merged;
   for (std::size_t i = 0; i < ctx.rowLines.size(); ++i) {
@@ -378,6 +142,16 @@ void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
 }
 
 }  // namespace
+
+RenderSettings narrowedSettings(const RenderSettings& s) {
+  RenderSettings wrapped = s;
+  for (const Position p : {Position::Header, Position::Footer}) {
+    SectionSettings& section = wrapped.sections[static_cast<std::size_t>(p)];
+    section.autoWrap = kWrapNormal;
+    section.wrap = WrapMode::Word;
+  }
+  return wrapped;
+}
 
 std::vector<int> contentRooms(const SectionSettings& c, const WidthMap& widths, int n) {
   std::vector<int> rooms(static_cast<std::size_t>(std::max(n, 0)));
@@ -532,6 +306,17 @@ std::pair<renderContext, mergeContext> layOut(TableState& t, bool stream) {
     }
   }
   if (ctx.fit.narrowed) fitContent(ctx, mc, stream);
+  if (!ctx.ownLayout) {
+    std::vector<int> drawn(static_cast<std::size_t>(std::max(ctx.numCols, 0)));
+    for (int j = 0; j < ctx.numCols; ++j)
+      drawn[static_cast<std::size_t>(j)] = ctx.widths[Position::Row].Get(j);
+    const int width = drawnLineWidth(ctx.cfg, drawn);
+    t.drawn = {.Width = width,
+               .Limit = ctx.fit.width,
+               .OverLimit = ctx.fit.width > 0 && width > ctx.fit.width};
+  } else {
+    t.drawn = {.Limit = ctx.fit.width};
+  }
   if (ctx.logger && ctx.logger->Enabled()) {
     std::string widths;
     for (const auto& [col, w] : ctx.widths[Position::Row]) {

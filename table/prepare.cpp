@@ -25,6 +25,7 @@
 #include "table/wrap/wrap_internal.hpp"
 #include "width/escape.hpp"
 #include "width/escape_state.hpp"
+#include "width/neutralize.hpp"
 #include "width/text_walk.hpp"
 #include "width/utf8_internal.hpp"
 #include "width/width.hpp"
@@ -482,7 +483,8 @@ ContentPreparer::ContentPreparer(const TableState& table, const Config& config,
       behavior_(config.Behavior),
       autoFormat_(cfg.Formatting.AutoFormat.Enabled()),
       trimSpace_(behavior_.TrimSpace.Enabled()),
-      trimmingWrap_(trimSpace_ && behavior_.TrimTab.Enabled()) {}
+      trimmingWrap_(trimSpace_ && behavior_.TrimTab.Enabled()),
+      neutralize_(!config.RawControls.Enabled()) {}
 
 bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols,
                                 std::uint8_t* widths) const {
@@ -501,6 +503,9 @@ bool ContentPreparer::unchanged(LineTexts cells, const std::vector<Column>& cols
       if (trimSpace && !cell.empty() && (cell.front() == ' ' || cell.back() == ' ')) return false;
       w = static_cast<int>(cell.size());
     } else {
+      // A control other than tab and line feed, a sequence other than SGR
+      // and OSC 8, a bidi control or a byte that is no UTF-8 is neutralised.
+      if (neutralize_ && width::NeedsNeutralizing(cell, width::kKeepStyles)) return false;
       // Tabs, line breaks and escape sequences are control bytes: one pass
       // finds whether any is there.
       control = hasControl(cell);
@@ -554,8 +559,15 @@ bool ContentPreparer::prepare(LineTexts cells, CellLines& out, std::uint8_t* wid
   const Behavior& behavior = behavior_;
   const bool trimmingWrap = trimmingWrap_;
   std::vector<std::string> pieces;
+  std::string safe;
   for (int j = 0; j < n; ++j) {
-    const std::string_view given = cells[static_cast<std::size_t>(j)];
+    std::string_view given = cells[static_cast<std::size_t>(j)];
+    // What is measured, wrapped and drawn can colour and link, and nothing
+    // more: the caller's text must not drive the terminal it is shown on.
+    if (neutralize_ && width::NeedsNeutralizing(given, width::kKeepStyles)) {
+      safe = width::Neutralize(given, width::kKeepStyles);
+      given = safe;
+    }
     // Every line of a cell with escape sequences is drawn on its own: it
     // re-opens what is in force where it starts and closes it at its end.
     const bool escapes = given.find('\x1b') != std::string_view::npos;

@@ -139,6 +139,7 @@ TEST(Prepare, PrepareContent) {
     auto t = NewWriter(out);
     Config& cfg = TableInternals::state(t).config;
     cfg.Behavior.TrimSpace = cfg.Behavior.TrimTab = c.trimming ? State::On : State::Off;
+    cfg.RawControls = State::On;  // the bytes as given (neutralize_cells_test.cpp)
     CellConfig section = cfg.Row;
     section.Formatting.AutoWrap = c.wrap;
     section.Formatting.AutoFormat = c.format ? State::On : State::Off;

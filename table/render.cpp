@@ -34,6 +34,8 @@ bool on(State s) { return s.Enabled(); }
 
 void renderLine(renderContext& ctx, const mergeContext& mc, const lineContext& cursor,
                 const Mapper<int, Align>& aligns, const Mapper<int, Padding>& paddings) {
+  // After a failed write nothing is drawn: the render is over.
+  if (ctx.outputLost()) return;
   const std::vector<std::string>* styles = lineStyles(ctx, cursor);
   // A renderer that draws plain lines reads nothing of a line without merged
   // cells but its texts, widths and style: no cell maps for it. The maps of
@@ -212,34 +214,42 @@ Status TableState::render() {
   // into a buffer; a renderer that lays itself out places its own.
   const bool captioned = hasCaption(*this);
   std::shared_ptr<StringWriter> captionBuffer;
-  if (captioned && !ctx.ownLayout) {
-    captionBuffer = std::make_shared<StringWriter>();
-    writer = captionBuffer;
-  }
+  if (captioned && !ctx.ownLayout) captionBuffer = std::make_shared<StringWriter>();
+  // Everything reaches its writer through one guard, which keeps the first
+  // failure; the footer's padding line goes where the renderer's lines go.
+  ctx.output = std::make_shared<OutputGuard>(captionBuffer ? WriterPtr(captionBuffer) : entry.out);
+  writer = ctx.output;
 
-  if (auto started = startRenderer(*renderer, writer); !started) return started;
+  if (auto started = startRenderer(*renderer, ctx.output); !started) return started;
   if (captioned) renderer->Caption(caption);
   renderHeader(ctx, mc);
   const int rowCount = static_cast<int>(ctx.rowLines.size());
-  for (int i = 0; i < rowCount; ++i) drawBodyRow(ctx, mc, i, i == rowCount - 1);
-  closeBody(ctx, mc);
-  renderFooter(ctx, mc);
+  for (int i = 0; i < rowCount && !ctx.outputLost(); ++i)
+    drawBodyRow(ctx, mc, i, i == rowCount - 1);
+  if (!ctx.outputLost()) {
+    closeBody(ctx, mc);
+    renderFooter(ctx, mc);
+  }
   // The caption's lines are kept apart until the render has succeeded: a
   // failed render writes nothing, and the counters never see a caption.
   StringWriter captionLines;
   std::string table;
-  if (captionBuffer) {
+  if (captionBuffer && !ctx.outputLost()) {
     int tableWidth = 0;
     table = captionedTable(*this, captionBuffer->String(), tableWidth);
     drawCaption(*this, captionLines, tableWidth, ctx.fit);
   }
   auto closed = closeRenderer(*renderer);
   writer = out;
+  if (auto lost = ctx.output->Failure(); !lost) return lost;
   if (!closed) return closed;
 
+  // The table's own writes go beside the renderer's, under the same guard;
+  // what a buffer held back is passed on, so that its failure shows here.
+  const std::shared_ptr<OutputGuard> direct = ctx.output->Beside(out);
   if (captionBuffer) {
-    auto put = [&out](const std::string& text) {
-      if (!text.empty()) (void)out->Write(text);
+    auto put = [&direct](const std::string& text) {
+      if (!text.empty()) (void)direct->Write(text);
     };
     if (caption.Spot <= 3) {
       put(captionLines.String());
@@ -249,6 +259,8 @@ Status TableState::render() {
       put(captionLines.String());
     }
   }
+  (void)ctx.output->Beside(entry.out)->Flush();
+  if (auto lost = ctx.output->Failure(); !lost) return lost;
   hasPrinted = true;
   if (logger && logger->Enabled()) logger->Debug("render done");
   return {};

@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "table/output_guard_internal.hpp"
 #include "table/settings_internal.hpp"
 #include "table/table_internal.hpp"
 #include "table/types/renderer.hpp"
@@ -150,6 +151,7 @@ struct lineContext {
 struct FitState {
   int width = 0;
   bool narrowed = false;
+  bool belowFloor = false;  // even the floor is wider than width: drawn at the floor
 };
 
 struct renderContext {
@@ -204,6 +206,11 @@ struct renderContext {
   // line without merged cells from its texts alone; else null.
   PlainLineDrawer* plainLines = nullptr;
   std::vector<PlainCell> plainCells;  // the line handed to it, reused
+
+  // The writer the renderer draws through (OutputGuard): once a write has
+  // failed, no line is drawn any more.
+  std::shared_ptr<OutputGuard> output;
+  bool outputLost() const noexcept { return output && output->Failed(); }
 
   // The body as drawn so far: the cursor on its last drawn line (a row
   // without lines leaves it where the row before left it), the body's style
@@ -345,6 +352,16 @@ int fitWidth(const Config& cfg, const Writer* target);
 // the columns (one of width 0 or less is not drawn) and the separators
 // between them.
 int drawnLineWidth(const Rendition& look, const std::vector<int>& widths);
+// Narrows the columns so that a drawn line is at most target cells wide,
+// when it is wider, by the fit's search (fit_internal.hpp) on a bounded
+// sample of the table's cells; gives true when it narrowed them. Fixed and
+// hidden columns keep their width; below the floor the columns take their
+// floors and ctx.fit.belowFloor says so (fit_layout.cpp).
+bool fitWidths(renderContext& ctx, int target, bool stream);
+// The settings a narrowed table fits its header and footer by: narrowed
+// below its text, either wraps like a body cell whatever its mode, the fit
+// having chosen widths that cut none (layout.cpp).
+RenderSettings narrowedSettings(const RenderSettings& s);
 
 // Styles (styles.cpp). Whether a render draws the table's styles: Always,
 // Never, or (Auto) when NO_COLOR is unset or empty and either FORCE_COLOR is

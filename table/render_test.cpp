@@ -77,8 +77,11 @@ TEST(RenderCalls, RateSheetShapedTableForZeroOneAndThreeRows) {
     }
     ASSERT_TRUE(f.t.Render());
     EXPECT_EQ(f.rec->calls, c.want);
-    EXPECT_EQ(f.rec->started, f.out);      // no counters: the table's own writer
     EXPECT_TRUE(f.out->String().empty());  // every character comes from the renderer
+    // No counters: what the renderer writes reaches the table's own writer, once.
+    ASSERT_NE(f.rec->started, nullptr);
+    ASSERT_TRUE(f.rec->started->Write("x"));
+    EXPECT_EQ(f.out->String(), "x");
   }
 }
 

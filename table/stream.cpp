@@ -49,6 +49,10 @@ struct StreamState {
   mergeContext mc;
   bool laidOut = false;
   std::shared_ptr<StringWriter> buffer;  // what one call draws, written at its end
+  // Where the buffer is written (out, behind a guard that keeps the first
+  // failure: the stream is over then, and every later call gives it); null
+  // for a table without a writer.
+  std::shared_ptr<OutputGuard> output;
   std::optional<ContentPreparer> rowPreparer;
   std::vector<int> rowRooms;  // content room per column
   MergeTracker merges;
@@ -80,15 +84,21 @@ CellLines prepareFitted(ContentPreparer& preparer, CellLine cells, int n,
   return lines;
 }
 
-// Writes what this call drew, in one write.
+// Writes what this call drew, in one write, and passes it on: a row streamed
+// is a row shown, or a failure of this call.
 void flush(StreamState& s) {
   const std::string& text = s.buffer->String();
-  if (text.empty()) return;
-  s.drewAny = true;
-  if (s.measure) s.meter.add(text);
-  if (s.entry.out) (void)s.entry.out->Write(text);
-  s.buffer->Reset();
+  if (!text.empty()) {
+    s.drewAny = true;
+    if (s.measure) s.meter.add(text);
+    if (s.output) (void)s.output->Write(text);
+    s.buffer->Reset();
+  }
+  if (s.output) (void)s.output->Flush();
 }
+
+// The stream's first failed write, or ok.
+Status lost(const StreamState& s) { return s.output ? s.output->Failure() : Status(); }
 
 // The display width of a content line with the stream's widths, for a
 // caption printed before any line is drawn.
@@ -166,6 +176,7 @@ Status TableState::start() {
   const width::RulesScope rules(s->entry.rules);
   decideStyles(*this, s->entry);
   s->buffer = std::make_shared<StringWriter>();
+  if (s->entry.out) s->output = std::make_shared<OutputGuard>(s->entry.out);
   s->ctx.table = this;
   s->ctx.renderer = renderer;
   if (auto started = startRenderer(*renderer, s->buffer); !started) return started;
@@ -174,7 +185,8 @@ Status TableState::start() {
   streamClosed = false;
   // With no column known yet, the first row fixes the layout.
   if (maxColumns() > 0) layoutStream();
-  return {};
+  // A stream whose first lines were lost stays open, failed, until Close.
+  return lost(*stream);
 }
 
 void TableState::layoutStream() {
@@ -185,6 +197,7 @@ void TableState::layoutStream() {
   streamNumCols = n;
   s.ctx = std::move(ctx);
   s.mc = std::move(mc);
+  s.ctx.output = s.output;
   takeStyles(s.ctx, s.entry.styled);
   s.rowRooms = contentRooms(s.ctx.settings[Position::Row], streamWidths, n);
   s.merges = MergeTracker(s.ctx.settings, n);
@@ -192,7 +205,8 @@ void TableState::layoutStream() {
 
   if (hasCaption(*this) && !s.ctx.ownLayout) {
     if (caption.Spot <= 3) {
-      if (s.entry.raw) drawCaption(*this, *s.entry.raw, lineWidth(s.ctx), s.ctx.fit);
+      if (s.entry.raw && s.output)
+        drawCaption(*this, *s.output->Beside(s.entry.raw), lineWidth(s.ctx), s.ctx.fit);
     } else {
       s.measure = true;
     }
@@ -200,12 +214,13 @@ void TableState::layoutStream() {
   renderHeader(s.ctx, s.mc);
   const RowStore sample = std::move(rows);
   rows.clear();
-  for (std::size_t r = 0; r < sample.size(); ++r) drawRow(s, sample.line(r));
+  for (std::size_t r = 0; r < sample.size() && !s.ctx.outputLost(); ++r) drawRow(s, sample.line(r));
   flush(s);
 }
 
 Status TableState::streamRow(std::expected<CellLine, Error>&& cells) {
   StreamState& s = *stream;
+  if (auto failed = lost(s); !failed) return failed;
   const width::RulesScope rules(s.entry.rules);
   if (!cells) return Fail(std::string(kAppendFailed), std::move(cells.error()));
   applyFilters(*cells, config.Row);
@@ -213,7 +228,7 @@ Status TableState::streamRow(std::expected<CellLine, Error>&& cells) {
     if (!rows.add(*cells))
       return Fail(std::string(kAppendFailed), Error(std::string(kRowTooLarge)));
     if (maxColumns() > 0) layoutStream();
-    return {};
+    return lost(s);
   }
   const auto have = cells->size();
   if (config.Stream.StrictColumns && have != static_cast<std::size_t>(streamNumCols)) {
@@ -223,7 +238,7 @@ Status TableState::streamRow(std::expected<CellLine, Error>&& cells) {
   }
   drawRow(s, std::move(*cells));
   flush(s);
-  return {};
+  return lost(s);
 }
 
 CellLines TableState::streamFooter(std::expected<CellLine, Error> cells) {
@@ -253,6 +268,11 @@ Status TableState::close() {
     }
   } end{*this, writer};
 
+  // A failed stream draws nothing more; its renderer is closed all the same.
+  if (auto failed = lost(s); !failed) {
+    (void)closeRenderer(*renderer);
+    return failed;
+  }
   if (!s.laidOut) layoutStream();
   {
     renderContext& ctx = s.ctx;
@@ -265,7 +285,8 @@ Status TableState::close() {
       fitLines(
           ctx.footerLines,
           contentRooms(ctx.settings[Position::Footer], ctx.widths[Position::Footer], ctx.numCols),
-          ctx.settings, Position::Footer, false);
+          ctx.fit.narrowed ? narrowedSettings(ctx.settings) : ctx.settings, Position::Footer,
+          false);
     }
     closeBody(ctx, s.mc);
     // The footer's bottom padding line, if the driver draws it, goes where
@@ -288,11 +309,15 @@ Status TableState::close() {
   }
   auto closed = closeRenderer(*renderer);
   flush(s);
+  if (auto failed = lost(s); !failed) return failed;
   if (!closed) return closed;
 
-  if (captioned) {
-    if (!box.empty()) (void)s.entry.raw->Write(box);
-    if (!below.String().empty()) (void)s.entry.raw->Write(below.String());
+  if (captioned && s.output) {
+    const std::shared_ptr<OutputGuard> direct = s.output->Beside(s.entry.raw);
+    if (!box.empty()) (void)direct->Write(box);
+    if (!below.String().empty()) (void)direct->Write(below.String());
+    (void)direct->Flush();
+    if (auto failed = lost(s); !failed) return failed;
   }
   hasPrinted = true;
   return {};

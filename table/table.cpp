@@ -93,6 +93,8 @@ TableOption WithCounters(std::vector<std::shared_ptr<Counter>> counters) {
       [counters = std::move(counters)](Table& t) { TableInternals::state(t).counters = counters; };
 }
 
+DrawnWidth Table::LastWidth() const noexcept { return self().drawn; }
+
 const std::string& Table::Trace() const noexcept {
   static const std::string kNone;
   const TableState& t = self();

@@ -56,6 +56,13 @@ TableOption WithCounters(std::vector<std::shared_ptr<Counter>> counters);
 template <class T, class F, class S = Stringer>
 TableOption WithStringer(F fn);
 
+// The width a render drew, against the fit width it was asked to keep to.
+struct DrawnWidth {
+  int Width = 0;  // the widest drawn line, borders included (0: a renderer of its own layout)
+  int Limit = 0;  // the fit width (Config::Fit; 0: none)
+  bool OverLimit = false;  // Width is wider than Limit: the floor is
+};
+
 // What a table holds and the engine's steps on it (table_internal.hpp).
 struct TableState;
 // The engine's one seam into a table, for its own steps and their tests
@@ -73,11 +80,14 @@ class Table {
   // writes nowhere.
   Table(Table&& other) noexcept;
   // Moves in another table, dropping this one's contents; a stream this one
-  // has open is closed first, as the destructor would.
+  // has open is closed first, as the destructor would, and a failure of
+  // that Close is lost: close a stream with Close to see it.
   Table& operator=(Table&& other) noexcept;
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
-  // Closes a stream still open (footer and bottom border drawn).
+  // Closes a stream still open (footer and bottom border drawn). A
+  // destructor returns nothing: a write that fails there is lost. Close a
+  // stream with Close to see its failure.
   ~Table();
 
   // Applies the options in order and gives the table back.
@@ -122,7 +132,8 @@ class Table {
   // Fails (adding nothing) when a value cannot be converted or the row's
   // texts together exceed 4 GiB. While streaming (after Start) the row is
   // drawn at once instead and not kept; it fails with "failed to stream
-  // append row" and the cause. After Close it fails until the next Start.
+  // append row" and the cause, or with the stream's write failure (see
+  // Render). After Close it fails until the next Start.
   template <class... Ts>
   Status Append(Ts&&... values) {
     switch (intake()) {
@@ -145,7 +156,12 @@ class Table {
   //   snapshot of the renderer's settings → prepare cells → widths → merges →
   //   renderer calls (Start, header, rows, footer, Close).
   // Fails with "render called in streaming mode; use Start/Append/Close",
-  // "renderer start failed" or "renderer close failed" (with the cause).
+  // "renderer start failed" or "renderer close failed" (with the cause), or
+  // "table output failed" caused by the writer's error when a write or the
+  // flush at the end fails:
+  //   "table output failed: write failed: No space left on device"
+  // The first failed write ends the render: nothing is written after it,
+  // and what was written before stays written.
   Status Render();
 
   // Streaming (Config::Stream.Enable): rows drawn as they are appended, with
@@ -170,12 +186,23 @@ class Table {
   // the output is byte for byte what Render would draw for the same table.
   // Fails with "streaming is not enabled; set Stream.Enable before Start",
   // "stream already started; call Close first", "renderer start failed".
+  // Each of Start, Append and Close ends by flushing the writer, and fails
+  // with "table output failed" and the writer's error (as Render) when a
+  // write or that flush fails; the stream then draws nothing more, and every
+  // later Append and Close gives the same failure until Close ends it.
   Status Start();
   // Draws the footer (Footer may be called while streaming), the bottom
   // border and a caption at spots 4 to 6, and ends the stream. Fails with
-  // "stream not started; call Start first" or "renderer close failed".
+  // "stream not started; call Start first", "renderer close failed" or the
+  // stream's write failure.
   Status Close();
 
+  // How wide the last Render (or a stream's Start) drew the table, and
+  // whether that is wider than its fit width (Config::Fit): when even the
+  // floor (borders, separators, fixed widths, each other column's padding
+  // and a character or two) is wider, the table is drawn at the floor.
+  //   t.Render(); if (t.LastWidth().OverLimit) ...
+  DrawnWidth LastWidth() const noexcept;
   // Everything the trace logger wrote (only while Config::Debug is set).
   const std::string& Trace() const noexcept;
   // The settings in force: the defaults, or the last WithConfig laid over them.

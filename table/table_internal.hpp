@@ -81,6 +81,7 @@ struct TableState {
   bool hasPrinted = false;
   LoggerPtr logger;  // its buffer is the trace
   ::valquin::table::Caption caption;
+  DrawnWidth drawn;        // the last render's (or Start's) width against its fit
   WidthMap streamWidths;   // the column widths fixed by Start
   int streamNumCols = -1;  // the column count fixed by Start; -1 while none is
   std::unique_ptr<StreamState, StreamStateDeleter> stream;  // set between Start and Close
@@ -194,6 +195,7 @@ class ContentPreparer {
   const Config& config_;
   const Behavior& behavior_;
   bool autoFormat_ = false, trimSpace_ = false, trimmingWrap_ = false;
+  bool neutralize_ = true;  // controls become U+FFFD (Config::RawControls off)
   int plannedFor_ = -1;
   std::vector<Column> columns_;
 };

@@ -56,8 +56,8 @@ TEST(Table, MovesWholeAndLeavesAnEmptyTable) {
   EXPECT_EQ(out.str(), want.str());
 
   out.str("");
-  EXPECT_EQ(t.GetConfig().Row.Formatting.AutoWrap,
-            defaultConfig().Row.Formatting.AutoWrap);  // NOLINT(bugprone-use-after-move)
+  // NOLINTNEXTLINE(bugprone-use-after-move): a moved-from table is a valid empty one
+  EXPECT_EQ(t.GetConfig().Row.Formatting.AutoWrap, defaultConfig().Row.Formatting.AutoWrap);
   t.Header(Texts{"c"});
   ASSERT_TRUE(t.Append(Texts{"z"}));
   EXPECT_TRUE(t.Render());

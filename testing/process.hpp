@@ -80,6 +80,8 @@ struct ChildResult {
 struct ChildOptions {
   std::vector<std::string> env = environmentWith({});
   bool closeStdoutEarly = false;  // the reader of standard output goes away at once
+  bool closeStderrEarly = false;  // the same for standard error
+  std::string stdoutPath;         // when set, standard output is this file ("/dev/full")
 };
 
 // Runs argv[0] (a path) to its end, collecting both output streams.
@@ -91,7 +93,11 @@ inline ChildResult runChild(const std::vector<std::string>& argv,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  if (options.stdoutPath.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, options.stdoutPath.c_str(), O_WRONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -111,9 +117,10 @@ inline ChildResult runChild(const std::vector<std::string>& argv,
   }
   ChildResult result;
   if (options.closeStdoutEarly) close(outPipe[0]);
+  if (options.closeStderrEarly) close(errPipe[0]);
   std::vector<pollfd> fds;
   if (!options.closeStdoutEarly) fds.push_back({outPipe[0], POLLIN, 0});
-  fds.push_back({errPipe[0], POLLIN, 0});
+  if (!options.closeStderrEarly) fds.push_back({errPipe[0], POLLIN, 0});
   while (!fds.empty()) {
     poll(fds.data(), fds.size(), -1);
     for (std::size_t i = 0; i < fds.size();) {
@@ -140,10 +147,12 @@ inline ChildResult runChild(const std::vector<std::string>& argv,
 }
 
 // The two executables this build makes, and the start of their dated
-// failure line.
+// failure lines.
 inline std::string valquinPath() { return binaryDir() + "/valquin"; }
 inline std::string testbedPath() { return binaryDir() + "/valquin-testbed"; }
 inline const std::string kDatePrefix = R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )";
 inline const std::string kFailureLeadIn = "获取工商银行牌价错误：";
+// The start of the dated line for output that could not be written.
+inline const std::string kOutputLeadIn = "写入标准输出错误：";
 
 }  // namespace valquin::testing

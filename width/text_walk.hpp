@@ -41,7 +41,9 @@ enum class PieceKind : std::uint8_t {
 
 // One piece of a text: its kind and its bytes.
 struct Piece {
+  // What the bytes are.
   PieceKind kind = PieceKind::Ascii;
+  // The bytes, a view into the walked text.
   std::string_view text;
 
   // Equal when kind and bytes are.
@@ -86,17 +88,25 @@ class TextWalk {
   // The pieces as a range, for range-for.
   class Iterator {
    public:
+    // What the iterator yields.
     using value_type = Piece;
 
+    // The end.
     Iterator() = default;
+    // The first piece of walk's text on from its position.
     explicit Iterator(TextWalk* walk) noexcept : walk_(walk) { ++*this; }
+    // The piece.
     const Piece& operator*() const noexcept { return piece_; }
+    // The piece's fields.
     const Piece* operator->() const noexcept { return &piece_; }
+    // The next piece; the end after the last.
     Iterator& operator++() noexcept {
       if (walk_ != nullptr && !walk_->Next(piece_)) walk_ = nullptr;
       return *this;
     }
+    // The next piece, as ++it.
     void operator++(int) noexcept { ++*this; }
+    // Equal when both are the end, or walk the same text.
     friend bool operator==(const Iterator& a, const Iterator& b) noexcept {
       return a.walk_ == b.walk_;
     }
@@ -105,7 +115,9 @@ class TextWalk {
     TextWalk* walk_ = nullptr;
     Piece piece_;
   };
+  // The first piece.
   Iterator begin() noexcept { return Iterator(this); }
+  // Past the last piece.
   Iterator end() noexcept { return Iterator(); }
 
  private:

@@ -181,13 +181,9 @@ TEST(Vtab, ColourOnlyWhenAsked) {
   EXPECT_EQ(vtab({"--color", "never"}, csv, {"FORCE_COLOR=1"}).out.find('\x1b'), std::string::npos);
 }
 
-// Neutralising controls and invalid UTF-8 in cells is the engine's work,
-// which is still to come: run with VALQUIN_AWAITING_ENGINE=1 to see it.
-TEST(VtabAwaitingEngine, HostileCellsAreNeutralised) {
-  if (getenv("VALQUIN_AWAITING_ENGINE") == nullptr) {
-    GTEST_SKIP() << "waits for the engine to neutralise controls in cells "
-                    "(VALQUIN_AWAITING_ENGINE=1 runs it)";
-  }
+// Controls and invalid UTF-8 in cells reach no terminal: the engine
+// neutralises them.
+TEST(Vtab, HostileCellsAreNeutralised) {
   const ChildResult r = vtab({}, "a\n\"\x1b]0;owned\x07\x1b[2J\"\n\"bad \xff\xfe utf-8\"\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;

@@ -66,14 +66,7 @@ int main(int argc, char** argv) {
   auto t = tbl::NewWriter(drawn);
   t.Header("Name", "Text");
   for (const Row& row : kRows) (void)t.Append(row.name, row.text);
-  // The terminal is asked about every cell at once, before any is measured.
-  width::TerminalBatch batch;
-  for (const std::string_view text : {"Name", "Text"}) batch.Add(text);
-  for (const Row& row : kRows) {
-    batch.Add(row.name);
-    batch.Add(row.text);
-  }
-  batch.Ask();
+  // Render asks the terminal about every cell at once, before any is measured.
   (void)t.Render();
   const bool readLine = std::string_view(argv[argc - 1]) == "--read-line";
   if (argc > 3 + static_cast<int>(readLine))

@@ -58,6 +58,13 @@
 //
 // The footer's bottom padding line, drawn with the column glyph across every
 // column, comes through FooterPadding() after the last footer line.
+//
+// Failed writes. The drawing operations give nothing back: a renderer
+// writes to the writer Start gave it and need not look at the result. The
+// driver hands it a writer of its own, which passes the writes on, keeps the
+// first failure and drops every later write; after each call the driver
+// looks, and the first failure ends the render with that failure as the
+// cause of its error.
 
 #include <algorithm>
 #include <iterator>

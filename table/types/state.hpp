@@ -81,8 +81,10 @@ class Align : public std::string {
  public:
   using std::string::string;
   Align() = default;
+  // The alignment a text names.
   Align(std::string text) : std::string(std::move(text)) {}  // NOLINT: an Align is a text
-  Align(std::string_view text) : std::string(text) {}        // NOLINT: an Align is a text
+  // The alignment a text names.
+  Align(std::string_view text) : std::string(text) {}  // NOLINT: an Align is a text
 
   // The alignment the text names.
   AlignKind Kind() const noexcept { return AlignKindOf(*this); }

@@ -98,8 +98,8 @@ struct Item {
 
 // The minimum-raggedness choice over items: next[j] is where the line that
 // starts at item j ends (exclusive), following the costs of WrapWords.
-std::vector<std::size_t> leastRaggedBreaks(const std::vector<Item>& items, int limit,
-                                           std::int64_t penalty) {
+void leastRaggedBreaks(const std::vector<Item>& items, int limit, std::int64_t penalty,
+                       std::vector<std::size_t>& next) {
   const std::size_t n = items.size();
   // before[k] is the width of items 0 … k-1 with the gaps between them, so
   // a line of items j … k-1 is before[k] - before[j] - items[j].gapBefore
@@ -130,7 +130,7 @@ std::vector<std::size_t> leastRaggedBreaks(const std::vector<Item>& items, int l
   // leastCost[k] is the smallest of cost[k … n-1]: whatever follows a line
   // that ends at k or later costs at least that much.
   leastCost.assign(n + 1, std::numeric_limits<std::int64_t>::max());
-  std::vector<std::size_t> next(n + 1, n);
+  next.assign(n + 1, n);
   for (std::size_t j = n; j-- > 0;) {
     const std::int64_t rest = lineWidth(j, n);
     if (rest <= limit) {
@@ -174,7 +174,6 @@ std::vector<std::size_t> leastRaggedBreaks(const std::vector<Item>& items, int l
     cost = {};
     leastCost = {};
   }
-  return next;
 }
 
 // The items of each line, joined by their gaps: a space between words,
@@ -290,14 +289,18 @@ std::vector<std::string_view> linePieces(std::string_view word) {
 
 // Wraps words that are known to exist. A word wider than the limit is split
 // into its line-break pieces, and only a piece that is still too wide raises
-// the limit; prefix goes before every line.
+// the limit; prefix goes before every line. ascii: the words are printable
+// ASCII, as wide as they are long.
 WrapResult wrapWordLines(const std::vector<std::string_view>& words, int limit,
-                         std::string_view prefix) {
-  std::vector<Item> items;
-  items.reserve(words.size());
+                         std::string_view prefix, bool ascii) {
+  // Kept per thread, as the search's rows are: most wraps are of short texts.
+  thread_local std::vector<Item> items;
+  thread_local std::vector<std::size_t> next;
+  items.clear();
   bool tooWide = false;
   for (const std::string_view word : words) {
-    items.push_back({word, wordWidth(word), kSpaceWidth});
+    const auto w = ascii ? static_cast<std::int64_t>(word.size()) : wordWidth(word);
+    items.push_back({word, w, kSpaceWidth});
     tooWide = tooWide || items.back().width > limit;
   }
   if (tooWide) {
@@ -327,18 +330,42 @@ WrapResult wrapWordLines(const std::vector<std::string_view>& words, int limit,
     items = std::move(split);
   }
   const std::int64_t penalty = overflowPenalty(items.size(), limit);
-  return {joinLines(items, leastRaggedBreaks(items, limit, penalty), prefix), limit};
+  leastRaggedBreaks(items, limit, penalty, next);
+  WrapResult result{joinLines(items, next, prefix), limit};
+  if (items.size() > kKeptItems) {
+    items = {};
+    next = {};
+  }
+  return result;
 }
 
-// The words of text as views into it, in order.
-std::vector<std::string_view> wordsOf(std::string_view text) {
-  std::vector<std::string_view> words;
-  words.reserve(text.size() / 5 + 1);
+// The words of text as views into it, in order, into words. Printable
+// ASCII holds no escape sequence and no white space but the space: its words
+// are the runs between spaces. Gives whether text is printable ASCII.
+bool wordsOf(std::string_view text, std::vector<std::string_view>& words) {
+  words.clear();
+  if (width::PrintableAsciiPrefix(text) == text.size()) {
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p < end;) {
+      while (p < end && *p == ' ') ++p;
+      const char* const start = p;
+      while (p < end && *p != ' ') ++p;
+      if (p > start) words.emplace_back(start, static_cast<std::size_t>(p - start));
+    }
+    return true;
+  }
   std::size_t at = 0;
   SkippedSequences escapes(text);
   for (std::string_view w = nextWord(text, at, escapes); !w.empty();
        w = nextWord(text, at, escapes))
     words.push_back(w);
+  return false;
+}
+
+// The words of a wrap, kept per thread.
+std::vector<std::string_view>& wrapWords() {
+  thread_local std::vector<std::string_view> words;
+  if (words.capacity() > kKeptItems) words = {};
   return words;
 }
 
@@ -519,7 +546,8 @@ std::string_view nextWord(std::string_view text, std::size_t& at, SkippedSequenc
 }
 
 std::vector<std::string> SplitWords(std::string_view text) {
-  const std::vector<std::string_view> views = wordsOf(text);
+  std::vector<std::string_view> views;
+  wordsOf(text, views);
   return {views.begin(), views.end()};
 }
 
@@ -528,7 +556,8 @@ std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& 
   std::vector<Item> items;
   items.reserve(words.size());
   for (const auto& word : words) items.push_back({word, width::Width(word), spaceWidth});
-  const std::vector<std::size_t> next = leastRaggedBreaks(items, limit, penalty);
+  std::vector<std::size_t> next;
+  leastRaggedBreaks(items, limit, penalty, next);
 
   std::vector<std::vector<std::string>> lines;
   for (std::size_t start = 0; start < words.size(); start = next[start]) {
@@ -540,23 +569,28 @@ std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& 
 
 WrapResult WrapString(std::string_view text, int limit) {
   if (text == " ") return {{" "}, limit};
-  const std::vector<std::string_view> words = wordsOf(text);
+  std::vector<std::string_view>& words = wrapWords();
+  const bool ascii = wordsOf(text, words);
   if (words.empty()) return {{""}, limit};
-  return wrapWordLines(words, limit, "");
+  return wrapWordLines(words, limit, "", ascii);
 }
 
 WrapResult WrapStringWithSpaces(std::string_view text, int limit) {
   if (text.empty()) return {{""}, limit};
-  if (allWhiteSpace(text)) {
+  // Printable ASCII: the space is its only white space, its core found from
+  // both ends without decoding.
+  const bool ascii = width::PrintableAsciiPrefix(text) == text.size();
+  const std::size_t asciiStart = ascii ? text.find_first_not_of(' ') : 0;
+  if (ascii ? asciiStart == std::string_view::npos : allWhiteSpace(text)) {
     const int textWidth = width::Width(text);
     if (textWidth <= limit) return {{std::string(text)}, textWidth};
     if (limit < 1) return {{""}, limit};
     return {{stringToDisplayWidth(text, limit).text}, limit};
   }
 
-  std::size_t coreStart = text.size();
-  std::size_t coreEnd = 0;
-  for (std::size_t i = 0; i < text.size();) {
+  std::size_t coreStart = ascii ? asciiStart : text.size();
+  std::size_t coreEnd = ascii ? text.find_last_not_of(' ') + 1 : 0;
+  for (std::size_t i = 0; !ascii && i < text.size();) {
     const std::size_t at = i;
     if (!isWhiteSpace(nextCodePoint(text, i))) {
       coreStart = std::min(coreStart, at);
@@ -565,9 +599,10 @@ WrapResult WrapStringWithSpaces(std::string_view text, int limit) {
   }
   const std::string_view leading = text.substr(0, coreStart);
   const std::string_view trailing = text.substr(coreEnd);
-  const std::vector<std::string_view> words = wordsOf(text.substr(coreStart, coreEnd - coreStart));
+  std::vector<std::string_view>& words = wrapWords();
+  const bool asciiWords = wordsOf(text.substr(coreStart, coreEnd - coreStart), words);
 
-  WrapResult result = wrapWordLines(words, limit, leading);
+  WrapResult result = wrapWordLines(words, limit, leading, asciiWords);
   result.lines.back().append(trailing);
   return result;
 }

@@ -94,6 +94,7 @@ std::string costLine(int count, bool batch) {
   int answered = 0;
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::string> emoticons;
+  emoticons.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i)
     emoticons.push_back(width::EncodeUtf8(0x1F600 + static_cast<char32_t>(i)));
   if (batch) {
