@@ -94,7 +94,12 @@ class FormattedCells {
   // The body width of column k, for a horizontal block's span.
   int normalizedWidth(int k) const { return fm_.NormalizedWidths.Get(k); }
   // The text of the cell of column k, for the "total" rule.
-  std::string_view textOf(int k) const { return fm_.Row.Current.Get(k).Data; }
+  // The text of column k, empty when the line has no cell there (a view into
+  // the line's own cell, never into a copy).
+  std::string_view textOf(int k) const {
+    const table::CellContext* cell = fm_.Row.Current.Find(k);
+    return cell != nullptr ? std::string_view(cell->Data) : std::string_view();
+  }
 
  private:
   const Formatting& fm_;

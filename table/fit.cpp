@@ -31,6 +31,7 @@ class Scorer {
     int least = 0;
     for (const FitBounds& b : p.columns) least += b.least;
     std::vector<int> widest;
+    widest.reserve(p.columns.size());
     for (const FitBounds& b : p.columns)
       widest.push_back(std::min(b.natural, p.room - least + b.least));
     for (std::size_t k = 0; k < p.cells.size(); ++k) {
@@ -125,7 +126,7 @@ std::int64_t assignments(const std::vector<FitBounds>& cols, int room, std::int6
     for (int r = 0; r <= room; ++r) {
       if (ways[static_cast<std::size_t>(r)] == 0) continue;
       for (int w = b.least; w <= b.natural && r + w <= room; ++w) {
-        auto& n = next[static_cast<std::size_t>(r + w)];
+        auto& n = next[static_cast<std::size_t>(r) + static_cast<std::size_t>(w)];
         n = std::min(n + ways[static_cast<std::size_t>(r)], cap + 1);
       }
     }

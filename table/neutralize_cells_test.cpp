@@ -42,7 +42,8 @@ const struct {
      "\x1b]8;;https://x.y\x1b\\go\x1b]8;;\x1b\\"},
 };
 
-std::string draw(const std::string& text, bool stream, State raw, RendererPtr renderer = nullptr) {
+std::string draw(const std::string& text, bool stream, State raw,
+                 const RendererPtr& renderer = nullptr) {
   auto out = std::make_shared<StringWriter>();
   Config cfg;
   cfg.Stream.Enable = stream;
