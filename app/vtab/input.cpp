@@ -146,6 +146,19 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
     field.clear();
     recordBytes += sizeof(std::string);
   };
+  // A line feed, the bytes up to `next` read: it ends the record if one has
+  // begun; a blank line only moves the record's first line on.
+  auto endLine = [&](std::size_t next) {
+    ++line_;
+    if (!any) {
+      start = line_;
+      return false;
+    }
+    endField();
+    in_.Consume(next);
+    out.line = start;
+    return true;
+  };
 
   if (!started_) {
     started_ = true;
@@ -191,16 +204,8 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
             break;
           }
           if (c == '\n') {
-            ++line_;
             ++i;
-            if (any) {
-              endField();
-              in_.Consume(i);
-              out.line = start;
-              return true;
-            }
-            // A blank line: the record has not begun.
-            start = line_;
+            if (endLine(i)) return true;
             break;
           }
           if (c == '\r') {
@@ -235,11 +240,8 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
             endField();
             state = State::FieldStart;
           } else if (e == '\n') {
-            ++line_;
-            endField();
-            in_.Consume(i);
-            out.line = start;
-            return true;
+            if (endLine(i)) return true;
+            state = State::FieldStart;
           } else {
             beforeCr = State::Unquoted;
             state = State::CarriageReturn;
@@ -270,12 +272,9 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
             state = State::FieldStart;
             ++i;
           } else if (c == '\n') {
-            ++line_;
             ++i;
-            endField();
-            in_.Consume(i);
-            out.line = start;
-            return true;
+            if (endLine(i)) return true;
+            state = State::FieldStart;
           } else if (c == '\r') {
             beforeCr = State::QuoteInQuoted;
             state = State::CarriageReturn;
@@ -287,18 +286,8 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
         case State::CarriageReturn:
           if (c == '\n') {
             // CR LF ends the line as LF does.
-            state = beforeCr;
-            if (state == State::Unquoted) state = State::FieldStart, any = true;
-            if (state == State::QuoteInQuoted) state = State::FieldStart, any = true;
-            ++line_;
             ++i;
-            if (any) {
-              endField();
-              in_.Consume(i);
-              out.line = start;
-              return true;
-            }
-            start = line_;
+            if (endLine(i)) return true;
             state = State::FieldStart;
           } else if (beforeCr == State::QuoteInQuoted) {
             return std::unexpected(InputError{"text after a closing quote", start});
