@@ -131,9 +131,9 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
   out.cells.clear();
   enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted, CarriageReturn };
   State state = State::FieldStart;
-  // Whether a CR seen in an unquoted field or at a field start belongs to
-  // the field (it is not followed by LF).
-  State beforeCr = State::FieldStart;
+  // The CR being looked at follows a closing quote: only CR LF may come
+  // there; elsewhere a lone CR is a character of the field.
+  bool crAfterQuote = false;
   std::size_t recordBytes = 0;
   std::int64_t start = line_;
   std::string field;
@@ -209,7 +209,7 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
             break;
           }
           if (c == '\r') {
-            beforeCr = State::FieldStart;
+            crAfterQuote = false;
             state = State::CarriageReturn;
             ++i;
             break;
@@ -243,7 +243,7 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
             if (endLine(i)) return true;
             state = State::FieldStart;
           } else {
-            beforeCr = State::Unquoted;
+            crAfterQuote = false;
             state = State::CarriageReturn;
           }
           break;
@@ -276,7 +276,7 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
             if (endLine(i)) return true;
             state = State::FieldStart;
           } else if (c == '\r') {
-            beforeCr = State::QuoteInQuoted;
+            crAfterQuote = true;
             state = State::CarriageReturn;
             ++i;
           } else {
@@ -289,7 +289,7 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
             ++i;
             if (endLine(i)) return true;
             state = State::FieldStart;
-          } else if (beforeCr == State::QuoteInQuoted) {
+          } else if (crAfterQuote) {
             return std::unexpected(InputError{"text after a closing quote", start});
           } else {
             // A lone CR is a character of the field.
