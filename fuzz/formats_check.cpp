@@ -42,6 +42,7 @@
 
 #include "fuzz/input_internal.hpp"
 #include "fuzz/read_back_internal.hpp"
+#include "fuzz/table_text_internal.hpp"
 #include "fuzz/targets.hpp"
 #include "fuzz/utf8_internal.hpp"
 #include "renderer/csv.hpp"
@@ -199,16 +200,7 @@ Case caseOf(Kind kind, Input data) {
     captionText = rest.substr(at + 1);
     rest = rest.substr(0, at);
   }
-  std::vector<Texts> lines(1, Texts(1));
-  for (const char c : rest) {
-    if (c == '\x1e') {
-      lines.emplace_back(1);
-    } else if (c == '\x1f') {
-      lines.back().emplace_back();
-    } else {
-      lines.back().back().push_back(c);
-    }
-  }
+  const Grid lines = SplitCells(rest);
 
   Case k;
   k.kind = kind;

@@ -59,8 +59,6 @@ namespace {
 
 using table::State;
 
-State onOff(std::uint8_t bits, int bit) { return (bits >> bit & 1) != 0 ? State::On : State::Off; }
-
 table::Align alignOf(int choice) {
   static constexpr std::string_view kAligns[] = {"", "left", "right", "center", "none"};
   return std::string(kAligns[choice % 5]);
@@ -211,21 +209,21 @@ std::string CheckRender(Input data) {
 
   table::Rendition rendition;
   rendition.Symbols = table::NewSymbols(look >> 2);
-  rendition.Borders = {onOff(lines, 0), onOff(lines, 1), onOff(lines, 2), onOff(lines, 3)};
-  rendition.Settings.Separators.BetweenColumns = onOff(lines, 4);
-  rendition.Settings.Separators.BetweenRows = onOff(lines, 5);
-  rendition.Settings.Lines.ShowTop = onOff(lines, 6);
-  rendition.Settings.Lines.ShowBottom = onOff(lines, 6);
-  rendition.Settings.Lines.ShowHeaderLine = onOff(lines, 7);
+  rendition.Borders = {OnOff(lines, 0), OnOff(lines, 1), OnOff(lines, 2), OnOff(lines, 3)};
+  rendition.Settings.Separators.BetweenColumns = OnOff(lines, 4);
+  rendition.Settings.Separators.BetweenRows = OnOff(lines, 5);
+  rendition.Settings.Lines.ShowTop = OnOff(lines, 6);
+  rendition.Settings.Lines.ShowBottom = OnOff(lines, 6);
+  rendition.Settings.Lines.ShowHeaderLine = OnOff(lines, 7);
 
   table::Config cfg;
   cfg.Row.Formatting.AutoWrap = cells & 3;
   cfg.Header.Formatting.AutoWrap = cells >> 2 & 3;
-  cfg.Header.Formatting.AutoFormat = onOff(cells, 4);
+  cfg.Header.Formatting.AutoFormat = OnOff(cells, 4);
   cfg.Behavior.TrimSpace = (cells & 0x20) != 0 ? State::Off : State::On;
-  cfg.Behavior.TrimLine = onOff(cells, 6);
+  cfg.Behavior.TrimLine = OnOff(cells, 6);
   const int paddingKind = aligns >> 6;
-  cfg.Behavior.AutoHide = onOff(cells, 7);
+  cfg.Behavior.AutoHide = OnOff(cells, 7);
   cfg.Row.Alignment.Global = alignOf(aligns & 7);
   cfg.Header.Alignment.Global = alignOf(aligns >> 3 & 7);
   cfg.Row.Padding.Global = cfg.Header.Padding.Global = paddingOf(paddingKind);

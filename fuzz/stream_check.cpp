@@ -50,8 +50,6 @@ namespace {
 using table::State;
 using Texts = std::vector<std::string>;
 
-State onOff(std::uint8_t bits, int bit) { return (bits >> bit & 1) != 0 ? State::On : State::Off; }
-
 table::Align alignOf(int choice) {
   static constexpr std::string_view kAligns[] = {"", "left", "right", "center", "none"};
   return std::string(kAligns[choice % 5]);
@@ -182,18 +180,18 @@ std::string CheckStream(Input data) {
 
   Recipe r;
   r.look.Symbols = table::NewSymbols(1 + (look & 0x3F) % 44);
-  r.look.Borders = {onOff(lines, 0), onOff(lines, 1), onOff(lines, 2), onOff(lines, 3)};
-  r.look.Settings.Separators.BetweenColumns = onOff(lines, 4);
-  r.look.Settings.Separators.BetweenRows = onOff(lines, 5);
-  r.look.Settings.Lines.ShowTop = onOff(lines, 6);
-  r.look.Settings.Lines.ShowBottom = onOff(lines, 6);
-  r.look.Settings.Lines.ShowHeaderLine = onOff(lines, 7);
+  r.look.Borders = {OnOff(lines, 0), OnOff(lines, 1), OnOff(lines, 2), OnOff(lines, 3)};
+  r.look.Settings.Separators.BetweenColumns = OnOff(lines, 4);
+  r.look.Settings.Separators.BetweenRows = OnOff(lines, 5);
+  r.look.Settings.Lines.ShowTop = OnOff(lines, 6);
+  r.look.Settings.Lines.ShowBottom = OnOff(lines, 6);
+  r.look.Settings.Lines.ShowHeaderLine = OnOff(lines, 7);
 
   table::Config& cfg = r.cfg;
   cfg.Row.Formatting.AutoWrap = cells & 3;
   cfg.Header.Formatting.AutoWrap = cells >> 2 & 3;
   cfg.Behavior.TrimSpace = (cells & 0x10) != 0 ? State::Off : State::On;
-  cfg.Behavior.TrimLine = onOff(cells, 5);
+  cfg.Behavior.TrimLine = OnOff(cells, 5);
   cfg.Header.Formatting.AutoFormat = (cells & 0x40) != 0 ? State::Off : State::On;
   cfg.Footer.Formatting.AutoFormat = State::Off;
   const bool styled = (cells & 0x80) != 0;

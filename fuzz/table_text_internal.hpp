@@ -2,6 +2,7 @@
 // Tables drawn from fuzz input: the cells an input gives, and the checks of
 // what a Blueprint draws of them.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ inline std::string Tame(std::string_view cell) {
     i += cp.size;
   }
   return out;
+}
+
+// Bit `bit` of an input byte as a setting.
+inline table::State OnOff(std::uint8_t bits, int bit) {
+  return (bits >> bit & 1) != 0 ? table::State::On : table::State::Off;
 }
 
 // The text split into rows at 0x1E and into cells at 0x1F.

@@ -225,8 +225,7 @@ class PretendTerminal {
       answer = "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "R";
     } else if (sequence_ == "\x1b[c" || sequence_ == "\x1b[0c") {
       answer = "\x1b[?62;22c";
-    } else if (sequence_.starts_with("\x1b[?") && sequence_.ends_with("$p") &&
-               answers_.graphemeMode && sequence_ == "\x1b[?2027$p") {
+    } else if (answers_.graphemeMode && sequence_ == "\x1b[?2027$p") {
       answer = "\x1b[?2027;" + std::to_string(*answers_.graphemeMode) + "$y";
     }
     if (answer.empty()) return "";

@@ -6,7 +6,9 @@
 #include <cwchar>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "testing/random_text.hpp"
 #include "width/text_walk.hpp"
 #include "width/utf8_internal.hpp"
 #include "width/width.hpp"
@@ -114,7 +116,7 @@ TEST(NeedsNeutralizing, FindsAControlAtAnyOffset) {
     for (std::size_t at = 0; at < 20; ++at) {
       std::string text(20, 'x');
       text.insert(at, bad);
-      SCOPED_TRACE(testing::PrintToString(text));
+      SCOPED_TRACE(::testing::PrintToString(text));
       EXPECT_TRUE(NeedsNeutralizing(text, kKeepStyles));
     }
   }
@@ -147,39 +149,13 @@ int drawnCells(std::string_view text) {
 TEST(Neutralize, NothingButStylesSurvivesAnyText) {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
   std::mt19937 rng(30);
-  const std::string alphabet[] = {"a",
-                                  " ",
-                                  "\x1b",
-                                  "[",
-                                  "]",
-                                  "8",
-                                  ";",
-                                  "3",
-                                  "m",
-                                  "P",
-                                  "\\",
-                                  "\a",
-                                  "\r",
-                                  "\x01",
-                                  "\x7f",
-                                  "\x9b",
-                                  "\xc2\x9b",
-                                  "\xe2\x80\xae",
-                                  "\xe7\xbe\x8e",
-                                  "\xff",
-                                  "\xe7",
-                                  "\x1b[31m",
-                                  "\x1b]8;;u\a",
-                                  "\x1b]8;;\a",
-                                  "\n",
-                                  "\t"};
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1), length(0, 30);
+  const std::vector<std::string> pieces = valquin::testing::EscapeTextPieces(
+      {"3", "\r", "\x01", "\x1b[31m", "\x1b]8;;u\a", "\x1b]8;;\a"});
   for (int round = 0; round < 5000; ++round) {
-    std::string text;
-    for (std::size_t k = length(rng); k > 0; --k) text += alphabet[pick(rng)];
+    const std::string text = valquin::testing::RandomText(rng, pieces, 30);
     for (const NeutralizePolicy policy : {kKeepStyles, kKeepNothing}) {
       const std::string out = Neutralize(text, policy);
-      SCOPED_TRACE(testing::PrintToString(text) + " -> " + testing::PrintToString(out));
+      SCOPED_TRACE(::testing::PrintToString(text) + " -> " + ::testing::PrintToString(out));
       bool layout = false;  // a tab or line feed, which Width counts by its own rules
       for (const Piece& p : TextWalk(out, ClusterMode::CodePoints)) {
         const bool style = p.kind == PieceKind::Sgr || p.kind == PieceKind::LinkOpen ||

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/random_text.hpp"
 #include "width/utf8_internal.hpp"
 
 namespace valquin::width {
@@ -173,32 +174,10 @@ TEST(TextWalk, TheModeInForceDecidesByDefault) {
 // and only an Ascii or Cluster piece is longer than one byte without ESC.
 TEST(TextWalk, PiecesCoverAnyText) {
   std::mt19937 rng(29);
-  const std::string alphabet[] = {"a",
-                                  " ",
-                                  "\x1b",
-                                  "[",
-                                  "]",
-                                  "8",
-                                  ";",
-                                  "m",
-                                  "P",
-                                  "\\",
-                                  "\a",
-                                  "\n",
-                                  "\t",
-                                  "\x7f",
-                                  "\x9b",
-                                  "\xc2\x9b",
-                                  "\xe2\x80\xae",
-                                  "\xcc\x81",
-                                  "\xe7\xbe\x8e",
-                                  "\xff",
-                                  "\xe7",
-                                  "\xf0\x9f\x87\xa8"};
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1), length(0, 40);
+  const std::vector<std::string> pieces =
+      valquin::testing::EscapeTextPieces({"\xcc\x81", "\xf0\x9f\x87\xa8"});
   for (int round = 0; round < 3000; ++round) {
-    std::string text;
-    for (std::size_t k = length(rng); k > 0; --k) text += alphabet[pick(rng)];
+    const std::string text = valquin::testing::RandomText(rng, pieces, 40);
     for (const ClusterMode mode : {ClusterMode::CodePoints, ClusterMode::Graphemes}) {
       std::string joined;
       for (const Piece& p : walk(text, mode)) {

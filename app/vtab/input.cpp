@@ -131,9 +131,9 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
   out.cells.clear();
   enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted, CarriageReturn };
   State state = State::FieldStart;
-  // Whether a CR seen in an unquoted field or at a field start belongs to
-  // the field (it is not followed by LF).
-  State beforeCr = State::FieldStart;
+  // The CR being looked at follows a closing quote: only CR LF may come
+  // there; elsewhere a lone CR is a character of the field.
+  bool crAfterQuote = false;
   std::size_t recordBytes = 0;
   std::int64_t start = line_;
   std::string field;
@@ -145,6 +145,19 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
     out.cells.push_back(std::move(field));
     field.clear();
     recordBytes += sizeof(std::string);
+  };
+  // A line feed, the bytes up to `next` read: it ends the record if one has
+  // begun; a blank line only moves the record's first line on.
+  auto endLine = [&](std::size_t next) {
+    ++line_;
+    if (!any) {
+      start = line_;
+      return false;
+    }
+    endField();
+    in_.Consume(next);
+    out.line = start;
+    return true;
   };
 
   if (!started_) {
@@ -191,20 +204,12 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
             break;
           }
           if (c == '\n') {
-            ++line_;
             ++i;
-            if (any) {
-              endField();
-              in_.Consume(i);
-              out.line = start;
-              return true;
-            }
-            // A blank line: the record has not begun.
-            start = line_;
+            if (endLine(i)) return true;
             break;
           }
           if (c == '\r') {
-            beforeCr = State::FieldStart;
+            crAfterQuote = false;
             state = State::CarriageReturn;
             ++i;
             break;
@@ -235,13 +240,10 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
             endField();
             state = State::FieldStart;
           } else if (e == '\n') {
-            ++line_;
-            endField();
-            in_.Consume(i);
-            out.line = start;
-            return true;
+            if (endLine(i)) return true;
+            state = State::FieldStart;
           } else {
-            beforeCr = State::Unquoted;
+            crAfterQuote = false;
             state = State::CarriageReturn;
           }
           break;
@@ -270,14 +272,11 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
             state = State::FieldStart;
             ++i;
           } else if (c == '\n') {
-            ++line_;
             ++i;
-            endField();
-            in_.Consume(i);
-            out.line = start;
-            return true;
+            if (endLine(i)) return true;
+            state = State::FieldStart;
           } else if (c == '\r') {
-            beforeCr = State::QuoteInQuoted;
+            crAfterQuote = true;
             state = State::CarriageReturn;
             ++i;
           } else {
@@ -287,20 +286,10 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
         case State::CarriageReturn:
           if (c == '\n') {
             // CR LF ends the line as LF does.
-            state = beforeCr;
-            if (state == State::Unquoted) state = State::FieldStart, any = true;
-            if (state == State::QuoteInQuoted) state = State::FieldStart, any = true;
-            ++line_;
             ++i;
-            if (any) {
-              endField();
-              in_.Consume(i);
-              out.line = start;
-              return true;
-            }
-            start = line_;
+            if (endLine(i)) return true;
             state = State::FieldStart;
-          } else if (beforeCr == State::QuoteInQuoted) {
+          } else if (crAfterQuote) {
             return std::unexpected(InputError{"text after a closing quote", start});
           } else {
             // A lone CR is a character of the field.

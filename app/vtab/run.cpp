@@ -117,6 +117,7 @@ class Drawing {
   std::vector<std::string> names(std::size_t n, const Records& records) const;
   // Resolves --align against the names; false (reported) for a column no name or index gives.
   bool resolveAligns(const std::vector<std::string>& names, std::ostream& err);
+  // Every message about this input: "vtab: NAME[:LINE]: MESSAGE".
   void report(std::ostream& err, const InputError& e) const {
     err << "vtab: " << name_;
     if (e.line > 0) err << ':' << e.line;
@@ -230,7 +231,7 @@ bool Drawing::resolveAligns(const std::vector<std::string>& names, std::ostream&
       if (index >= 1 && index <= names.size()) column = index - 1;
     }
     if (column == names.size()) {
-      err << "vtab: " << name_ << ": --align: no column named \"" << r.column << "\"\n";
+      report(err, {"--align: no column named \"" + r.column + "\""});
       return false;
     }
     aligns_[column] = r.align;
@@ -274,7 +275,7 @@ bool Drawing::Draw(Records& records, bool& drewSomething, std::ostream& err) {
     columns_ = std::max({columns_, r.cells.size(), keyCount()});
     kinds_.See(r.cells);
     if (auto added = t.Append(std::move(r.cells)); !added) {
-      err << "vtab: " << name_ << ':' << r.line << ": " << added.error().What() << '\n';
+      report(err, {added.error().What(), r.line});
       return false;
     }
     r.cells = {};
@@ -292,14 +293,14 @@ bool Drawing::Draw(Records& records, bool& drewSomething, std::ostream& err) {
   if (!o_.stream) {
     auto drawn = t.Render();
     if (!drawn && !outputFailed()) {
-      err << "vtab: " << name_ << ": " << drawn.error().What() << '\n';
+      report(err, {drawn.error().What()});
       return false;
     }
     return !outputFailed();
   }
 
   if (auto started = t.Start(); !started) {
-    if (!outputFailed()) err << "vtab: " << name_ << ": " << started.error().What() << '\n';
+    if (!outputFailed()) report(err, {started.error().What()});
     return false;
   }
   (void)out_->Flush();
@@ -337,7 +338,7 @@ bool Drawing::Draw(Records& records, bool& drewSomething, std::ostream& err) {
     if (records.Idle()) (void)out_->Flush();
   }
   if (auto closed = t.Close(); !closed && !outputFailed() && !bad) {
-    err << "vtab: " << name_ << ": " << closed.error().What() << '\n';
+    report(err, {closed.error().What()});
     return false;
   }
   (void)out_->Flush();
