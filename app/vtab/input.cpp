@@ -176,7 +176,10 @@ std::expected<bool, InputError> CsvReader::Next(Record& out) {
         case State::Quoted:
           return std::unexpected(InputError{"unterminated quoted field", start});
         case State::CarriageReturn:
-          field.push_back('\r');
+          // After a closing quote the CR can only end the line (anything
+          // else there is an error); elsewhere it is the field's last
+          // character.
+          if (!crAfterQuote) field.push_back('\r');
           endField();
           break;
         case State::FieldStart:

@@ -77,6 +77,7 @@ TEST(CsvReader, Records) {
       {" \"q\"\n", {{" \"q\""}}, {1}},         // so is one after a space
       {"a\rb,c\n", {{"a\rb", "c"}}, {1}},      // a lone CR is a character
       {"a\r", {{"a\r"}}, {1}},
+      {"h\n\"a\"\r", {{"h"}, {"a"}}, {1, 2}},  // a CR after a closing quote ends the line
       {"", {}, {}},
       {"\n\r\n", {}, {}},
   };
