@@ -424,6 +424,80 @@ void PreparedRow::pack() {
   owned_.reset();
 }
 
+void PreparedRow::packColumns(const std::vector<std::string_view>& pieces,
+                              const std::vector<std::size_t>& starts) {
+  const std::size_t n = starts.size() - 1;
+  std::size_t height = 0;
+  std::size_t bytes = 0;
+  for (std::size_t j = 0; j < n; ++j) height = std::max(height, starts[j + 1] - starts[j]);
+  for (const std::string_view piece : pieces) bytes += piece.size();
+  const std::size_t cells = height * n;
+  const std::size_t header = 1 + 2 * height + 1;
+  const std::size_t words = header + cells + (bytes + 3) / 4;
+  auto block = std::make_unique_for_overwrite<std::uint32_t[]>(words);
+  block[0] = static_cast<std::uint32_t>(height);
+  std::uint32_t* starts32 = block.get() + 1;
+  std::uint32_t* ends = block.get() + header;
+  char* texts = reinterpret_cast<char*>(ends + cells);
+  std::size_t cell = 0;
+  std::size_t at = 0;  // in texts
+  for (std::size_t k = 0; k < height; ++k) {
+    starts32[k] = static_cast<std::uint32_t>(cell);
+    starts32[height + 1 + k] = static_cast<std::uint32_t>(at);
+    std::size_t within = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (starts[j] + k < starts[j + 1]) {
+        const std::string_view text = pieces[starts[j] + k];
+        std::memcpy(texts + at + within, text.data(), text.size());
+        within += text.size();
+      }
+      ends[cell++] = static_cast<std::uint32_t>(within);
+    }
+    at += within;
+  }
+  starts32[height] = static_cast<std::uint32_t>(cell);
+  // The pieces may live in the old block: it goes only now.
+  packed_ = std::move(block);
+  owned_.reset();
+  stored_ = {};
+}
+
+void fitRow(PreparedRow& row, const std::vector<int>& rooms, const RenderSettings& s) {
+  const std::size_t n = rooms.size();
+  if (row.lineCount() == 1 && s[Position::Row].autoWrap == kWrapNormal) {
+    const LineTexts line = row.line(0);
+    thread_local std::vector<std::string_view> pieces;
+    thread_local std::vector<std::size_t> starts;
+    pieces.clear();
+    starts.assign(1, 0);
+    bool inPlace = line.size() <= n;
+    std::uint64_t bytes = 0;
+    for (std::size_t j = 0; inPlace && j < n; ++j) {
+      const std::string_view text = j < line.size() ? line[j] : std::string_view();
+      bytes += text.size();
+      const int room = rooms[j];
+      // A text never takes more cells than bytes; printable ASCII is as wide
+      // as it is long, and wrapAsciiInPlace finds it out first.
+      if (room <= 0 || text.size() <= static_cast<std::size_t>(room)) {
+        pieces.push_back(text);
+      } else if (!wrapAsciiInPlace(text, room, s.trimmingWrap, pieces)) {
+        inPlace = !tooWide(text, room);
+        if (inPlace) pieces.push_back(text);
+      }
+      starts.push_back(pieces.size());
+    }
+    // Offsets in a packed row are words: a row that large goes the long way.
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max() / 4;
+    if (inPlace && bytes < kMost && pieces.size() < kMost) {
+      row.packColumns(pieces, starts);
+      if (pieces.capacity() > 4096) pieces = {};
+      return;
+    }
+  }
+  fitLines(row.mutableLines(), rooms, s, Position::Row, true);
+  row.pack();
+}
+
 void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,
               Position section, bool cutWords) {
   if (linesFit(lines, rooms)) return;

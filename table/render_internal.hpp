@@ -96,6 +96,12 @@ class PreparedRow {
   // Packs the row's own lines, which nothing changes any more: a text then
   // costs its bytes and four more, not a string of its own.
   void pack();
+  // Replaces the row by lines given column by column: column j's texts are
+  // pieces[starts[j]] up to pieces[starts[j + 1]], packed as pack() packs
+  // (a column that ends early is blank below). The pieces may point into the
+  // row itself.
+  void packColumns(const std::vector<std::string_view>& pieces,
+                   const std::vector<std::size_t>& starts);
 
  private:
   // The packed block, in words: the line count L; where each line's cells
@@ -395,6 +401,10 @@ bool linesFit(const CellLines& lines, const std::vector<int>& rooms);
 // flows down on its own.
 void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,
               Position section, bool cutWords);
+// fitLines for a body row of a narrowed table, packing it after. A row of
+// one line whose too-wide texts wrap into parts of themselves (wrapAsciiInPlace)
+// is fitted without copying a text.
+void fitRow(PreparedRow& row, const std::vector<int>& rooms, const RenderSettings& s);
 
 // The style sequences of the cursor's line, by column; null when it draws
 // none (styles.cpp).
