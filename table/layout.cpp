@@ -136,7 +136,7 @@ void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
       use = &merged;
     }
     if (rowFits(ctx, row, *use)) continue;
-    fitRow(row, *use, s);
+    fitRow(row, *use, s, ctx.textWidths);
   }
 }
 

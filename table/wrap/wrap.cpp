@@ -684,8 +684,24 @@ std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& 
   return lines;
 }
 
+namespace {
+
+// The lines of wrapAsciiInPlace as strings, when it answers.
+bool wrapAsciiLines(std::string_view text, int limit, bool trimming, WrapResult& result) {
+  thread_local std::vector<std::string_view> lines;
+  lines.clear();
+  if (!wrapAsciiInPlace(text, limit, trimming, lines)) return false;
+  result.lines.assign(lines.begin(), lines.end());
+  result.limit = limit;
+  if (lines.capacity() > kKeptItems) lines = {};
+  return true;
+}
+
+}  // namespace
+
 WrapResult WrapString(std::string_view text, int limit) {
   if (text == " ") return {{" "}, limit};
+  if (WrapResult result; wrapAsciiLines(text, limit, true, result)) return result;
   std::vector<std::string_view>& words = wrapWords();
   const bool ascii = wordsOf(text, words);
   if (words.empty()) return {{""}, limit};
@@ -694,6 +710,7 @@ WrapResult WrapString(std::string_view text, int limit) {
 
 WrapResult WrapStringWithSpaces(std::string_view text, int limit) {
   if (text.empty()) return {{""}, limit};
+  if (WrapResult result; wrapAsciiLines(text, limit, false, result)) return result;
   // Printable ASCII: the space is its only white space, its core found from
   // both ends without decoding.
   const bool ascii = width::PrintableAsciiPrefix(text) == text.size();
