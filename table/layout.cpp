@@ -136,8 +136,7 @@ void fitContent(renderContext& ctx, const mergeContext& mc, bool stream) {
       use = &merged;
     }
     if (rowFits(ctx, row, *use)) continue;
-    fitLines(row.mutableLines(), *use, s, Position::Row, true);
-    row.pack();
+    fitRow(row, *use, s, ctx.textWidths);
   }
 }
 

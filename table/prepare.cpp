@@ -399,10 +399,11 @@ void PreparedRow::pack() {
   // Offsets are words: a row that large stays a list.
   constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
   if (lines.size() >= kMost / 4 || cells >= kMost / 2 || bytes >= kMost) return;
-  const std::size_t header = 1 + 2 * lines.size() + 1;
+  const std::size_t header = 1 + 2 * lines.size() + 2;
   const std::size_t words = header + cells + (bytes + 3) / 4;
   auto block = std::make_unique_for_overwrite<std::uint32_t[]>(words);
   block[0] = static_cast<std::uint32_t>(lines.size());
+  block[header - 1] = kNoWidths;
   std::uint32_t* starts = block.get() + 1;
   std::uint32_t* ends = block.get() + header;
   char* texts = reinterpret_cast<char*>(ends + cells);
@@ -422,6 +423,107 @@ void PreparedRow::pack() {
   starts[lines.size()] = static_cast<std::uint32_t>(cell);
   packed_ = std::move(block);
   owned_.reset();
+}
+
+void PreparedRow::packColumns(const std::vector<std::string_view>& pieces,
+                              const std::vector<std::uint8_t>& pieceWidths,
+                              const std::vector<std::size_t>& starts,
+                              std::vector<std::uint8_t>& widths) {
+  const std::size_t n = starts.size() - 1;
+  std::size_t height = 0;
+  std::size_t bytes = 0;
+  for (std::size_t j = 0; j < n; ++j) height = std::max(height, starts[j + 1] - starts[j]);
+  for (const std::string_view piece : pieces) bytes += piece.size();
+  const std::size_t cells = height * n;
+  const std::size_t header = 1 + 2 * height + 2;
+  const std::size_t words = header + cells + (bytes + 3) / 4;
+  auto block = std::make_unique_for_overwrite<std::uint32_t[]>(words);
+  block[0] = static_cast<std::uint32_t>(height);
+  const bool measured = !widths.empty() && widths.size() + cells < kNoWidths;
+  block[header - 1] = measured ? static_cast<std::uint32_t>(widths.size()) : kNoWidths;
+  std::uint32_t* starts32 = block.get() + 1;
+  std::uint32_t* ends = block.get() + header;
+  char* texts = reinterpret_cast<char*>(ends + cells);
+  std::size_t cell = 0;
+  std::size_t at = 0;  // in texts
+  for (std::size_t k = 0; k < height; ++k) {
+    starts32[k] = static_cast<std::uint32_t>(cell);
+    starts32[height + 1 + k] = static_cast<std::uint32_t>(at);
+    std::size_t within = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t piece = starts[j] + k;
+      if (piece < starts[j + 1]) {
+        const std::string_view text = pieces[piece];
+        std::memcpy(texts + at + within, text.data(), text.size());
+        within += text.size();
+        if (measured) widths.push_back(pieceWidths[piece]);
+      } else if (measured) {
+        widths.push_back(0);  // the blank below a column that ends early
+      }
+      ends[cell++] = static_cast<std::uint32_t>(within);
+    }
+    at += within;
+  }
+  starts32[height] = static_cast<std::uint32_t>(cell);
+  // The pieces may live in the old block: it goes only now.
+  packed_ = std::move(block);
+  owned_.reset();
+  stored_ = {};
+}
+
+void fitRow(PreparedRow& row, const std::vector<int>& rooms, const RenderSettings& s,
+            std::vector<std::uint8_t>& widths) {
+  const std::size_t n = rooms.size();
+  if (row.lineCount() == 1 && s[Position::Row].autoWrap == kWrapNormal) {
+    const LineTexts line = row.line(0);
+    const std::size_t first = widths.empty() ? LineTexts::kNotStored : line.firstCell();
+    thread_local std::vector<std::string_view> pieces;
+    thread_local std::vector<std::uint8_t> pieceWidths;
+    thread_local std::vector<std::size_t> starts;
+    pieces.clear();
+    pieceWidths.clear();
+    starts.assign(1, 0);
+    bool inPlace = line.size() <= n;
+    std::uint64_t bytes = 0;
+    for (std::size_t j = 0; inPlace && j < n; ++j) {
+      const std::string_view text = j < line.size() ? line[j] : std::string_view();
+      bytes += text.size();
+      const int room = rooms[j];
+      // A text never takes more cells than bytes; printable ASCII is as wide
+      // as it is long, and wrapAsciiInPlace finds it out first.
+      if (room <= 0 || text.size() <= static_cast<std::size_t>(room)) {
+        pieces.push_back(text);
+        pieceWidths.push_back(first != LineTexts::kNotStored ? widths[first + j]
+                              : text.empty()                 ? 0
+                                                             : kUnmeasured);
+      } else if (wrapAsciiInPlace(text, room, s.trimmingWrap, pieces)) {
+        for (std::size_t k = pieceWidths.size(); k < pieces.size(); ++k) {
+          pieceWidths.push_back(pieces[k].size() < kUnmeasured
+                                    ? static_cast<std::uint8_t>(pieces[k].size())
+                                    : kUnmeasured);
+        }
+      } else {
+        inPlace = !tooWide(text, room);
+        if (inPlace) {
+          pieces.push_back(text);
+          pieceWidths.push_back(first != LineTexts::kNotStored ? widths[first + j] : kUnmeasured);
+        }
+      }
+      starts.push_back(pieces.size());
+    }
+    // Offsets in a packed row are words: a row that large goes the long way.
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max() / 4;
+    if (inPlace && bytes < kMost && pieces.size() < kMost) {
+      row.packColumns(pieces, pieceWidths, starts, widths);
+      if (pieces.capacity() > 4096) {
+        pieces = {};
+        pieceWidths = {};
+      }
+      return;
+    }
+  }
+  fitLines(row.mutableLines(), rooms, s, Position::Row, true);
+  row.pack();
 }
 
 void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,

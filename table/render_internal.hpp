@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,19 +97,35 @@ class PreparedRow {
   // Packs the row's own lines, which nothing changes any more: a text then
   // costs its bytes and four more, not a string of its own.
   void pack();
+  // Replaces the row by lines given column by column: column j's texts are
+  // pieces[starts[j]] up to pieces[starts[j + 1]], packed as pack() packs
+  // (a column that ends early is blank below). The pieces may point into the
+  // row itself.
+  // The width of each piece (kUnmeasured where it is not known) goes on
+  // widths, a render's measured widths (renderContext::textWidths), line by
+  // line, where the packed lines find them as stored ones find theirs; with
+  // widths empty (nothing measured) nothing does.
+  void packColumns(const std::vector<std::string_view>& pieces,
+                   const std::vector<std::uint8_t>& pieceWidths,
+                   const std::vector<std::size_t>& starts, std::vector<std::uint8_t>& widths);
 
  private:
+  // Where a packed row has no widths among the render's.
+  static constexpr std::uint32_t kNoWidths = std::numeric_limits<std::uint32_t>::max();
+
   // The packed block, in words: the line count L; where each line's cells
   // start among all the row's cells, and where the cells end (L + 1); where
-  // each line's texts start among all the texts (L); each cell's end within
-  // its line's texts; then the texts.
+  // each line's texts start among all the texts (L); where the row's widths
+  // start among the render's, or kNoWidths; each cell's end within its
+  // line's texts; then the texts.
   RowStore::RowView packedLine(std::size_t k) const noexcept {
     const std::uint32_t lines = packed_[0];
     const std::uint32_t* starts = packed_.get() + 1;
-    const std::uint32_t* ends = starts + lines + 1 + lines;
+    const std::uint32_t firstWidth = starts[2 * lines + 1];
+    const std::uint32_t* ends = starts + 2 * lines + 2;
     const char* texts = reinterpret_cast<const char*>(ends + starts[lines]);
     return {texts + starts[lines + 1 + k], ends + starts[k], starts[k + 1] - starts[k],
-            LineTexts::kNotStored};
+            firstWidth == kNoWidths ? LineTexts::kNotStored : std::size_t{firstWidth} + starts[k]};
   }
 
   // A stored row, a list or a packed block, three pointers: a table holds
@@ -395,6 +412,11 @@ bool linesFit(const CellLines& lines, const std::vector<int>& rooms);
 // flows down on its own.
 void fitLines(CellLines& lines, const std::vector<int>& rooms, const RenderSettings& s,
               Position section, bool cutWords);
+// fitLines for a body row of a narrowed table, packing it after. A row of
+// one line whose too-wide texts wrap into parts of themselves (wrapAsciiInPlace)
+// is fitted without copying a text.
+void fitRow(PreparedRow& row, const std::vector<int>& rooms, const RenderSettings& s,
+            std::vector<std::uint8_t>& widths);
 
 // The style sequences of the cursor's line, by column; null when it draws
 // none (styles.cpp).

@@ -5,6 +5,7 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -13,6 +14,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "table/wrap/visible_internal.hpp"
 #include "table/wrap/wrap_internal.hpp"
@@ -502,6 +507,118 @@ bool wrapKeepsLine(std::string_view text, int limit, bool trimming, int knownWid
   return filled <= limit;
 }
 
+bool wrapAsciiInPlace(std::string_view text, int limit, bool trimming,
+                      std::vector<std::string_view>& lines) {
+  if (limit < 1 || text.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
+  const std::size_t first = text.find_first_not_of(' ');
+  // Leading spaces start every line of a wrap that keeps them.
+  if (first == std::string_view::npos || (!trimming && first > 0)) return false;
+  const std::size_t last = text.find_last_not_of(' ') + 1;
+  // starts[i] is where word i begins, and starts[n] one past the end of the
+  // last: with one space between words, words i … k-1 take
+  // starts[k] - starts[i] - 1 cells on a line.
+  thread_local std::vector<std::uint32_t> starts;
+  thread_local std::vector<std::int64_t> cost;
+  thread_local std::vector<std::uint32_t> next;
+  starts.clear();
+  starts.push_back(static_cast<std::uint32_t>(first));
+  const auto room = static_cast<std::size_t>(limit);
+  const char* const data = text.data();
+  // A space at i ends a word. Two spaces are one on a line, and a word too
+  // wide is cut: either way a line would not be a part of the text. The
+  // byte after a space is in the text: the last byte is not one.
+  const auto endsWord = [&](std::size_t i) {
+    if (data[i + 1] == ' ' || i - starts.back() > room) return false;
+    starts.push_back(static_cast<std::uint32_t>(i + 1));
+    return true;
+  };
+  // The bytes around the words are spaces; those of the words are checked
+  // to be printable ASCII as they are read, sixteen at a time where the
+  // machine can.
+  std::size_t i = first;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x1f);
+  const __m128i above = _mm_set1_epi8(0x7f);
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; i + 16 <= last; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    // Signed, a byte of 0x80 or more is below 0x1f.
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, below), _mm_cmpgt_epi8(above, bytes));
+    if (_mm_movemask_epi8(printable) != 0xffff) return false;
+    for (auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
+         spaces != 0; spaces &= spaces - 1) {
+      if (!endsWord(i + static_cast<std::size_t>(std::countr_zero(spaces)))) return false;
+    }
+  }
+#endif
+  for (; i < last; ++i) {
+    if (!width::IsPrintableAscii(data[i])) return false;
+    if (data[i] == ' ' && !endsWord(i)) return false;
+  }
+  if (last - starts.back() > room) return false;
+  const std::size_t n = starts.size();
+  starts.push_back(static_cast<std::uint32_t>(last + 1));
+  // Every word fits, so one word a line costs less than the penalty a line
+  // past the limit pays (overflowPenalty): the least ragged breaks never take
+  // such a line, and the search stops at the first. Costs stay below
+  // n limits squared, which must not overflow.
+  std::int64_t most = 0;
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(limit) * limit, static_cast<std::int64_t>(n),
+                             &most)) {
+    return false;
+  }
+  cost.resize(n + 1);
+  next.resize(n + 1);
+  cost[n] = 0;
+  const std::int64_t end = starts[n];
+  // The last word a line from word j can end with; it only moves back as j
+  // does.
+  std::size_t widest = n;
+  for (std::size_t j = n; j-- > 0;) {
+    const std::int64_t from = static_cast<std::int64_t>(starts[j]) + 1;
+    if (end - from <= limit) {
+      cost[j] = 0;
+      next[j] = static_cast<std::uint32_t>(n);
+      continue;
+    }
+    while (static_cast<std::int64_t>(starts[widest]) - from > limit) --widest;
+    // The same choice as leastRaggedBreaks, the earliest break among equal
+    // costs, found from the fullest line back: a shorter line's slack alone
+    // soon costs more than the best, and so does every line shorter still.
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    std::size_t bestAt = widest;
+    for (std::size_t k = widest; k > j; --k) {
+      const std::int64_t slack = limit - (static_cast<std::int64_t>(starts[k]) - from);
+      const std::int64_t square = slack * slack;
+      if (square > best) break;
+      if (const std::int64_t candidate = square + cost[k]; candidate <= best) {
+        best = candidate;
+        bestAt = k;
+      }
+    }
+    cost[j] = best;
+    next[j] = static_cast<std::uint32_t>(bestAt);
+  }
+  // The spaces after the last word stay on its line when the wrap keeps them.
+  const std::size_t tail = trimming ? last : text.size();
+  const std::size_t before = lines.size();
+  for (std::size_t j = 0; j < n; j = next[j]) {
+    const std::size_t stop = next[j] == n ? tail : starts[next[j]] - 1;
+    if (stop - starts[j] > room) {
+      lines.resize(before);
+      return false;
+    }
+    lines.emplace_back(data + starts[j], stop - starts[j]);
+  }
+  if (n > kKeptItems) {
+    starts = {};
+    cost = {};
+    next = {};
+  }
+  return true;
+}
+
 std::string_view NextWord(std::string_view text, std::size_t& at) {
   SkippedSequences escapes(text);
   return nextWord(text, at, escapes);
@@ -567,8 +684,24 @@ std::vector<std::vector<std::string>> WrapWords(const std::vector<std::string>& 
   return lines;
 }
 
+namespace {
+
+// The lines of wrapAsciiInPlace as strings, when it answers.
+bool wrapAsciiLines(std::string_view text, int limit, bool trimming, WrapResult& result) {
+  thread_local std::vector<std::string_view> lines;
+  lines.clear();
+  if (!wrapAsciiInPlace(text, limit, trimming, lines)) return false;
+  result.lines.assign(lines.begin(), lines.end());
+  result.limit = limit;
+  if (lines.capacity() > kKeptItems) lines = {};
+  return true;
+}
+
+}  // namespace
+
 WrapResult WrapString(std::string_view text, int limit) {
   if (text == " ") return {{" "}, limit};
+  if (WrapResult result; wrapAsciiLines(text, limit, true, result)) return result;
   std::vector<std::string_view>& words = wrapWords();
   const bool ascii = wordsOf(text, words);
   if (words.empty()) return {{""}, limit};
@@ -577,6 +710,7 @@ WrapResult WrapString(std::string_view text, int limit) {
 
 WrapResult WrapStringWithSpaces(std::string_view text, int limit) {
   if (text.empty()) return {{""}, limit};
+  if (WrapResult result; wrapAsciiLines(text, limit, false, result)) return result;
   // Printable ASCII: the space is its only white space, its core found from
   // both ends without decoding.
   const bool ascii = width::PrintableAsciiPrefix(text) == text.size();

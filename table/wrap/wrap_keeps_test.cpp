@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -56,6 +57,59 @@ TEST(WrapKeepsLine, IsWhetherTheWrapGivesTheLineBack) {
     }
   }
   width::SetClusterMode(before);
+}
+
+// wrapAsciiInPlace gives the wrap's own lines whenever it answers, and
+// answers for every single-spaced line of printable ASCII words that fit;
+// texts long enough to be read sixteen bytes at a time, with a stray byte
+// anywhere in them.
+TEST(WrapAsciiInPlace, IsTheWrapsLinesAsPartsOfTheText) {
+  constexpr std::string_view kPieces[] = {
+      "a",  "bc", "lorem", "exchange-rate",        " ", " ", "  ", "~!", "\x7f",
+      "\t", "率", "0.25",  "aaaaaaaaaaaaaaaaaaaaa"};
+  std::mt19937 rng(32);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    if (round % 2 == 0) {
+      for (std::size_t k = rng() % 40; k > 0; --k) text += kPieces[rng() % std::size(kPieces)];
+    } else {
+      // Words of few lengths, where breaks tie.
+      for (std::size_t k = rng() % 30; k > 0; --k)
+        text.append(text.empty() ? "" : " ").append(1 + rng() % 3, 'w');
+    }
+    const bool usual = !text.empty() && text.front() != ' ' && text.back() != ' ' &&
+                       text.find("  ") == std::string::npos &&
+                       text.find_first_of("\x7f\t\xe7") == std::string::npos;
+    std::size_t longest = 0;
+    for (std::size_t at = 0; at <= text.size();) {
+      const std::size_t end = std::min(text.find(' ', at), text.size());
+      longest = std::max(longest, end - at);
+      at = end + 1;
+    }
+    for (const int limit : {1, 4, 9, 16, 25, 60}) {
+      for (const bool trimming : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit << " trimming " << trimming << " "
+                                        << testing::PrintToString(text));
+        std::vector<std::string_view> lines{"kept"};
+        const bool answered = wrapAsciiInPlace(text, limit, trimming, lines);
+        if (usual && longest <= static_cast<std::size_t>(limit)) {
+          ASSERT_TRUE(answered);
+        }
+        if (!answered) {
+          ASSERT_EQ(lines, std::vector<std::string_view>{"kept"});
+          continue;
+        }
+        const WrapResult wrap =
+            trimming ? WrapString(text, limit) : WrapStringWithSpaces(text, limit);
+        ASSERT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), wrap.lines);
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+          ASSERT_LE(lines[k].size(), static_cast<std::size_t>(limit));
+          ASSERT_GE(lines[k].data(), text.data());
+          ASSERT_LE(lines[k].data() + lines[k].size(), text.data() + text.size());
+        }
+      }
+    }
+  }
 }
 
 // The wrap's white space is Unicode's, as ICU has it: what parts words and
