@@ -26,13 +26,14 @@ declare -A sizes=(
   [fit-ascii]=$long [fit-cjk]=$long [fit-color]=$long [fit-graphemes]=$long
   [merge-none]=$merge [merge-vertical]=$merge [merge-hierarchical]=$merge
   [merge-none-100]=$merge [merge-horizontal-100]=$merge
+  [hostile-wrap]=$long [hostile-fit]=$long
   [header]=$long [header-color]=$long
   [rows-batch]=$rows [rows-batch-limits]=$rows [rows-stream]=$rows [rows-stream-limits]=$rows
   [wide]="1000 10000 100000"
   [sheet-unfitted]=$rows [sheet-fitted]=$rows
 )
 order=(break-ascii break-cjk break-color break-graphemes fit-ascii fit-cjk fit-color fit-graphemes
-  merge-none merge-vertical merge-hierarchical merge-none-100 merge-horizontal-100 header header-color
+  merge-none merge-vertical merge-hierarchical merge-none-100 merge-horizontal-100 hostile-wrap hostile-fit header header-color
   rows-batch rows-batch-limits rows-stream rows-stream-limits wide sheet-unfitted sheet-fitted)
 [ $# -gt 0 ] && order=("$@")
 

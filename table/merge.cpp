@@ -13,6 +13,8 @@
 // the render's copy of its lines, so only the first cell shows the text.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -169,6 +171,51 @@ MergeMap prepareWithMerges(const TableState& t, CellLines& lines, Position posit
   return merges;
 }
 
+// A row's record in one of two layouts. While the row has few runs of equal
+// cells (a horizontal block is one to three runs, a row of one vertical
+// block's cells one), it holds the runs: the run count, then kRuns and the
+// room in runs, then seven words a run (its first column and its length in
+// two words each, then the cell's three words). A row of many runs, or one
+// with a spilled span, holds every cell: the column count in two words, then
+// three words a column. Rows are many and their cells alike, so a record
+// costs a few words a block, not three a cell.
+namespace {
+
+using Words = std::array<std::uint16_t, 3>;
+struct Run {
+  std::uint32_t first = 0, count = 0;
+  Words words{};
+  std::uint32_t end() const noexcept { return first + count; }
+};
+constexpr int kMaxRuns = 16;
+constexpr std::size_t kRunWords = 7;
+
+std::size_t runCount(const std::uint16_t* cells) noexcept { return cells[0]; }
+std::size_t runRoom(const std::uint16_t* cells) noexcept { return cells[1] & 0x7FFFu; }
+
+Run loadRun(const std::uint16_t* cells, std::size_t k) noexcept {
+  const std::uint16_t* w = cells + 2 + kRunWords * k;
+  return {static_cast<std::uint32_t>(w[0] | w[1] << 16),
+          static_cast<std::uint32_t>(w[2] | w[3] << 16),
+          {w[4], w[5], w[6]}};
+}
+
+void storeRun(std::uint16_t* cells, std::size_t k, const Run& r) noexcept {
+  std::uint16_t* w = cells + 2 + kRunWords * k;
+  w[0] = static_cast<std::uint16_t>(r.first & 0xFFFFu);
+  w[1] = static_cast<std::uint16_t>(r.first >> 16);
+  w[2] = static_cast<std::uint16_t>(r.count & 0xFFFFu);
+  w[3] = static_cast<std::uint16_t>(r.count >> 16);
+  std::copy(r.words.begin(), r.words.end(), w + 4);
+}
+
+MergeStateOption decode(std::uint16_t w, int shift, std::uint16_t present, std::uint16_t start,
+                        std::uint16_t end) noexcept {
+  return {(w & present) != 0, w >> shift, (w & start) != 0, (w & end) != 0};
+}
+
+}  // namespace
+
 RowMerges::RowMerges(const MergeMap& states) {
   for (const auto& [col, state] : states) {
     if (col >= 0) Set(col, state);
@@ -182,7 +229,8 @@ RowMerges& RowMerges::operator=(const RowMerges& other) {
   cells_.reset();
   spills_.reset();
   if (other.cells_) {
-    const std::size_t words = 2 + 3 * static_cast<std::size_t>(other.columns());
+    const std::size_t words = other.runs() ? 2 + kRunWords * runRoom(other.cells_.get())
+                                           : 2 + 3 * static_cast<std::size_t>(other.columns());
     cells_ = std::make_unique<std::uint16_t[]>(words);
     std::copy_n(other.cells_.get(), words, cells_.get());
   }
@@ -193,7 +241,7 @@ RowMerges& RowMerges::operator=(const RowMerges& other) {
 
 MergeStateOption RowMerges::option(int col, int kind) const noexcept {
   const std::uint16_t w = cell(col)[kind];
-  MergeStateOption o{(w & kPresent) != 0, w >> kSpanShift, (w & kStart) != 0, (w & kEnd) != 0};
+  MergeStateOption o = decode(w, kSpanShift, kPresent, kStart, kEnd);
   if (o.Span == kSpilled) {
     const auto key = static_cast<std::uint32_t>(3 * col + kind);
     for (const auto& [k, span] : *spills_) {
@@ -204,6 +252,19 @@ MergeStateOption RowMerges::option(int col, int kind) const noexcept {
 }
 
 MergeState RowMerges::Get(int col) const noexcept {
+  if (runs()) {
+    const std::uint16_t* cells = cells_.get();
+    for (std::size_t k = 0; k < runCount(cells); ++k) {
+      const Run r = loadRun(cells, k);
+      if (col >= 0 && static_cast<std::uint32_t>(col) >= r.first &&
+          static_cast<std::uint32_t>(col) < r.end()) {
+        return {decode(r.words[0], kSpanShift, kPresent, kStart, kEnd),
+                decode(r.words[1], kSpanShift, kPresent, kStart, kEnd),
+                decode(r.words[2], kSpanShift, kPresent, kStart, kEnd)};
+      }
+    }
+    return {};
+  }
   if (col < 0 || col >= columns()) return {};
   return {option(col, 0), option(col, 1), option(col, 2)};
 }
@@ -222,17 +283,95 @@ void RowMerges::setOption(int col, int kind, const MergeStateOption& o, bool set
                                  (o.Start ? kStart : 0) | (o.End ? kEnd : 0) | (set ? kSet : 0));
 }
 
+// Every cell of the runs written out, for columns 0 … want-1 at least.
+void RowMerges::toCells(int want) {
+  std::vector<Run> held;
+  if (runs()) {
+    for (std::size_t k = 0; k < runCount(cells_.get()); ++k)
+      held.push_back(loadRun(cells_.get(), k));
+  }
+  const int have = held.empty() ? 0 : static_cast<int>(held.back().end());
+  const auto n = static_cast<unsigned>(std::max(want, have));
+  cells_ = std::make_unique<std::uint16_t[]>(2 + 3 * static_cast<std::size_t>(n));
+  cells_[0] = static_cast<std::uint16_t>(n & 0xFFFFu);
+  cells_[1] = static_cast<std::uint16_t>(n >> 16);
+  for (const Run& r : held) {
+    for (std::uint32_t c = r.first; c < r.end(); ++c)
+      std::copy(r.words.begin(), r.words.end(), cell(static_cast<int>(c)));
+  }
+}
+
+// Sets col among the runs; false when the row has too many runs for them
+// (or a span too long for a word), and is to hold every cell.
+bool RowMerges::setInRuns(int col, const MergeState& state) {
+  Words words{};
+  const MergeStateOption* kinds[] = {&state.Vertical, &state.Horizontal, &state.Hierarchical};
+  for (int kind = 0; kind < 3; ++kind) {
+    const MergeStateOption& o = *kinds[kind];
+    if (o.Span < 0 || o.Span >= kSpilled) return false;
+    words[static_cast<std::size_t>(kind)] = static_cast<std::uint16_t>(
+        o.Span << kSpanShift | (o.Present ? kPresent : 0) | (o.Start ? kStart : 0) |
+        (o.End ? kEnd : 0) | (kind == 0 ? kSet : 0));
+  }
+  const auto c = static_cast<std::uint32_t>(col);
+  const Run cellRun{c, 1, words};
+  std::array<Run, kMaxRuns + 3> out;  // a step adds three at most
+  std::size_t n = 0;
+  // Appends r, joined to the run before when it goes on with the same words.
+  auto put = [&](const Run& r) {
+    if (n > 0 && out[n - 1].end() == r.first && out[n - 1].words == r.words) {
+      out[n - 1].count += r.count;
+    } else {
+      out[n++] = r;
+    }
+  };
+  const std::size_t had = cells_ ? runCount(cells_.get()) : 0;
+  bool placed = false;
+  for (std::size_t k = 0; k < had; ++k) {
+    const Run r = loadRun(cells_.get(), k);
+    if (r.first <= c && c < r.end()) {
+      if (r.words == words) return true;
+      if (c > r.first) put({r.first, c - r.first, r.words});
+      put(cellRun);
+      if (c + 1 < r.end()) put({c + 1, r.end() - c - 1, r.words});
+      placed = true;
+    } else {
+      if (!placed && c < r.first) {
+        put(cellRun);
+        placed = true;
+      }
+      put(r);
+    }
+    if (n > kMaxRuns) return false;
+  }
+  if (!placed) put(cellRun);
+  if (n > kMaxRuns) return false;
+  if (!cells_ || runRoom(cells_.get()) < n) {
+    const std::size_t room = std::min<std::size_t>(kMaxRuns, std::bit_ceil(n));
+    cells_ = std::make_unique<std::uint16_t[]>(2 + kRunWords * room);
+    cells_[1] = static_cast<std::uint16_t>(kRuns | room);
+  }
+  cells_[0] = static_cast<std::uint16_t>(n);
+  for (std::size_t k = 0; k < n; ++k) storeRun(cells_.get(), k, out[k]);
+  return true;
+}
+
 void RowMerges::Reserve(int want) {
+  if (!cells_ || runs()) return;  // runs take no room per column
   const int have = columns();
   if (want <= have) return;
   auto grown = std::make_unique<std::uint16_t[]>(2 + 3 * static_cast<std::size_t>(want));
-  if (cells_) std::copy_n(cells_.get() + 2, 3 * static_cast<std::size_t>(have), grown.get() + 2);
+  std::copy_n(cells_.get() + 2, 3 * static_cast<std::size_t>(have), grown.get() + 2);
   grown[0] = static_cast<std::uint16_t>(static_cast<unsigned>(want) & 0xFFFFu);
   grown[1] = static_cast<std::uint16_t>(static_cast<unsigned>(want) >> 16);
   cells_ = std::move(grown);
 }
 
 void RowMerges::Set(int col, const MergeState& state) {
+  if (!cells_ || runs()) {
+    if (setInRuns(col, state)) return;
+    toCells(col + 1);
+  }
   if (col >= columns()) Reserve(std::max(col + 1, columns() * 2));
   setOption(col, 0, state.Vertical, true);
   setOption(col, 1, state.Horizontal, false);
@@ -241,6 +380,16 @@ void RowMerges::Set(int col, const MergeState& state) {
 
 MergeMap RowMerges::Map() const {
   MergeMap map;
+  if (runs()) {
+    for (std::size_t k = 0; k < runCount(cells_.get()); ++k) {
+      const Run r = loadRun(cells_.get(), k);
+      const MergeState state{decode(r.words[0], kSpanShift, kPresent, kStart, kEnd),
+                             decode(r.words[1], kSpanShift, kPresent, kStart, kEnd),
+                             decode(r.words[2], kSpanShift, kPresent, kStart, kEnd)};
+      for (std::uint32_t c = r.first; c < r.end(); ++c) map.Set(static_cast<int>(c), state);
+    }
+    return map;
+  }
   for (int col = 0; col < columns(); ++col) {
     if ((cell(col)[0] & kSet) != 0) map.Set(col, Get(col));
   }

@@ -36,5 +36,37 @@ TEST(RowMerges, GivesBackTheMapItWasMadeFrom) {
   EXPECT_TRUE(RowMerges().Map().Empty());
 }
 
+// A row's cells set in any order, again and again, some alike and some not:
+// a row of few runs of equal cells, one of many, one with a span too long
+// for its word, and back, always reads as the map of the same sets.
+TEST(RowMerges, ReadsAsItsMapWhateverTheOrderOfTheSets) {
+  const std::vector<MergeState> states = {
+      MergeState{},
+      MergeState{{true, 4, true, false}, {}, {}},
+      MergeState{{true, 0, false, false}, {}, {}},
+      MergeState{{}, {true, 3, false, true}, {}},
+      MergeState{{}, {}, {true, 0xFFF, true, false}},  // spilled
+  };
+  for (const int columns : {3, 20, 60}) {
+    for (const std::size_t kinds : {std::size_t{2}, std::size_t{4}, states.size()}) {
+      RowMerges record;
+      MergeMap want;
+      unsigned seed = 7;
+      for (int step = 0; step < 400; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly in column order, as the passes set them; now and then anywhere.
+        const int col = step % 5 == 4 ? static_cast<int>(seed >> 8) % columns : step % columns;
+        const MergeState& state = states[(seed >> 4) % kinds];
+        record.Set(col, state);
+        want.Set(col, state);
+        ASSERT_EQ(record.Get(col), state) << columns << ' ' << kinds << ' ' << step;
+        ASSERT_EQ(record.Map(), want) << columns << ' ' << kinds << ' ' << step;
+      }
+      EXPECT_EQ(RowMerges(record).Map(), want);
+      EXPECT_EQ(record.Get(columns), MergeState{});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace valquin::table

@@ -303,8 +303,9 @@ void fitText(const std::string& text, int room, int mode, bool trimmingWrap, boo
       std::vector<std::string> broken;
       const std::string joined = escapes ? escapesOnWords(text) : std::string();
       std::string_view rest = escapes ? std::string_view(joined) : std::string_view(text);
+      SkippedSequences sequences(joined);  // read once for all the words
       while (!rest.empty()) {
-        const std::size_t sp = escapes ? spaceOutsideEscapes(rest) : rest.find(' ');
+        const std::size_t sp = escapes ? spaceOutsideEscapes(rest, sequences) : rest.find(' ');
         const std::string_view word = rest.substr(0, sp);
         WrapResult cut;
         if (tooWide(word, room)) {

@@ -277,16 +277,20 @@ class RowMerges {
  private:
   // Per cell, one word per kind: Present, Start and End in the low bits,
   // "set" in the Vertical word, the Span above; a span that does not fit
-  // is kept in spills_.
-  static constexpr std::uint16_t kPresent = 1, kStart = 2, kEnd = 4, kSet = 8;
+  // is kept in spills_ (merge.cpp has the layouts).
+  static constexpr std::uint16_t kPresent = 1, kStart = 2, kEnd = 4, kSet = 8, kRuns = 0x8000;
   static constexpr int kSpanShift = 4;
   static constexpr int kSpilled = 0xFFF;
+  bool runs() const noexcept { return cells_ && (cells_[1] & kRuns) != 0; }
   std::uint16_t* cell(int col) const noexcept { return cells_.get() + 2 + 3 * col; }
-  int columns() const noexcept { return cells_ ? cells_[0] | cells_[1] << 16 : 0; }
+  int columns() const noexcept { return cells_ && !runs() ? cells_[0] | cells_[1] << 16 : 0; }
   MergeStateOption option(int col, int kind) const noexcept;
   void setOption(int col, int kind, const MergeStateOption& o, bool set);
+  bool setInRuns(int col, const MergeState& state);
+  void toCells(int columns);
 
-  // The column count in two words, then three words a column; null until a
+  // Runs of equal cells while a row has few (a block is one to three), else
+  // the column count in two words and three words a column; null until a
   // cell is set.
   std::unique_ptr<std::uint16_t[]> cells_;
   // Spans of 0xFFF or more, or below 0: (3 * column + kind, span).

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "table/config.hpp"
@@ -20,11 +21,32 @@ namespace valquin::table {
 
 struct TableState;
 
+// A map a section holds, or shares with an earlier section whose map is
+// equal: the three sections mostly pad alike, and a wide table then holds
+// its paddings once. Read as the map itself.
+template <class Map>
+class SharedMap {
+ public:
+  SharedMap() = default;
+  SharedMap(Map map)
+      : map_(std::make_shared<const Map>(std::move(map))) {}  // NOLINT: read as a map
+  operator const Map&() const noexcept { return get(); }      // NOLINT: read as a map
+  const Map& get() const noexcept {
+    static const Map kEmpty;
+    return map_ ? *map_ : kEmpty;
+  }
+  // Holds other's map from now on.
+  void share(const SharedMap& other) noexcept { map_ = other.map_; }
+
+ private:
+  std::shared_ptr<const Map> map_;
+};
+
 // A section's per-column alignments and paddings, columns 0 … numCols-1
 // (Table::buildAligns, Table::buildPadding).
 struct SectionStyle {
-  Mapper<int, Align> aligns;
-  Mapper<int, Padding> paddings;
+  SharedMap<Mapper<int, Align>> aligns;
+  SharedMap<Mapper<int, Padding>> paddings;
 };
 
 // How a section fits a line wider than its column's limit (AutoWrap); any

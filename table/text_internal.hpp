@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "table/wrap/visible_internal.hpp"
 #include "width/text_walk.hpp"
 #include "width/utf8_internal.hpp"
 
@@ -72,12 +73,8 @@ inline std::string_view trim(std::string_view s, bool space, bool tab) noexcept 
   return s.substr(begin, end - begin);
 }
 
-// The pieces Width takes no room for: the escape sequences its pattern
-// matches (CSI and OSC, SGR and OSC 8 among them).
-constexpr bool skippedByWidth(width::PieceKind k) noexcept {
-  using K = width::PieceKind;
-  return k == K::Sgr || k == K::LinkOpen || k == K::LinkClose || k == K::Csi || k == K::Osc;
-}
+// The pieces Width takes no room for, as the wrap reads them.
+using table::skippedByWidth;
 
 // Walks a text as Width reads it: seq(bytes) for each escape sequence it
 // takes no room for, chars(bytes) for the other bytes between them (whole

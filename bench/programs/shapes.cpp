@@ -76,6 +76,24 @@ void hardBreak(std::string_view kind, std::size_t bytes) {
   (void)t.Render();
 }
 
+// Words that each open an operating-system command and never end it (ESC
+// "]" without a terminator), passed through raw, in one cell: word-wrapped at
+// 40 cells (wrap), or fitted to 44 (fit). Each opening looks for its end up
+// to the line's end, so a reader that starts over for each word is
+// quadratic in the line.
+void hostile(std::size_t bytes, bool fit) {
+  vt::Config cfg;
+  cfg.RawControls = vt::State::On;
+  if (fit) {
+    cfg.Fit.Width = 44;
+  } else {
+    cfg.Row.ColMaxWidths.Global = 40;
+  }
+  auto t = blueprint(cfg);
+  (void)t.Append(Texts{repeated("\x1b]0;t ", bytes)});
+  (void)t.Render();
+}
+
 // One unbroken word fitted to a 44-cell table.
 void fitted(std::string_view kind, std::size_t bytes) {
   vt::Config cfg;
@@ -199,6 +217,8 @@ const std::map<std::string, std::function<void(std::size_t)>, std::less<>>& shap
       {"merge-hierarchical", [](std::size_t n) { merged(vt::kMergeHierarchical, n, 20); }},
       {"merge-none-100", [](std::size_t n) { merged(vt::kMergeNone, n, 100); }},
       {"merge-horizontal-100", [](std::size_t n) { merged(vt::kMergeHorizontal, n, 100); }},
+      {"hostile-wrap", [](std::size_t n) { hostile(n, false); }},
+      {"hostile-fit", [](std::size_t n) { hostile(n, true); }},
       {"header", [](std::size_t n) { header(n); }},
       {"header-color", [](std::size_t n) { header(n, true); }},
       {"rows-batch", [](std::size_t n) { sheetRows(n, false, false); }},

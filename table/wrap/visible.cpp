@@ -134,10 +134,16 @@ std::string escapesOnWords(std::string_view text) {
 
 std::size_t spaceOutsideEscapes(std::string_view text) {
   SkippedSequences sequences(text);
-  for (std::size_t i = text.find_first_of(" \x1b"); i != std::string_view::npos;
+  return spaceOutsideEscapes(text, sequences);
+}
+
+std::size_t spaceOutsideEscapes(std::string_view rest, SkippedSequences& escapes) {
+  const std::string_view text = escapes.text();
+  const auto from = static_cast<std::size_t>(rest.data() - text.data());
+  for (std::size_t i = text.find_first_of(" \x1b", from); i != std::string_view::npos;
        i = text.find_first_of(" \x1b", i)) {
-    if (text[i] == ' ') return i;
-    const std::size_t size = sequences.At(i);
+    if (text[i] == ' ') return i - from;
+    const std::size_t size = escapes.At(i);
     i += size > 0 ? size : 1;
   }
   return std::string_view::npos;

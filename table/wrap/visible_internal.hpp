@@ -75,6 +75,8 @@ class SkippedSequences {
     if (!walk_.Next(piece)) return 0;
     return skippedByWidth(piece.kind) ? piece.text.size() : 0;
   }
+  // The text whose sequences these are.
+  std::string_view text() const noexcept { return text_; }
 
  private:
   std::string_view text_;
@@ -126,5 +128,9 @@ std::string escapesOnWords(std::string_view text);
 //
 //   spaceOutsideEscapes("\x1b]0;a b\a c") == 8
 std::size_t spaceOutsideEscapes(std::string_view text);
+// The same in rest, a part of escapes' text that runs to its end, with the
+// sequences found so far: a caller that takes a text's words one after the
+// other reads the text once, however many openings lack their terminator.
+std::size_t spaceOutsideEscapes(std::string_view rest, SkippedSequences& escapes);
 
 }  // namespace valquin::table

@@ -78,6 +78,27 @@ TEST(VisibleText, TheSpaceBetweenWordsIsNeverOneInsideASequence) {
   }
 }
 
+// Taken word after word with the sequences found so far, a text splits where
+// each rest of it alone would: terminated sequences and unterminated
+// openings, before and after a line feed.
+TEST(VisibleText, WordAfterWordSplitsAsEachRestAlone) {
+  for (const std::string& text : {
+           std::string("\x1b]0;t \x1b]0;t \x1b]0;t x"),
+           std::string("\x1b]0;a b\a c \x1b]0;d e\n\x1b]0;f g\a h i"),
+           std::string("a \x1b[31mb c\x1b[0m \x1b]8;;u v\x1b\\w\x1b]8;;\x1b\\ \x1b]0;x"),
+       }) {
+    SCOPED_TRACE(text);
+    SkippedSequences sequences(text);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t sp = spaceOutsideEscapes(rest, sequences);
+      ASSERT_EQ(sp, spaceOutsideEscapes(rest));
+      if (sp == std::string_view::npos) break;
+      rest.remove_prefix(sp + 1);
+    }
+  }
+}
+
 // A word cut at its line-break opportunities is cut where the word without
 // its sequences is; the pieces measure what the word measures, so the limit
 // used is never above the widest word. (Bytes that are not UTF-8 on either
