@@ -24,7 +24,8 @@ TEST(RowMerges, GivesBackTheMapItWasMadeFrom) {
   EXPECT_EQ(record.Map(), map);
   EXPECT_EQ(record.Get(1), MergeState{});
   EXPECT_EQ(record.Get(70001), MergeState{});
-  const RowMerges copy = record;
+  const RowMerges copy =
+      record;  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
   EXPECT_EQ(copy.Map(), map);
 
   // Setting a cell again replaces its state, spilled spans included.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -415,7 +414,7 @@ void PreparedRow::pack() {
     starts[lines.size() + 1 + k] = static_cast<std::uint32_t>(at);
     std::size_t within = 0;
     for (const std::string& text : lines[k]) {
-      std::memcpy(texts + at + within, text.data(), text.size());
+      std::copy_n(text.data(), text.size(), texts + at + within);
       within += text.size();
       ends[cell++] = static_cast<std::uint32_t>(within);
     }
@@ -455,7 +454,7 @@ void PreparedRow::packColumns(const std::vector<std::string_view>& pieces,
       const std::size_t piece = starts[j] + k;
       if (piece < starts[j + 1]) {
         const std::string_view text = pieces[piece];
-        std::memcpy(texts + at + within, text.data(), text.size());
+        std::copy_n(text.data(), text.size(), texts + at + within);
         within += text.size();
         if (measured) widths.push_back(pieceWidths[piece]);
       } else if (measured) {

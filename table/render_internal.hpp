@@ -282,7 +282,9 @@ class RowMerges {
   static constexpr int kSpanShift = 4;
   static constexpr int kSpilled = 0xFFF;
   bool runs() const noexcept { return cells_ && (cells_[1] & kRuns) != 0; }
-  std::uint16_t* cell(int col) const noexcept { return cells_.get() + 2 + 3 * col; }
+  std::uint16_t* cell(int col) const noexcept {
+    return cells_.get() + 2 + 3 * static_cast<std::ptrdiff_t>(col);
+  }
   int columns() const noexcept { return cells_ && !runs() ? cells_[0] | cells_[1] << 16 : 0; }
   MergeStateOption option(int col, int kind) const noexcept;
   void setOption(int col, int kind, const MergeStateOption& o, bool set);
@@ -491,7 +493,7 @@ std::pair<lineContext, const SectionStyle&> lastContentCursor(const renderContex
 // Adds a prepared row to a stream's window as body row `number` and gives
 // its place there; the window keeps the rows that the rule above the next
 // row and the merges still read.
-int pushWindowRow(renderContext& ctx, mergeContext& mc, PreparedRow row, MergeMap merges,
+int pushWindowRow(renderContext& ctx, mergeContext& mc, PreparedRow row, const MergeMap& merges,
                   std::int64_t number);
 // Draws the row at window index i: the rule or border above it (the rule
 // under the header before the first row), then its lines. last: the row is

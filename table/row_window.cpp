@@ -172,7 +172,7 @@ void shiftLineKeys(renderContext& ctx, int gone) {
 
 }  // namespace
 
-int pushWindowRow(renderContext& ctx, mergeContext& mc, PreparedRow row, MergeMap merges,
+int pushWindowRow(renderContext& ctx, mergeContext& mc, PreparedRow row, const MergeMap& merges,
                   std::int64_t number) {
   if (ctx.rowLines.size() == kWindow) {
     // The oldest row goes, unless the body's cursor is still on it: rows

@@ -148,7 +148,7 @@ void drawRow(StreamState& s, CellLine cells) {
   MergeMap merges;
   prepareRowWithMerges(t, row, merges, settings[Position::Row].mergeMode, n);
   const std::int64_t number = s.arrived++;
-  const int i = pushWindowRow(ctx, mc, std::move(row), std::move(merges), number);
+  const int i = pushWindowRow(ctx, mc, std::move(row), merges, number);
   if (s.merges.active()) {
     s.merges.add(ctx, mc, i, number);
     // The cell maps kept from line to line may hold cells that merging changed.
