@@ -24,8 +24,8 @@ TEST(RowMerges, GivesBackTheMapItWasMadeFrom) {
   EXPECT_EQ(record.Map(), map);
   EXPECT_EQ(record.Get(1), MergeState{});
   EXPECT_EQ(record.Get(70001), MergeState{});
-  const RowMerges copy =
-      record;  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested
+  const RowMerges copy = record;
   EXPECT_EQ(copy.Map(), map);
 
   // Setting a cell again replaces its state, spilled spans included.

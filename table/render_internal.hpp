@@ -121,8 +121,9 @@ class PreparedRow {
   RowStore::RowView packedLine(std::size_t k) const noexcept {
     const std::uint32_t lines = packed_[0];
     const std::uint32_t* starts = packed_.get() + 1;
-    const std::uint32_t firstWidth = starts[2 * lines + 1];
-    const std::uint32_t* ends = starts + 2 * lines + 2;
+    const std::size_t twice = std::size_t{2} * lines;
+    const std::uint32_t firstWidth = starts[twice + 1];
+    const std::uint32_t* ends = starts + twice + 2;
     const char* texts = reinterpret_cast<const char*>(ends + starts[lines]);
     return {texts + starts[lines + 1 + k], ends + starts[k], starts[k + 1] - starts[k],
             firstWidth == kNoWidths ? LineTexts::kNotStored : std::size_t{firstWidth} + starts[k]};
