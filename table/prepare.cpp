@@ -486,16 +486,17 @@ void fitRow(PreparedRow& row, const std::vector<int>& rooms, const RenderSetting
     bool inPlace = line.size() <= n;
     std::uint64_t bytes = 0;
     for (std::size_t j = 0; inPlace && j < n; ++j) {
-      const std::string_view text = j < line.size() ? line[j] : std::string_view();
+      const bool given = j < line.size();  // a shorter row's missing cells are empty
+      const std::string_view text = given ? line[j] : std::string_view();
+      // The widths kept at intake, for the row's own cells only.
+      const bool known = given && first != LineTexts::kNotStored;
       bytes += text.size();
       const int room = rooms[j];
       // A text never takes more cells than bytes; printable ASCII is as wide
       // as it is long, and wrapAsciiInPlace finds it out first.
       if (room <= 0 || text.size() <= static_cast<std::size_t>(room)) {
         pieces.push_back(text);
-        pieceWidths.push_back(first != LineTexts::kNotStored ? widths[first + j]
-                              : text.empty()                 ? 0
-                                                             : kUnmeasured);
+        pieceWidths.push_back(known ? widths[first + j] : text.empty() ? 0 : kUnmeasured);
       } else if (wrapAsciiInPlace(text, room, s.trimmingWrap, pieces)) {
         for (std::size_t k = pieceWidths.size(); k < pieces.size(); ++k) {
           pieceWidths.push_back(pieces[k].size() < kUnmeasured
@@ -506,7 +507,7 @@ void fitRow(PreparedRow& row, const std::vector<int>& rooms, const RenderSetting
         inPlace = !tooWide(text, room);
         if (inPlace) {
           pieces.push_back(text);
-          pieceWidths.push_back(first != LineTexts::kNotStored ? widths[first + j] : kUnmeasured);
+          pieceWidths.push_back(known ? widths[first + j] : kUnmeasured);
         }
       }
       starts.push_back(pieces.size());
